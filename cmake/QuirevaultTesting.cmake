@@ -1,0 +1,44 @@
+# Helpers that register test programs with ctest.
+#
+# qv_add_gtest(name SOURCES ... LIBS ...): a GoogleTest program for portable code;
+#   every test case is its own ctest entry.
+# qv_add_qttest(name SOURCES ... LIBS ...): a QtTest program for widgets, run offscreen.
+# Both compile in tests/support/TestEnvironment.cpp: a private XDG_CONFIG_HOME, the
+# offscreen platform, and qvtest:: helpers for scratch folders and the shared test data.
+
+set(QV_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/../shared/testdata CACHE PATH "Shared test data (real RFC texts)")
+set(QV_TEST_SCRATCH ${CMAKE_BINARY_DIR}/test-scratch)
+
+function(_qv_test_program name)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    QV_TEST_SCRATCH="${QV_TEST_SCRATCH}/${name}"
+    QV_TEST_DATA_DIR="${QV_TEST_DATA_DIR}"
+    QV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    QV_PROGRAM_DIR="${QV_PROGRAM_DIR}")
+  file(MAKE_DIRECTORY ${QV_TEST_SCRATCH}/${name})
+endfunction()
+
+function(qv_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _qv_test_program(${name})
+  target_compile_definitions(${name} PRIVATE QV_GTEST_PROGRAM)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${QV_TEST_SCRATCH}/${name}
+    PROPERTIES TIMEOUT 300
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+function(qv_add_qttest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  _qv_test_program(${name})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QV_TEST_SCRATCH}/${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+endfunction()

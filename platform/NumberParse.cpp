@@ -1,0 +1,77 @@
+#include "platform/NumberParse.h"
+
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+namespace platform {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::string_view skipBlanks(std::string_view text) {
+  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+// Takes an optional sign off the front; answers true for '-'.
+bool takeSign(std::string_view& text) {
+  if (text.empty()) return false;
+  if (text.front() == '+' || text.front() == '-') {
+    bool negative = text.front() == '-';
+    text.remove_prefix(1);
+    return negative;
+  }
+  return false;
+}
+
+}  // namespace
+
+int parseLeadingInt(std::string_view text) {
+  text = skipBlanks(text);
+  bool negative = takeSign(text);
+  std::int64_t value = 0;
+  const std::int64_t limit = negative ? -static_cast<std::int64_t>(INT_MIN) : INT_MAX;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value >= limit) value = limit;  // further digits keep it clamped
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+double parseLeadingDouble(std::string_view text) {
+  text = skipBlanks(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || text.front() == '+' || text.front() == '-') return 0.0;
+  double value = 0.0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (result.ec == std::errc::invalid_argument) return 0.0;
+  // Out of range: from_chars leaves value alone; report the clamped magnitude instead.
+  if (result.ec == std::errc::result_out_of_range) value = 0.0;
+  return negative ? -value : value;
+}
+
+bool parseLeadingHex(std::string_view text, unsigned long& value) {
+  text = skipBlanks(text);
+  bool negative = takeSign(text);
+  auto isHexDigit = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  };
+  // "0x" counts as a prefix only when a digit follows; otherwise the "0" alone is read.
+  if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && isHexDigit(text[2]))
+    text.remove_prefix(2);
+  unsigned long parsed = 0;
+  auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+  if (result.ptr == text.data()) return false;
+  if (result.ec == std::errc::result_out_of_range) parsed = ULONG_MAX;
+  value = negative ? (0UL - parsed) : parsed;
+  return true;
+}
+
+}  // namespace platform

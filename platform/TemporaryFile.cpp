@@ -1,0 +1,81 @@
+#include "platform/TemporaryFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <unistd.h>
+#include <sys/stat.h>
+#include <vector>
+
+namespace platform {
+
+namespace fs = std::filesystem;
+
+TemporaryFile::TemporaryFile(const fs::path& folder, const std::string& prefix, const std::string& suffix) {
+  std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  // mkstemps creates the file with O_EXCL and mode 0600 in one step.
+  int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+  if (fd < 0) {
+    error_ = std::error_code(errno, std::generic_category());
+    return;
+  }
+  ::fchmod(fd, S_IRUSR | S_IWUSR);
+  fd_ = fd;
+  path_ = fs::path(buffer.data());
+}
+
+TemporaryFile::~TemporaryFile() { removeFile(); }
+
+TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
+    : path_(std::move(other.path_)), fd_(other.fd_), error_(other.error_) {
+  other.path_.clear();
+  other.fd_ = -1;
+}
+
+TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
+  if (this != &other) {
+    removeFile();
+    path_ = std::move(other.path_);
+    fd_ = other.fd_;
+    error_ = other.error_;
+    other.path_.clear();
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool TemporaryFile::close() {
+  if (fd_ < 0) return true;
+  int result = ::close(fd_);
+  fd_ = -1;
+  if (result != 0) {
+    error_ = std::error_code(errno, std::generic_category());
+    return false;
+  }
+  return true;
+}
+
+fs::path TemporaryFile::release() {
+  close();
+  fs::path kept = std::move(path_);
+  path_.clear();
+  return kept;
+}
+
+void TemporaryFile::removeFile() {
+  close();
+  if (!path_.empty()) {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+    path_.clear();
+  }
+}
+
+fs::path temporaryFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && *tmp == '/') return fs::path(tmp);
+  return fs::path("/tmp");
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+// Temporary files made in one step with their final name and owner-only access,
+// removed when the owning object goes away.
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace platform {
+
+class TemporaryFile {
+ public:
+  // Creates "<folder>/<prefix>XXXXXX<suffix>" with mode 0600. Check valid() afterwards.
+  TemporaryFile(const std::filesystem::path& folder, const std::string& prefix, const std::string& suffix);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  TemporaryFile(TemporaryFile&& other) noexcept;
+  TemporaryFile& operator=(TemporaryFile&& other) noexcept;
+
+  bool valid() const { return !path_.empty(); }
+  const std::filesystem::path& path() const { return path_; }
+  const std::error_code& error() const { return error_; }
+
+  // The open descriptor (owned; closed by close() or the destructor), -1 once closed.
+  int descriptor() const { return fd_; }
+  // Closes the descriptor; false when the close reported a write error.
+  bool close();
+  // Keeps the file on disk: the object forgets it.
+  std::filesystem::path release();
+
+ private:
+  void removeFile();
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::error_code error_;
+};
+
+// The system's folder for temporary files ($TMPDIR, else /tmp).
+std::filesystem::path temporaryFolder();
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that are missing, then configures and builds into build/.
+# Safe to run again: it installs only what is missing and builds only what changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+wanted=$(grep -v '^#' scripts/packages.txt | grep -v '^$')
+missing=()
+for package in $wanted; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  sudo_cmd=()
+  [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -q
+  # The MariaDB server package must not start a system-wide server: tests start their own.
+  printf '#!/bin/sh\nexit 101\n' > /tmp/qv-policy-rc.d && chmod +x /tmp/qv-policy-rc.d
+  if [[ ! -e /usr/sbin/policy-rc.d ]]; then
+    "${sudo_cmd[@]}" cp /tmp/qv-policy-rc.d /usr/sbin/policy-rc.d
+    trap '"${sudo_cmd[@]}" rm -f /usr/sbin/policy-rc.d' EXIT
+  fi
+  "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j "$(nproc)"

@@ -1,0 +1,103 @@
+#include "platform/AtomicFile.h"
+#include "platform/ProgramPaths.h"
+#include "platform/TemporaryFile.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileOperations : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = qvtest::freshFolder();
+  }
+  static std::string read(const fs::path& p) {
+    std::string content;
+    std::error_code ec;
+    platform::readWholeFile(p, content, ec);
+    return content;
+  }
+  static int entriesIn(const fs::path& dir) {
+    return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+  }
+  fs::path folder_;
+};
+
+TEST_F(FileOperations, AtomicWriteReplacesWholeAndKeepsPermissions) {
+  fs::path target = folder_ / "config.xml";
+  std::error_code ec;
+  ASSERT_TRUE(platform::writeFileAtomically(target, std::string("a\0b", 3), ec)) << ec.message();
+  EXPECT_EQ(read(target), std::string("a\0b", 3));
+  ::chmod(target.c_str(), 0640);
+  ASSERT_TRUE(platform::writeFileAtomically(target, "new", ec));
+  EXPECT_EQ(read(target), "new");
+  struct stat info {};
+  ::stat(target.c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(entriesIn(folder_), 1) << "no temporary file is left behind";
+}
+
+TEST_F(FileOperations, FailedAtomicWriteLeavesTargetAndNoLeftovers) {
+  // A folder in the target's place cannot be replaced by a file.
+  fs::path target = folder_ / "taken";
+  fs::create_directory(target);
+  std::error_code ec;
+  EXPECT_FALSE(platform::writeFileAtomically(target, "x", ec));
+  EXPECT_TRUE(ec);
+  EXPECT_TRUE(fs::is_directory(target));
+  EXPECT_EQ(entriesIn(folder_), 1);
+  // A missing folder fails too, without creating anything.
+  EXPECT_FALSE(platform::writeFileAtomically(folder_ / "missing" / "f", "x", ec));
+  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+TEST_F(FileOperations, CopyAndReadReportMissingSources) {
+  std::error_code ec;
+  EXPECT_FALSE(platform::copyFileAtomically(folder_ / "nope", folder_ / "dest", ec));
+  EXPECT_FALSE(fs::exists(folder_ / "dest"));
+  std::string content;
+  EXPECT_FALSE(platform::readWholeFile(folder_, content, ec)) << "a folder is not a file";
+  ASSERT_TRUE(platform::writeFileAtomically(folder_ / "src", "payload", ec));
+  ASSERT_TRUE(platform::copyFileAtomically(folder_ / "src", folder_ / "dest", ec));
+  EXPECT_EQ(read(folder_ / "dest"), "payload");
+}
+
+TEST_F(FileOperations, TemporaryFileIsPrivateNamedAndRemoved) {
+  fs::path made;
+  {
+    platform::TemporaryFile temp(folder_, "qva", ".html");
+    ASSERT_TRUE(temp.valid());
+    made = temp.path();
+    EXPECT_EQ(made.parent_path(), folder_);
+    EXPECT_EQ(made.extension(), ".html");
+    EXPECT_EQ(made.filename().string().rfind("qva", 0), 0u);
+    struct stat info {};
+    ::stat(made.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+  }
+  EXPECT_FALSE(fs::exists(made));
+  platform::TemporaryFile failed(folder_ / "missing", "qva", ".txt");
+  EXPECT_FALSE(failed.valid());
+  EXPECT_TRUE(failed.error());
+}
+
+TEST(ProgramPaths, ApplicationDataFolderFollowsXdgRules) {
+  std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+  ::setenv("XDG_CONFIG_HOME", "/somewhere/config", 1);
+  EXPECT_EQ(platform::applicationDataFolder(), fs::path("/somewhere/config"));
+  ::setenv("XDG_CONFIG_HOME", "relative/path", 1);  // ignored: not absolute
+  ::setenv("HOME", "/home/someone", 1);
+  EXPECT_EQ(platform::applicationDataFolder(), fs::path("/home/someone/.config"));
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("HOME");
+  EXPECT_FALSE(platform::applicationDataFolder().has_value());
+  ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+  EXPECT_EQ(platform::executablePath().filename(), "platform_tests");
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <cstdlib>
+#include <string>
+
+#ifdef QV_GTEST_PROGRAM
+#include <gtest/gtest.h>
+#else
+#include <QtTest/QTest>
+#endif
+
+namespace qvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs before main(): this file is compiled into every test program.
+struct EnvironmentSetUp {
+  EnvironmentSetUp() {
+    fs::create_directories(scratchFolder() / "config");
+    ::setenv("XDG_CONFIG_HOME", (scratchFolder() / "config").c_str(), 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  }
+};
+const EnvironmentSetUp setUp;
+
+std::string currentTestName() {
+#ifdef QV_GTEST_PROGRAM
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (info == nullptr) return "outside-a-test";
+  return std::string(info->test_suite_name()) + "." + info->name();
+#else
+  const char* function = QTest::currentTestFunction();
+  return function != nullptr ? function : "outside-a-test";
+#endif
+}
+
+}  // namespace
+
+fs::path scratchFolder() { return fs::path(QV_TEST_SCRATCH); }
+
+fs::path freshFolder(const std::string& name) {
+  fs::path folder = scratchFolder() / "cases" / (name.empty() ? currentTestName() : name);
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+fs::path dataFolder() { return fs::path(QV_TEST_DATA_DIR); }
+fs::path sourceFolder() { return fs::path(QV_SOURCE_DIR); }
+fs::path programFolder() { return fs::path(QV_PROGRAM_DIR); }
+
+}  // namespace qvtest

@@ -1,0 +1,25 @@
+#pragma once
+// What every test program shares: where its scratch files go and where the shared
+// test data lies. Linking the support library also points XDG_CONFIG_HOME at a private
+// folder and selects the offscreen Qt platform before any test runs, so no test touches
+// the user's real settings or needs a display.
+
+#include <filesystem>
+
+namespace qvtest {
+
+// The test program's own scratch folder (exists).
+std::filesystem::path scratchFolder();
+
+// A new empty folder for the running GoogleTest case, or for `name` when given.
+// Tests run in parallel processes, so each case works in its own folder.
+std::filesystem::path freshFolder(const std::string& name = {});
+
+// The shared test data (real RFC texts under rfc/).
+std::filesystem::path dataFolder();
+
+// The source tree and the runnable program folder (build/bin).
+std::filesystem::path sourceFolder();
+std::filesystem::path programFolder();
+
+}  // namespace qvtest
