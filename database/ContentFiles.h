@@ -1,0 +1,18 @@
+#pragma once
+// Article content travels between the editor and the database as files, byte for byte.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace database {
+
+// Reads a whole regular file; false when it is missing, not a regular file, or cannot be
+// read to the size it had when opened.
+bool readContentFile(const std::filesystem::path& path, std::string& bytes);
+
+// Writes the bytes as the file's whole content, truncating it in place (its mode stays)
+// or creating it; false when opening, any write or the close fails.
+bool writeContentFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace database

@@ -1,0 +1,58 @@
+#pragma once
+// The one interface through which the tree panes and the article document reach a
+// database, whatever keeps it. No operation throws: failures are results (false, 0 for
+// a new id, nothing for the deletes), and a failed operation leaves the object usable.
+// Texts are UTF-8.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "database/NodeRecords.h"
+
+class CDatabaseLayer {
+ public:
+  virtual ~CDatabaseLayer() {}
+
+  // location: the database file for a file back end, the host for a server back end;
+  // database, user and password matter to a server back end only.
+  virtual bool Create(const std::string& location, const std::string& database, const std::string& user,
+                      const std::string& password) = 0;
+  virtual bool CreateArticleTables() = 0;
+  virtual bool CreateBookTables() = 0;
+  virtual bool Open(const std::string& location, const std::string& database, const std::string& user,
+                    const std::string& password) = 0;
+  virtual bool Close() = 0;
+
+  // Brackets a batch of changes; failures are swallowed and the brackets do not nest.
+  virtual void BeginTransaction() = 0;
+  virtual void CommitTransaction() = 0;
+
+  // Appends every node to the vector (not cleared first).
+  virtual bool LoadBookTree(std::vector<BookNodeRecord>& nodes) = 0;
+  virtual int AddBookStage(int parentId, const std::string& name) = 0;
+  virtual void DeleteBookStage(int id) = 0;
+  virtual bool RenameBookStage(int id, const std::string& name) = 0;
+  virtual int AddBook(int parentId, const std::string& filePath) = 0;
+  virtual bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) = 0;
+  virtual void DeleteBook(int id) = 0;
+  virtual void DeleteBookNode(int id) = 0;
+  virtual bool HasNoChildren(int id) = 0;
+
+  // The title is not used by the back ends.
+  virtual bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                  const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                                  const std::string& language) = 0;
+  virtual bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                  const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                                  std::string& language) = 0;
+
+  // Appends every node to the vector (not cleared first).
+  virtual bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) = 0;
+  virtual int AddArticleStage(int parentId, const std::string& name) = 0;
+  virtual void DeleteArticleStage(int id) = 0;
+  virtual bool RenameArticleNode(int id, const std::string& name) = 0;
+  virtual int AddArticle(int parentId, const std::string& name) = 0;
+  virtual void DeleteArticle(int id) = 0;
+  virtual void DeleteArticleNode(int id) = 0;
+};

@@ -1,0 +1,14 @@
+#include "database/DatabaseFactory.h"
+#include "database/Sqlite3Connect.h"
+
+void RegisterDatabaseBackEnds() {
+  // Server back ends register before the file back end.
+  RegisterSqlite3Connect();
+}
+
+// Runs the registration before main. The linker would drop this unreferenced object
+// from the static library, so qv_database asks every program to keep this symbol.
+extern "C" {
+extern const bool qvDatabaseBackEndsRegistered;
+const bool qvDatabaseBackEndsRegistered = (RegisterDatabaseBackEnds(), true);
+}

@@ -1,0 +1,18 @@
+#include "database/TransactionEnd.h"
+
+#include "database/ErrorBarrier.h"
+#include "platform/SqliteConnection.h"
+
+namespace database {
+
+bool commitOrRollBack(platform::SqliteConnection& connection) {
+  bool committed = orFailure(false, [&] { return connection.execute("commit transaction;") == 0; });
+  if (!committed) {
+    ignoringFailure([&] {
+      if (connection.inTransaction()) connection.execute("rollback transaction;");
+    });
+  }
+  return committed;
+}
+
+}  // namespace database

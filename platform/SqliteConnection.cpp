@@ -1,0 +1,118 @@
+#include "platform/SqliteConnection.h"
+
+#include <sqlite3.h>
+
+#include "platform/NumberParse.h"
+#include "platform/SqliteError.h"
+
+namespace platform {
+namespace {
+
+sqlite3_stmt* compile(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* statement = nullptr;
+  // prepare_v2 re-prepares by itself when the schema changed under the statement.
+  int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()) + 1, &statement, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(statement);
+    raiseSqliteError(db, rc);
+  }
+  return statement;
+}
+
+int openFlags(SqliteConnection::OpenMode mode) {
+  int flags = SQLITE_OPEN_READWRITE;
+  if (mode == SqliteConnection::OpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
+  return flags;
+}
+
+// SQLite reads some names as something other than a file: "file:..." as a URI with
+// options, ":memory:" and "" as databases that never reach the disk. A relative path is
+// anchored at "./", so every name given here is the file of that name.
+std::filesystem::path plainFileName(const std::filesystem::path& path) {
+  return path.is_absolute() ? path : std::filesystem::path(".") / path;
+}
+
+}  // namespace
+
+SqliteConnection::~SqliteConnection() {
+  // close_v2 never fails for statements still alive: the handle goes when they do.
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
+  close();
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, openFlags(mode), nullptr);
+  if (rc != SQLITE_OK) {
+    // A failed open still hands back a handle that carries the message.
+    std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close(db);
+    throw SqliteError(rc, message);
+  }
+  db_ = db;
+  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+}
+
+void SqliteConnection::close() {
+  if (db_ == nullptr) return;
+  int rc = sqlite3_close(db_);
+  if (rc != SQLITE_OK) raiseSqliteError(db_, rc);
+  db_ = nullptr;
+}
+
+void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) {
+  busyTimeout_ = timeout;
+  if (db_ != nullptr) sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+}
+
+sqlite3* SqliteConnection::checkedHandle() const {
+  if (db_ == nullptr) throw SqliteError(SqliteError::kWrapperError, "Database not open");
+  return db_;
+}
+
+int SqliteConnection::execute(const std::string& sql) {
+  sqlite3* db = checkedHandle();
+  sqlite3_stmt* statement = compile(db, sql);
+  if (statement == nullptr) return SQLITE_OK;  // only white space or a comment
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) rc = SQLITE_OK;
+  if (rc == SQLITE_ERROR) {
+    std::string message = sqlite3_errmsg(db);
+    sqlite3_finalize(statement);
+    throw SqliteError(rc, message);
+  }
+  sqlite3_finalize(statement);
+  return rc;
+}
+
+SqliteQuery SqliteConnection::query(const std::string& sql) {
+  sqlite3* db = checkedHandle();
+  sqlite3_stmt* statement = compile(db, sql);
+  if (statement == nullptr) throw SqliteError(SqliteError::kWrapperError, "Empty query");
+  return SqliteQuery(db, statement);
+}
+
+int SqliteConnection::scalarInt(const std::string& sql) {
+  SqliteQuery rows = query(sql);
+  if (rows.eof() || rows.columnCount() < 1) {
+    throw SqliteError(SqliteError::kWrapperError, "Invalid scalar query");
+  }
+  return parseLeadingInt(rows.textValue(0));
+}
+
+SqliteStatement SqliteConnection::prepare(const std::string& sql) {
+  sqlite3* db = checkedHandle();
+  sqlite3_stmt* statement = compile(db, sql);
+  if (statement == nullptr) throw SqliteError(SqliteError::kWrapperError, "Empty statement");
+  return SqliteStatement(db, statement);
+}
+
+std::int64_t SqliteConnection::lastInsertRowId() const {
+  return sqlite3_last_insert_rowid(checkedHandle());
+}
+
+bool SqliteConnection::inTransaction() const {
+  return sqlite3_get_autocommit(checkedHandle()) == 0;
+}
+
+}  // namespace platform

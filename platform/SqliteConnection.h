@@ -1,0 +1,67 @@
+#pragma once
+// A thin owner of one SQLite connection. Statements run through it either as plain
+// statements (execute), as row-reading queries (query, scalarInt) or as compiled
+// statements with bound values (prepare). Every failure raises SqliteError, except the
+// outcome code that execute() hands back for statements that ran but did not succeed.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/SqliteQuery.h"
+#include "platform/SqliteStatement.h"
+
+struct sqlite3;
+
+namespace platform {
+
+class SqliteConnection {
+ public:
+  enum class OpenMode { ReadWrite, ReadWriteCreate };
+
+  // How long a statement waits for a lock another connection holds.
+  static constexpr std::chrono::milliseconds kDefaultBusyTimeout{60000};
+
+  SqliteConnection() = default;
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  // Opens the file (closing an earlier one first) and applies the busy timeout. The path
+  // always names a file: never a URI, an in-memory or a temporary database.
+  // On failure the connection is closed and SqliteError carries SQLite's reason.
+  void open(const std::filesystem::path& path, OpenMode mode = OpenMode::ReadWriteCreate);
+  // Closes the connection; closing a closed connection does nothing. Every query and
+  // statement of this connection must have been destroyed first.
+  void close();
+  bool isOpen() const { return db_ != nullptr; }
+
+  // Applies now (when open) and to every later open.
+  void setBusyTimeout(std::chrono::milliseconds timeout);
+
+  // Runs a statement that yields no rows to use. Raises for a statement that cannot be
+  // prepared and for SQLITE_ERROR; otherwise answers SQLite's outcome: 0 (SQLITE_OK) on
+  // success, another primary result code (SQLITE_BUSY, SQLITE_CONSTRAINT...) on failure.
+  int execute(const std::string& sql);
+  // Runs a query and stands on its first row (or at its end).
+  SqliteQuery query(const std::string& sql);
+  // The first column of the first row as an integer, read with the lenient integer rule;
+  // "Invalid scalar query" when the query yields no row or no column.
+  int scalarInt(const std::string& sql);
+  // Compiles a statement for binding and running, possibly many times.
+  SqliteStatement prepare(const std::string& sql);
+
+  std::int64_t lastInsertRowId() const;
+  // True between a BEGIN (or an outermost SAVEPOINT) and its end.
+  bool inTransaction() const;
+
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* checkedHandle() const;
+  sqlite3* db_ = nullptr;
+  std::chrono::milliseconds busyTimeout_ = kDefaultBusyTimeout;
+};
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+// The rows of one query, read one at a time with columns picked by name. The query
+// stands on a row (or at its end) from the start; nextRow() moves on.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class SqliteQuery {
+ public:
+  SqliteQuery(sqlite3* db, sqlite3_stmt* statement);  // takes ownership; steps to the first row
+  ~SqliteQuery();
+  SqliteQuery(SqliteQuery&& other) noexcept;
+  SqliteQuery& operator=(SqliteQuery&& other) noexcept;
+  SqliteQuery(const SqliteQuery&) = delete;
+  SqliteQuery& operator=(const SqliteQuery&) = delete;
+
+  bool eof() const { return eof_; }
+  void nextRow();
+
+  int columnCount() const;
+  // The index of the named column; raises when no column has that name.
+  int columnIndex(const std::string& name) const;
+  bool isNull(int column) const;
+
+  // NULL reads as the given default, or as the empty text or value.
+  int intValue(int column, int nullValue = 0) const;
+  int intValue(const std::string& name, int nullValue = 0) const;
+  std::string textValue(int column) const;  // UTF-8, whatever the file's encoding
+  std::string textValue(const std::string& name) const;
+  std::string blobValue(int column) const;  // the stored bytes, zero bytes included
+  std::string blobValue(const std::string& name) const;
+
+ private:
+  void step();
+  void checkRow(int column) const;
+  void finalize();
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* statement_ = nullptr;
+  bool eof_ = true;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#include "tests/database/DatabaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "tests/database/SqliteTool.h"
+
+namespace dbtest {
+
+std::unique_ptr<CSqlite3Connect> newArticleDatabase(const std::filesystem::path& file) {
+  auto db = std::make_unique<CSqlite3Connect>();
+  if (!db->Create(file.string(), {}, {}, {}) || !db->CreateArticleTables()) return nullptr;
+  return db;
+}
+
+std::unique_ptr<CSqlite3Connect> newBookDatabase(const std::filesystem::path& file) {
+  auto db = std::make_unique<CSqlite3Connect>();
+  if (!db->Create(file.string(), {}, {}, {}) || !db->CreateBookTables()) return nullptr;
+  return db;
+}
+
+std::vector<ArticleNodeRecord> articleTree(CDatabaseLayer& db) {
+  std::vector<ArticleNodeRecord> nodes;
+  EXPECT_TRUE(db.LoadArticleTree(nodes));
+  return nodes;
+}
+
+std::vector<BookNodeRecord> bookTree(CDatabaseLayer& db) {
+  std::vector<BookNodeRecord> nodes;
+  EXPECT_TRUE(db.LoadBookTree(nodes));
+  return nodes;
+}
+
+std::string treeDump(const std::filesystem::path& file, const std::string& textColumn) {
+  return runSqliteTool(file, "SELECT id, parent_id, type, " + textColumn + " FROM tree_table ORDER BY id;");
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << file;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace dbtest

@@ -1,0 +1,27 @@
+#pragma once
+// Small helpers shared by the database tests: fresh databases, whole trees, files.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/Sqlite3Connect.h"
+
+namespace dbtest {
+
+// A new article or book database file with its tables, open; null when that failed.
+std::unique_ptr<CSqlite3Connect> newArticleDatabase(const std::filesystem::path& file);
+std::unique_ptr<CSqlite3Connect> newBookDatabase(const std::filesystem::path& file);
+
+// The whole tree as the database gives it; a failed load fails the test.
+std::vector<ArticleNodeRecord> articleTree(CDatabaseLayer& db);
+std::vector<BookNodeRecord> bookTree(CDatabaseLayer& db);
+
+// tree_table as the sqlite3 tool reads it, one "id|parent_id|type|text" line per row.
+std::string treeDump(const std::filesystem::path& file, const std::string& textColumn = "name");
+
+void writeFile(const std::filesystem::path& file, const std::string& bytes);
+std::string readFile(const std::filesystem::path& file);
+
+}  // namespace dbtest

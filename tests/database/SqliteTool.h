@@ -1,0 +1,35 @@
+#pragma once
+// The sqlite3 command-line tool as an independent reader and writer of database files,
+// and as a second process that holds a lock.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace dbtest {
+
+// Runs `sqlite3 <database> <sql>` and answers what it printed (standard output and
+// standard error together). A non-zero exit fails the current test.
+std::string runSqliteTool(const std::filesystem::path& database, const std::string& sql);
+
+// A sqlite3 process that holds an exclusive lock on the database until destroyed.
+class ToolLockHolder {
+ public:
+  explicit ToolLockHolder(const std::filesystem::path& database);
+  ~ToolLockHolder();
+  ToolLockHolder(const ToolLockHolder&) = delete;
+  ToolLockHolder& operator=(const ToolLockHolder&) = delete;
+
+  // True once the process has the lock.
+  bool locked() const { return locked_; }
+  // Lets the lock go: the process ends and its open transaction is rolled back.
+  void release();
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool locked_ = false;
+};
+
+}  // namespace dbtest

@@ -1,0 +1,222 @@
+// The SQLite wrapper on real database files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteError.h"
+#include "platform/SqliteSavepoint.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+using platform::SqliteConnection;
+using platform::SqliteError;
+
+constexpr int kSqliteError = 1;
+constexpr int kSqliteCantOpen = 14;
+constexpr int kSqliteConstraint = 19;
+constexpr int kSqliteNotADatabase = 26;
+
+template <typename Work>
+SqliteError raisedBy(Work&& work) {
+  try {
+    work();
+  } catch (const SqliteError& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no SqliteError raised";
+  return SqliteError(0, "");
+}
+
+class SqliteConnectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = qvtest::freshFolder() / "test.db";
+    db_.open(file_);
+    ASSERT_EQ(db_.execute("CREATE TABLE t (id integer PRIMARY KEY, n integer, s text, b blob);"), 0);
+  }
+  std::filesystem::path file_;
+  SqliteConnection db_;
+};
+
+TEST(SqliteConnectionClosed, EveryOperationRaisesDatabaseNotOpen) {
+  SqliteConnection db;
+  EXPECT_FALSE(db.isOpen());
+  for (auto error : {raisedBy([&] { db.execute("SELECT 1;"); }), raisedBy([&] { db.query("SELECT 1;"); }),
+                     raisedBy([&] { db.scalarInt("SELECT 1;"); }), raisedBy([&] { db.prepare("SELECT 1;"); }),
+                     raisedBy([&] { db.lastInsertRowId(); })}) {
+    EXPECT_EQ(error.code(), SqliteError::kWrapperError);
+    EXPECT_STREQ(error.what(), "Database not open");
+  }
+  db.close();  // closing a closed connection is harmless
+}
+
+TEST(SqliteConnectionOpen, FailedOpensLeaveTheConnectionClosedAndCreateNothing) {
+  auto folder = qvtest::freshFolder();
+  std::ofstream(folder / "plain.txt") << "not a folder";
+  const std::filesystem::path failing[] = {folder,                            // a directory
+                                           folder / "missing" / "x.db",       // a folder that does not exist
+                                           folder / "plain.txt" / "x.db"};    // a file where a folder should be
+  for (const auto& path : failing) {
+    SqliteConnection db;
+    auto error = raisedBy([&] { db.open(path); });
+    EXPECT_EQ(error.code(), kSqliteCantOpen) << path;
+    EXPECT_FALSE(db.isOpen()) << path;
+  }
+  SqliteConnection db;
+  auto error = raisedBy([&] { db.open(folder / "absent.db", SqliteConnection::OpenMode::ReadWrite); });
+  EXPECT_EQ(error.code(), kSqliteCantOpen);
+  EXPECT_FALSE(std::filesystem::exists(folder / "absent.db"));
+}
+
+TEST(SqliteConnectionOpen, ATextFileOpensAndItsFirstStatementFails) {
+  auto file = qvtest::freshFolder() / "notes.txt";
+  std::ofstream(file) << "These are notes, not a database. They are long enough to hold a header.\n";
+  SqliteConnection db;
+  db.open(file, SqliteConnection::OpenMode::ReadWrite);
+  EXPECT_TRUE(db.isOpen());
+  EXPECT_EQ(raisedBy([&] { db.query("SELECT * FROM tree_table;"); }).code(), kSqliteNotADatabase);
+}
+
+TEST_F(SqliteConnectionTest, ExecuteRaisesErrorsAndAnswersOtherOutcomes) {
+  auto syntax = raisedBy([&] { db_.execute("CREATE TABLE;"); });
+  EXPECT_EQ(syntax.code(), kSqliteError);
+  EXPECT_NE(std::string(syntax.what()).find("syntax error"), std::string::npos);
+  EXPECT_EQ(raisedBy([&] { db_.execute("SELECT * FROM missing;"); }).code(), kSqliteError);
+  ASSERT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), 0);
+  EXPECT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), kSqliteConstraint);  // ran, did not succeed
+  EXPECT_EQ(db_.execute("  "), 0);
+}
+
+TEST_F(SqliteConnectionTest, QueryReadsColumnsByNameWithNullDefaults) {
+  auto insert = db_.prepare("INSERT INTO t (n, s, b) VALUES (?, ?, ?);");
+  insert.bindInt(1, 7);
+  insert.bindText(2, "Grüße, 日本語 'q' \"d\" \\ %");
+  insert.bindBlob(3, std::string("a\0b", 3));
+  EXPECT_EQ(insert.execute(), 1);
+  insert.bindNull(1);
+  insert.bindNull(2);
+  insert.bindNull(3);
+  EXPECT_EQ(insert.execute(), 1);  // the statement runs again after its reset
+
+  auto rows = db_.query("SELECT * FROM t ORDER BY id;");
+  ASSERT_FALSE(rows.eof());
+  EXPECT_EQ(rows.intValue("n"), 7);
+  EXPECT_EQ(rows.textValue("s"), "Grüße, 日本語 'q' \"d\" \\ %");
+  EXPECT_EQ(rows.blobValue("b"), std::string("a\0b", 3));
+  rows.nextRow();
+  ASSERT_FALSE(rows.eof());
+  EXPECT_TRUE(rows.isNull(rows.columnIndex("n")));
+  EXPECT_EQ(rows.intValue("n"), 0);
+  EXPECT_EQ(rows.intValue("n", -5), -5);
+  EXPECT_EQ(rows.textValue("s"), "");
+  EXPECT_EQ(rows.blobValue("b"), "");
+  auto unknown = raisedBy([&] { rows.intValue("no_such_column"); });
+  EXPECT_EQ(unknown.code(), SqliteError::kWrapperError);
+  rows.nextRow();
+  EXPECT_TRUE(rows.eof());
+}
+
+TEST_F(SqliteConnectionTest, EmptyValuesAreStoredEmptyNotNull) {
+  auto insert = db_.prepare("INSERT INTO t (s, b) VALUES (?, ?);");
+  insert.bindText(1, std::string_view());
+  insert.bindBlob(2, std::string_view());
+  insert.execute();
+  auto rows = db_.query("SELECT typeof(s) AS ts, typeof(b) AS tb, length(b) AS lb FROM t;");
+  EXPECT_EQ(rows.textValue("ts"), "text");
+  EXPECT_EQ(rows.textValue("tb"), "blob");
+  EXPECT_EQ(rows.intValue("lb", -1), 0);
+}
+
+TEST_F(SqliteConnectionTest, ScalarQueryConvertsLenientlyAndRefusesAnEmptyResult) {
+  EXPECT_EQ(db_.scalarInt("SELECT '  42abc';"), 42);
+  EXPECT_EQ(db_.scalarInt("SELECT COUNT(*) FROM t;"), 0);
+  EXPECT_EQ(db_.scalarInt("SELECT NULL;"), 0);
+  auto error = raisedBy([&] { db_.scalarInt("SELECT id FROM t;"); });
+  EXPECT_EQ(error.code(), SqliteError::kWrapperError);
+  EXPECT_STREQ(error.what(), "Invalid scalar query");
+}
+
+TEST_F(SqliteConnectionTest, StatementStepFailureRaisesWithSqlitesCode) {
+  db_.execute("INSERT INTO t (id) VALUES (1);");
+  auto insert = db_.prepare("INSERT INTO t (id) VALUES (?);");
+  insert.bindInt(1, 1);
+  EXPECT_EQ(raisedBy([&] { insert.execute(); }).code(), kSqliteConstraint);
+  insert.bindInt(1, 2);
+  EXPECT_EQ(insert.execute(), 1);
+  EXPECT_EQ(db_.lastInsertRowId(), 2);
+}
+
+TEST_F(SqliteConnectionTest, SavepointUndoesUnlessReleasedAndNestsInATransaction) {
+  {
+    platform::SqliteSavepoint savepoint(db_, "work");
+    db_.execute("INSERT INTO t (id) VALUES (1);");
+  }
+  EXPECT_EQ(db_.scalarInt("SELECT COUNT(*) FROM t;"), 0);
+  EXPECT_FALSE(db_.inTransaction());
+
+  ASSERT_EQ(db_.execute("begin transaction;"), 0);
+  db_.execute("INSERT INTO t (id) VALUES (1);");
+  {
+    platform::SqliteSavepoint savepoint(db_, "work");
+    db_.execute("INSERT INTO t (id) VALUES (2);");
+  }
+  {
+    platform::SqliteSavepoint savepoint(db_, "work");
+    db_.execute("INSERT INTO t (id) VALUES (3);");
+    savepoint.release();
+  }
+  EXPECT_TRUE(db_.inTransaction());
+  ASSERT_EQ(db_.execute("commit transaction;"), 0);
+  auto rows = db_.query("SELECT group_concat(id) AS ids FROM t;");
+  EXPECT_EQ(rows.textValue("ids"), "1,3");
+}
+
+TEST_F(SqliteConnectionTest, BusyTimeoutAppliesToALockHeldByAnotherConnection) {
+  SqliteConnection other;
+  other.open(file_);
+  ASSERT_EQ(other.execute("BEGIN EXCLUSIVE;"), 0);
+  db_.setBusyTimeout(std::chrono::milliseconds(20));
+  EXPECT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), 5);  // SQLITE_BUSY, after waiting
+  EXPECT_EQ(raisedBy([&] { db_.query("SELECT * FROM t;"); }).code(), 5);
+  other.execute("ROLLBACK;");
+  EXPECT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), 0);
+}
+
+TEST_F(SqliteConnectionTest, CloseWithALiveQueryFailsAndKeepsTheConnection) {
+  {
+    auto rows = db_.query("SELECT 1;");
+    EXPECT_THROW(db_.close(), SqliteError);
+    EXPECT_TRUE(db_.isOpen());
+  }
+  db_.close();
+  EXPECT_FALSE(db_.isOpen());
+}
+
+}  // namespace
+
+namespace {
+
+// Names SQLite would otherwise read as a URI or as a database that is never stored.
+TEST(SqliteConnectionOpen, EveryPathNamesAFile) {
+  auto folder = qvtest::freshFolder();
+  auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder);
+  for (const char* name : {":memory:", "file:uri.db?mode=memory", "file::memory:"}) {
+    {
+      SqliteConnection db;
+      db.open(name);
+      ASSERT_EQ(db.execute("CREATE TABLE kept (x);"), 0) << name;
+    }
+    SqliteConnection again;
+    again.open(folder / name, SqliteConnection::OpenMode::ReadWrite);
+    EXPECT_EQ(again.scalarInt("SELECT COUNT(*) FROM sqlite_master WHERE name='kept';"), 1) << name;
+  }
+  SqliteConnection db;
+  EXPECT_THROW(db.open(""), SqliteError);  // no name: no file, rather than a temporary database
+  std::filesystem::current_path(previous);
+}
+
+}  // namespace
