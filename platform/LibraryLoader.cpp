@@ -1,0 +1,28 @@
+#include "platform/LibraryLoader.h"
+
+#include <dlfcn.h>
+
+#include "platform/ProgramPaths.h"
+
+namespace platform {
+
+void* loadLibrary(const std::filesystem::path& absolutePath, std::string& error) {
+  error.clear();
+  if (!absolutePath.is_absolute()) {
+    error = "not an absolute path: " + absolutePath.string();
+    return nullptr;
+  }
+  // Never closed: a loaded library stays until the process ends.
+  void* handle = ::dlopen(absolutePath.c_str(), RTLD_NOW);
+  if (!handle) {
+    const char* reason = ::dlerror();
+    error = reason ? reason : "cannot load " + absolutePath.string();
+  }
+  return handle;
+}
+
+void* loadLibraryBesideProgram(const std::string& fileName, std::string& error) {
+  return loadLibrary(programFolder() / fileName, error);
+}
+
+}  // namespace platform

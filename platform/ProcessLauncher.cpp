@@ -1,0 +1,97 @@
+#include "platform/ProcessLauncher.h"
+
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+// posix_spawn's file actions and attributes, released on every path.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    ready_ = posix_spawn_file_actions_init(&actions_) == 0;
+  }
+  ~SpawnSetup() {
+    if (ready_) posix_spawn_file_actions_destroy(&actions_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  // Only 0-2 reach the child: descriptors the caller holds (lock files, sockets) stay private.
+  int configure(const std::filesystem::path& workingFolder) {
+    if (!ready_) return ENOMEM;
+    if (!workingFolder.empty()) {
+      if (const int error = posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str())) return error;
+    }
+    return posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+  }
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+ private:
+  posix_spawn_file_actions_t actions_{};
+  bool ready_ = false;
+};
+
+std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Waits for the child on a thread of its own, so that it never lingers as a zombie.
+std::shared_future<int> reapInBackground(pid_t pid) {
+  std::promise<int> status;
+  std::shared_future<int> result = status.get_future().share();
+  std::thread([pid, status = std::move(status)]() mutable {
+    int waitStatus = 0;
+    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    }
+    status.set_value(waitStatus);
+  }).detach();
+  return result;
+}
+
+}  // namespace
+
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec) {
+  ec.clear();
+  const std::string program = request.program.string();
+  if (program.empty()) {
+    ec = std::make_error_code(std::errc::invalid_argument);
+    return false;
+  }
+  SpawnSetup setup;
+  if (const int error = setup.configure(request.workingFolder)) {
+    ec = std::error_code(error, std::generic_category());
+    return false;
+  }
+  auto argv = argumentVector(program, request.arguments);
+  pid_t pid = -1;
+  // A bare name is looked up on PATH; anything with a '/' is used as given.
+  const bool searchPath = program.find('/') == std::string::npos;
+  const int error = searchPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), nullptr, argv.data(), environ)
+                               : posix_spawn(&pid, program.c_str(), setup.actions(), nullptr, argv.data(), environ);
+  if (error != 0) {
+    ec = std::error_code(error, std::generic_category());
+    return false;
+  }
+  launched.pid = pid;
+  launched.exitStatus = reapInBackground(pid);
+  return true;
+}
+
+bool startProcess(const ProcessRequest& request, std::error_code& ec) {
+  LaunchedProcess ignored;
+  return startProcess(request, ignored, ec);
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// Starting another program: posix_spawn with an argument vector, never a shell. The
+// child inherits the environment but no descriptor beyond 0-2, and it is reaped by a
+// waiting thread, so no zombie is left and SIGCHLD stays as it is.
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+
+struct ProcessRequest {
+  // A path (used as given), or a bare name looked up on PATH.
+  std::filesystem::path program;
+  // The arguments after argv[0]; argv[0] is the program as given.
+  std::vector<std::string> arguments;
+  // The child's working folder; empty keeps the caller's.
+  std::filesystem::path workingFolder;
+};
+
+struct LaunchedProcess {
+  int pid = -1;
+  // The child's wait status (as waitpid reports it) once it has ended and been reaped.
+  // Callers that do not care simply drop it.
+  std::shared_future<int> exitStatus;
+};
+
+// Starts the program. False, with ec set, when it could not be started (missing or not
+// executable program, missing working folder, resources exhausted).
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec);
+bool startProcess(const ProcessRequest& request, std::error_code& ec);
+
+}  // namespace platform

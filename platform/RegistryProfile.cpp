@@ -1,0 +1,40 @@
+#include "platform/RegistryProfile.h"
+
+#include <climits>
+#include <utility>
+
+#include "platform/Registry.h"
+
+namespace platform {
+
+RegistryProfile::RegistryProfile(std::string company, std::string application)
+    : company_(std::move(company)), application_(std::move(application)) {}
+
+std::string RegistryProfile::sectionPath(const std::string& section) const {
+  return "Software\\" + company_ + "\\" + application_ + "\\" + section;
+}
+
+std::string RegistryProfile::getString(const std::string& section, const std::string& entry,
+                                       const std::string& fallback) const {
+  const auto key = RegistryKey::open(RegistryHive::CurrentUser, sectionPath(section));
+  return key.readString(entry).value_or(fallback);
+}
+
+int RegistryProfile::getInt(const std::string& section, const std::string& entry, int fallback) const {
+  const auto key = RegistryKey::open(RegistryHive::CurrentUser, sectionPath(section));
+  const auto value = key.readInteger(entry);
+  if (!value || *value < INT_MIN || *value > INT_MAX) return fallback;
+  return static_cast<int>(*value);
+}
+
+bool RegistryProfile::writeString(const std::string& section, const std::string& entry, const std::string& value) {
+  auto key = RegistryKey::create(RegistryHive::CurrentUser, sectionPath(section));
+  return key.writeString(entry, value);
+}
+
+bool RegistryProfile::writeInt(const std::string& section, const std::string& entry, int value) {
+  auto key = RegistryKey::create(RegistryHive::CurrentUser, sectionPath(section));
+  return key.writeInteger(entry, value);
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+// Loading shared libraries by absolute path only.
+
+#include <gtest/gtest.h>
+#include <dlfcn.h>
+
+#include <fstream>
+
+#include "platform/LibraryLoader.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+TEST(LibraryLoaderTest, LoadsByAbsolutePathAndBesideTheProgram) {
+  std::string error;
+  void* handle = platform::loadLibrary(QV_STAMPED_LIBRARY, error);
+  ASSERT_NE(handle, nullptr) << error;
+  using Answer = int (*)();
+  const auto answer = reinterpret_cast<Answer>(::dlsym(handle, "qv_stamped_library_answer"));
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer(), 42);
+  // The test program lies beside the library, as the programs lie beside theirs.
+  EXPECT_EQ(platform::loadLibraryBesideProgram(QV_STAMPED_LIBRARY_NAME, error), handle) << error;
+}
+
+TEST(LibraryLoaderTest, ReportsWhatCannotBeLoaded) {
+  const auto folder = qvtest::freshFolder();
+  std::ofstream(folder / "fake.so") << "not a library";
+  const std::vector<std::filesystem::path> paths = {
+      QV_STAMPED_LIBRARY_NAME,  // a bare name would go through the search order
+      folder / "missing.so", folder / "fake.so", folder};
+  for (const auto& path : paths) {
+    std::string error;
+    EXPECT_EQ(platform::loadLibrary(path, error), nullptr) << path;
+    EXPECT_FALSE(error.empty()) << path;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Starting programs with an argument vector: arguments arrive untouched, children are
+// reaped, failures to start are reported.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/ProcessLauncher.h"
+#include "tests/platform/RecordingScript.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ProcessLauncherTest, PassesEveryArgumentVerbatimWithoutAShell) {
+  const fs::path folder = qvtest::freshFolder();
+  const fs::path script = qvtest::writeRecordingScript(folder, 3);
+  const std::vector<std::string> arguments = {"--checkonly", "two words", "quote\"s' and $(touch pwned)",
+                                              "; rm -rf /tmp/x", "*", ""};
+  const fs::path work = qvtest::freshFolder("working folder");
+  platform::LaunchedProcess launched;
+  std::error_code ec;
+  ASSERT_TRUE(platform::startProcess({script, arguments, work}, launched, ec)) << ec.message();
+  const int status = launched.exitStatus.get();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  std::vector<std::string> expected = {work.string()};
+  expected.insert(expected.end(), arguments.begin(), arguments.end());
+  EXPECT_EQ(qvtest::recordedLines(folder), expected);
+  EXPECT_FALSE(fs::exists(work / "pwned"));
+  // Reaped: the child is no longer ours to wait for, so no zombie is left.
+  EXPECT_EQ(::waitpid(launched.pid, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(ProcessLauncherTest, ReportsWhatCannotStart) {
+  const fs::path folder = qvtest::freshFolder();
+  const fs::path notExecutable = folder / "plain.txt";
+  std::ofstream(notExecutable) << "#!/bin/sh\n";
+  struct Case {
+    platform::ProcessRequest request;
+    std::errc expected;
+  };
+  const std::vector<Case> cases = {
+      {{folder / "missing", {}, {}}, std::errc::no_such_file_or_directory},
+      {{notExecutable, {}, {}}, std::errc::permission_denied},
+      {{"no-such-program-on-path", {}, {}}, std::errc::no_such_file_or_directory},
+      {{qvtest::writeRecordingScript(folder), {}, folder / "missing folder"}, std::errc::no_such_file_or_directory},
+      {{"", {}, {}}, std::errc::invalid_argument},
+  };
+  for (const auto& c : cases) {
+    std::error_code ec;
+    EXPECT_FALSE(platform::startProcess(c.request, ec)) << c.request.program;
+    EXPECT_EQ(ec, std::make_error_code(c.expected)) << c.request.program << ": " << ec.message();
+  }
+}
+
+TEST(ProcessLauncherTest, FindsBareNamesOnThePathAndKeepsDescriptorsPrivate) {
+  const fs::path folder = qvtest::freshFolder();
+  // A descriptor without close-on-exec, as a careless library might leave one.
+  const int leaked = ::open((folder / "private").c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(leaked, 3);
+  const std::string check = "test -e /proc/$$/fd/" + std::to_string(leaked) + " && echo inherited >> \"$out\"\n";
+  const fs::path script = qvtest::writeRecordingScript(folder, 0, check);
+  const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (folder.string() + ":" + path).c_str(), 1);
+  platform::LaunchedProcess launched;
+  std::error_code ec;
+  const bool started = platform::startProcess({"record.sh", {"x"}, folder}, launched, ec);
+  setenv("PATH", path.c_str(), 1);
+  ::close(leaked);
+  ASSERT_TRUE(started) << ec.message();
+  EXPECT_EQ(WEXITSTATUS(launched.exitStatus.get()), 0);
+  EXPECT_EQ(qvtest::recordedLines(folder), (std::vector<std::string>{folder.string(), "x"}));
+}
+
+}  // namespace
