@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/TemporaryFile.h"
 
 #include <cerrno>
@@ -14,19 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
-
-bool writeAll(int fd, std::string_view content, std::error_code& ec) {
-  while (!content.empty()) {
-    ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      ec = lastError();
-      return false;
-    }
-    content.remove_prefix(static_cast<size_t>(written));
-  }
-  return true;
-}
 
 // The mode the rewritten file should have: the old file's, else 0666 less the umask.
 mode_t targetMode(const fs::path& target) {
@@ -47,7 +35,7 @@ bool writeFileAtomically(const fs::path& target, std::string_view content, std::
     ec = temp.error();
     return false;
   }
-  if (!writeAll(temp.descriptor(), content, ec)) return false;
+  if (!writeAllBytes(temp.descriptor(), content, ec)) return false;
   if (::fchmod(temp.descriptor(), targetMode(target)) != 0 || ::fsync(temp.descriptor()) != 0) {
     ec = lastError();
     return false;

@@ -6,26 +6,10 @@
 
 #include <cerrno>
 
+#include "platform/FileDescriptor.h"
 #include "platform/VersionInfoFileReader.h"
 
 namespace platform {
-namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
 
 std::optional<std::string> VersionInfoFileReader::read(std::uint64_t offset, std::uint64_t count) const {
   if (offset > size_ || count > size_ - offset) return std::nullopt;
@@ -74,7 +58,7 @@ std::uint64_t littleEndianU64(const std::string& bytes, std::size_t at) {
 
 std::optional<VersionInfoBlock> readVersionInfoBlock(const std::filesystem::path& file) {
   // Non-blocking, so that a FIFO put in the file's place cannot hang the open.
-  const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
   if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
     return std::nullopt;

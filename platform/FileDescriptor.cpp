@@ -1,0 +1,32 @@
+#include "platform/FileDescriptor.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace platform {
+
+FileDescriptor::~FileDescriptor() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FileDescriptor::close() {
+  if (fd_ < 0) return true;
+  int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
+
+bool writeAllBytes(int fd, std::string_view bytes, std::error_code& ec) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      ec = std::error_code(written < 0 ? errno : ENOSPC, std::generic_category());
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#include "tests/xmlstore/PropertyDocumentFixture.h"
+
+namespace {
+
+using ValueExpansionTest = SettingsFileTest;
+
+struct ExpansionCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> values;
+  const char* expected;  // the expansion of "a"
+};
+
+}  // namespace
+
+TEST_F(ValueExpansionTest, ReferencesExpandRecursivelyAndCyclesEnd) {
+  const ExpansionCase cases[] = {
+      {"plain", {{"a", "text"}}, "text"},
+      {"missing key", {}, ""},
+      {"repeated reference", {{"a", "$(b) and $(b)"}, {"b", "x"}}, "x and x"},
+      {"missing reference", {{"a", "$(b) and $(b)"}}, " and "},
+      {"nested", {{"a", "<$(b)>"}, {"b", "[$(c)]"}, {"c", "z"}}, "<[z]>"},
+      {"dotted name", {{"a", "$(lang.keywords)"}, {"lang.keywords", "if else"}}, "if else"},
+      {"blank is no name character", {{"a", "$(a b)$(b"}, {"b", "x"}}, "$(a b)$(b"},
+      {"self reference", {{"a", "x$(a)y"}}, "xy"},
+      {"two-step cycle", {{"a", "$(b)"}, {"b", "$(a)"}}, ""},
+      {"cycle below the top", {{"a", "1$(b)"}, {"b", "2$(c)"}, {"c", "3$(b)"}}, "123"},
+      {"diamond is no cycle", {{"a", "$(b)$(c)"}, {"b", "$(d)"}, {"c", "$(d)"}, {"d", "v"}}, "vv"},
+      {"name XPath rejects", {{"a", "<$(1st)$(..x)>"}}, "<>"},
+      {"non-ASCII text", {{"a", "\xC3\xA9$(b)"}, {"b", "\xE2\x82\xAC"}}, "\xC3\xA9\xE2\x82\xAC"},
+  };
+  for (const ExpansionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadValues(c.values);
+    EXPECT_EQ(m_document->GetExpandedValue("a"), c.expected);
+  }
+}
+
+TEST_F(ValueExpansionTest, LengthIsCapped) {
+  // Each level doubles the text: 2^30 bytes unbounded.
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int level = 0; level < 30; ++level)
+    values.push_back({"k" + std::to_string(level), "$(k" + std::to_string(level + 1) + ")$(k" +
+                                                      std::to_string(level + 1) + ")"});
+  values.push_back({"k30", std::string(64, 'w')});
+  loadValues(values);
+  const std::string expanded = m_document->GetExpandedValue("k0");
+  EXPECT_EQ(expanded.size(), CPropertyDocument::kExpansionLengthCap);
+  EXPECT_EQ(expanded.find_first_not_of('w'), std::string::npos);
+}
+
+TEST_F(ValueExpansionTest, FanOutOfSmallValuesStopsWithinTheBudget) {
+  // a0 = $(a1)$(a2), a1 = $(a2)$(a3), ...: distinct references, tiny results, and an
+  // exponential number of lookups without the budget.
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int level = 0; level < 40; ++level)
+    values.push_back({"a" + std::to_string(level),
+                      "$(a" + std::to_string(level + 1) + ")$(a" + std::to_string(level + 2) + ")"});
+  loadValues(values);
+  // Unbounded this takes some 10^8 lookups; the call returns, with at most the
+  // references the levels in progress had not reached yet.
+  const std::string expanded = m_document->GetExpandedValue("a0");
+  EXPECT_LT(expanded.size(), 2000u) << expanded;
+}
+
+TEST_F(ValueExpansionTest, ErrorsOfTheKeyItselfReachTheCaller) {
+  loadValues({{"a", "x"}});
+  EXPECT_THROW(m_document->GetExpandedValue("a["), xmlstore::CXmlError);
+}
