@@ -1,5 +1,7 @@
 #include "database/ContentFiles.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
