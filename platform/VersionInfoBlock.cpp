@@ -1,5 +1,7 @@
 #include "platform/VersionInfoBlock.h"
 
+#include "platform/Utf8.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -38,24 +40,6 @@ struct Node {
   std::size_t valueEnd = 0;
   std::size_t childrenStart = 0;
 };
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Parses the node at `start`, which must lie wholly before `limit`.
 std::optional<Node> parseNode(std::string_view data, std::size_t start, std::size_t limit) {
