@@ -1,0 +1,143 @@
+#include "app/CQuirevaultApp.h"
+
+#include <QFileDialog>
+#include <QIcon>
+#include <QStandardPaths>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+
+#include "app/AboutDialog.h"
+#include "app/DocumentKinds.h"
+#include "app/MainFrame.h"
+#include "app/StartupFiles.h"
+#include "framework/DocumentManager.h"
+#include "framework/MessageService.h"
+#include "framework/Strings.h"
+#include "platform/LibraryLoader.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/ProgramPaths.h"
+#include "platform/RegistryProfile.h"
+#include "platform/SystemInit.h"
+#include "resources/ResourceIds.h"
+#include "xmlstore/UserConfigFile.h"
+
+namespace {
+constexpr const char* kCompanyKey = "Brenwick Software";
+}
+
+CQuirevaultApp::CQuirevaultApp(int& argc, char** argv)
+    : framework::Application(argc, argv), m_programFolder(platform::programFolder()) {
+  setApplicationName(framework::applicationTitle());
+  // Without a desktop theme (offscreen, bare X11 sessions) the freedesktop icons come from the stock theme.
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+    QStringList paths = QIcon::themeSearchPaths();
+    paths << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+  }
+  m_documentClasses = {{res::IDR_QUIREVAULT_TYPE, app::startPageClasses()},
+                       {res::IDR_RFC_READER_TYPE, app::rfcReaderClasses()},
+                       {res::IDR_ARTICLE_TYPE, app::articleClasses()}};
+  onCommand(res::ID_FILE_NEW, [this] { OnFileNew(); });
+  onCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
+  onCommand(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
+  onCommand(res::ID_APP_ABOUT, [this] { OnAppAbout(); });
+}
+
+CQuirevaultApp::~CQuirevaultApp() { ExitInstance(); }
+
+CQuirevaultApp* CQuirevaultApp::instance() { return qobject_cast<CQuirevaultApp*>(QCoreApplication::instance()); }
+
+bool CQuirevaultApp::InitInstance() {
+  if (!platform::initializeSockets()) {
+    framework::MessageService::showString(res::IDS_SOCKETS_INIT_FAILED);
+    return false;
+  }
+  if (!platform::initializeComponents()) {
+    framework::MessageService::showString(res::IDS_OLE_INIT_FAILED);
+    return false;
+  }
+  // The crash handler installs itself when the library loads; it stays loaded.
+  std::string loadError;
+  platform::loadLibrary(m_programFolder / "libfaultcap.so", loadError);
+  m_profile = std::make_unique<platform::RegistryProfile>(kCompanyKey, framework::applicationTitle().toStdString());
+  if (!RegisterDocTemplates()) return false;
+  LoadSchemeNames();
+  if (!CreateMainFrame()) return false;
+  if (!ProcessShellCommand(arguments().mid(1))) return false;
+  // The work area first: without a window manager, maximising alone changes nothing.
+  m_mainFrame->setGeometry(m_mainFrame->screen()->availableGeometry());
+  m_mainFrame->showMaximized();
+  WriteUpdateFileListUrl();
+  LaunchUpdateCheck();
+  // The per-user settings exist from the first run on, copied from the default beside the program.
+  xmlstore::prepareUserConfigFile();
+  return true;
+}
+
+void CQuirevaultApp::ExitInstance() { delete m_mainFrame.data(); }
+
+bool CQuirevaultApp::RegisterDocTemplates() {
+  framework::DocumentTemplate** members[] = {&m_pStartPageTemplate, &m_pRfcReaderTemplate, &m_pArticleTemplate};
+  const int ids[] = {res::IDR_QUIREVAULT_TYPE, res::IDR_RFC_READER_TYPE, res::IDR_ARTICLE_TYPE};
+  for (int i = 0; i < 3; ++i) {
+    const framework::DocumentClasses& classes = m_documentClasses[ids[i]];
+    if (!classes.isComplete()) continue;
+    *members[i] = documentManager().addDocTemplate(std::make_unique<framework::DocumentTemplate>(ids[i], classes));
+  }
+  return true;
+}
+
+void CQuirevaultApp::setDocumentClasses(int resourceId, framework::DocumentClasses classes) {
+  m_documentClasses[resourceId] = std::move(classes);
+}
+
+void CQuirevaultApp::LoadSchemeNames() { m_schemeNames = app::scanSchemeNames(m_programFolder / "Scheme"); }
+
+bool CQuirevaultApp::CreateMainFrame() {
+  auto* frame = new CMainFrame();
+  if (!frame->LoadFrame(res::IDR_MAINFRAME)) {
+    delete frame;
+    return false;
+  }
+  m_mainFrame = frame;
+  return true;
+}
+
+bool CQuirevaultApp::ProcessShellCommand(const QStringList& arguments) {
+  if (arguments.isEmpty()) {
+    OnFileNew();
+    return true;
+  }
+  return documentManager().openDocumentFile(arguments.front()) != nullptr;
+}
+
+void CQuirevaultApp::WriteUpdateFileListUrl() {
+  app::writeUpdateFileListUrl(m_programFolder / "UpdateConfig.xml", app::defaultFileListUrl());
+}
+
+void CQuirevaultApp::LaunchUpdateCheck() {
+  // A missing or failing updater goes unnoticed; the launcher reaps the child.
+  std::error_code ignored;
+  platform::startProcess({m_programFolder / "updater", {"--checkonly"}, {}}, ignored);
+}
+
+void CQuirevaultApp::OnFileNew() {}
+
+void CQuirevaultApp::OnFileOpen() {
+  const QString path = QFileDialog::getOpenFileName(m_mainFrame);
+  if (path.isEmpty() || m_pRfcReaderTemplate == nullptr) return;
+  m_pRfcReaderTemplate->openDocumentFile(path, true);
+}
+
+void CQuirevaultApp::OnFilePrintSetup() {
+  QPrintDialog dialog(&printer(), m_mainFrame);
+  dialog.exec();
+}
+
+void CQuirevaultApp::OnAppAbout() {
+  CAboutDlg about(m_mainFrame);
+  about.exec();
+}

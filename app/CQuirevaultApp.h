@@ -1,0 +1,72 @@
+#pragma once
+// The application object of the main program: start-up in its fixed order, the three
+// document kinds, the scheme names, the update hand-over, and the application commands
+// (New, Open, Print Setup, About). Other parts reach it with CQuirevaultApp::instance().
+
+#include <QPointer>
+#include <QStringList>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/Application.h"
+#include "framework/DocumentTemplate.h"
+
+#include "app/MainFrame.h"
+namespace platform {
+class RegistryProfile;
+}
+
+class CQuirevaultApp : public framework::Application {
+  Q_OBJECT
+
+ public:
+  CQuirevaultApp(int& argc, char** argv);
+  ~CQuirevaultApp() override;
+
+  // The running application when it is a CQuirevaultApp, else null.
+  static CQuirevaultApp* instance();
+
+  // Start-up; false ends the program before any window shows.
+  bool InitInstance();
+  // Deletes the main frame, if still there, before the application goes.
+  void ExitInstance();
+
+  // Start-up steps, public for the parts and tests that run them alone.
+  bool RegisterDocTemplates();
+  void LoadSchemeNames();
+  void WriteUpdateFileListUrl();
+  void LaunchUpdateCheck();
+  // No argument: File New. A path: opened by the template its extension selects.
+  bool ProcessShellCommand(const QStringList& arguments);
+
+  // The document, frame and view classes of a template (130, 128, 108), used by
+  // RegisterDocTemplates; a template without complete classes is not registered.
+  void setDocumentClasses(int resourceId, framework::DocumentClasses classes);
+
+  // The folder the program's own files are looked up in: beside the executable
+  // (tests point it elsewhere).
+  const std::filesystem::path& programFolder() const { return m_programFolder; }
+  void setProgramFolder(const std::filesystem::path& folder) { m_programFolder = folder; }
+
+  CMainFrame* mainFrame() const { return m_mainFrame; }
+
+  framework::DocumentTemplate* m_pStartPageTemplate = nullptr;
+  framework::DocumentTemplate* m_pRfcReaderTemplate = nullptr;
+  framework::DocumentTemplate* m_pArticleTemplate = nullptr;
+  std::vector<std::string> m_schemeNames;
+
+ private:
+  void OnFileNew();
+  void OnFileOpen();
+  void OnFilePrintSetup();
+  void OnAppAbout();
+  bool CreateMainFrame();
+
+  std::filesystem::path m_programFolder;
+  std::map<int, framework::DocumentClasses> m_documentClasses;
+  std::unique_ptr<platform::RegistryProfile> m_profile;
+  QPointer<CMainFrame> m_mainFrame;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The document, frame and view classes built into the program for each template.
+
+#include "framework/DocumentTemplate.h"
+
+namespace app {
+
+// Classes of the start page (130), the RFC reader (128) and the article editor (108).
+// A kind whose classes are not part of the program gives incomplete classes.
+framework::DocumentClasses startPageClasses();
+framework::DocumentClasses rfcReaderClasses();
+framework::DocumentClasses articleClasses();
+
+}  // namespace app

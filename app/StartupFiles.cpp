@@ -1,0 +1,57 @@
+#include "app/StartupFiles.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "xmlstore/XmlDocumentWrapper.h"
+#include "xmlstore/XmlNodeWrapper.h"
+
+#ifndef QV_UPDATE_SERVER_HOST
+#define QV_UPDATE_SERVER_HOST "update.brenwick.example"
+#endif
+
+namespace app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string nameWithoutLastExtension(const fs::path& file) {
+  const std::string name = file.filename().string();
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+std::vector<std::string> scanSchemeNames(const fs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator entry(folder, ec);
+  for (; !ec && entry != fs::directory_iterator(); entry.increment(ec)) {
+    std::error_code statusError;
+    if (fs::is_regular_file(entry->path(), statusError)) names.push_back(nameWithoutLastExtension(entry->path()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void writeUpdateFileListUrl(const fs::path& file, const std::string& url) {
+  try {
+    CXmlDocumentWrapper document;
+    if (!document.Load(file)) return;
+    CXmlNodeWrapper root(document.GetDocumentElement());
+    if (!root.IsValid()) return;
+    CXmlNodeWrapper update(root.SelectNode("update"));
+    if (!update.IsValid()) return;
+    update.SetAttribute("filelisturl", url);
+    document.Save(std::nullopt, true, "UTF-8");
+  } catch (const std::exception&) {
+    // The updater keeps the address it had; start-up goes on.
+  }
+}
+
+std::string defaultFileListUrl() { return std::string("http://") + QV_UPDATE_SERVER_HOST + "/qv/filelist_ae.xml"; }
+
+}  // namespace app

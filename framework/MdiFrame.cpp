@@ -1,0 +1,193 @@
+#include "framework/MdiFrame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QToolBar>
+
+#include "framework/Application.h"
+#include "framework/ChildFrame.h"
+#include "framework/CommandActions.h"
+#include "framework/Document.h"
+#include "framework/Strings.h"
+#include "framework/View.h"
+
+namespace framework {
+
+namespace {
+MdiFrame* theMainFrame = nullptr;
+
+void applyState(QAction* action, const CommandUpdate& state) {
+  action->setEnabled(state.enabled());
+  if (state.checked().has_value()) {
+    action->setCheckable(true);
+    action->setChecked(*state.checked());
+  }
+  if (state.text().has_value()) action->setText(*state.text());
+}
+}  // namespace
+
+MdiFrame::MdiFrame(QWidget* parent)
+    : QMainWindow(parent),
+      m_mdiArea(new QMdiArea(this)),
+      m_router([this] { return commandChain(); }),
+      m_baseTitle(applicationTitle()) {
+  if (theMainFrame == nullptr) theMainFrame = this;
+  m_mdiArea->setViewMode(QMdiArea::TabbedView);
+  m_mdiArea->setDocumentMode(true);
+  m_mdiArea->setTabsMovable(true);
+  setCentralWidget(m_mdiArea);
+  connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiFrame::onSubWindowActivated);
+  connect(qApp, &QApplication::focusChanged, this, [this] { updateCommandStates(); });
+  qApp->installEventFilter(this);
+  updateTitle();
+}
+
+MdiFrame::~MdiFrame() {
+  // The child windows go after this part of the object: no more updates from them.
+  m_mdiArea->disconnect(this);
+  qApp->disconnect(this);
+  qApp->removeEventFilter(this);
+  if (theMainFrame == this) theMainFrame = nullptr;
+}
+
+MdiFrame* MdiFrame::mainFrame() { return theMainFrame; }
+
+QTabBar* MdiFrame::tabBar() const { return m_mdiArea->findChild<QTabBar*>(); }
+
+ChildFrame* MdiFrame::activeChildFrame() const {
+  // The current sub-window stays current while the program is in the background.
+  return qobject_cast<ChildFrame*>(m_mdiArea->currentSubWindow());
+}
+
+View* MdiFrame::activeView() const {
+  ChildFrame* frame = activeChildFrame();
+  return frame != nullptr ? frame->activeView() : nullptr;
+}
+
+Document* MdiFrame::activeDocument() const {
+  View* view = activeView();
+  return view != nullptr ? view->document() : nullptr;
+}
+
+std::vector<ChildFrame*> MdiFrame::childFrames() const {
+  std::vector<ChildFrame*> frames;
+  for (QMdiSubWindow* window : m_mdiArea->subWindowList()) {
+    if (auto* frame = qobject_cast<ChildFrame*>(window)) frames.push_back(frame);
+  }
+  return frames;
+}
+
+void MdiFrame::addChildFrame(ChildFrame* frame) {
+  m_mdiArea->addSubWindow(frame);
+  if (QTabBar* tabs = tabBar(); tabs != nullptr && tabs->count() > 1) tabs->moveTab(tabs->count() - 1, 0);
+  if (Document* document = frame->document()) watchDocument(document);
+}
+
+void MdiFrame::showChildFrame(ChildFrame* frame) {
+  frame->show();
+  m_mdiArea->setActiveSubWindow(frame);
+  onSubWindowActivated();
+}
+
+QAction* MdiFrame::commandAction(int commandId) {
+  const auto found = m_actions.find(commandId);
+  if (found != m_actions.end()) return found->second;
+  QAction* action = makeCommandAction(commandId, this);
+  addAction(action);
+  connect(action, &QAction::triggered, this, [this, commandId] { routeCommand(commandId); });
+  m_actions.emplace(commandId, action);
+  return action;
+}
+
+std::vector<CommandTarget*> MdiFrame::commandChain() const {
+  View* view = activeView();
+  Document* document = view != nullptr ? view->document() : nullptr;
+  ChildFrame* frame = activeChildFrame();
+  auto* application = dynamic_cast<CommandTarget*>(QCoreApplication::instance());
+  return {view, document, frame, const_cast<MdiFrame*>(this), application};
+}
+
+bool MdiFrame::routeCommand(int commandId) {
+  const bool handled = m_router.route(commandId);
+  if (theMainFrame != nullptr) theMainFrame->updateCommandStates();
+  return handled;
+}
+
+void MdiFrame::updateCommandStates() {
+  for (const auto& [commandId, action] : m_actions) applyState(action, m_router.update(commandId));
+}
+
+void MdiFrame::buildMenuBar(const std::vector<res::MenuItem>& popups) {
+  menuBar()->clear();
+  for (const res::MenuItem& popup : popups) {
+    QMenu* menu = menuBar()->addMenu(QString::fromStdString(popup.text));
+    fillMenu(*menu, popup.items, [this](int id) { return commandAction(id); });
+    connect(menu, &QMenu::aboutToShow, this, &MdiFrame::updateCommandStates);
+  }
+}
+
+QToolBar* MdiFrame::buildToolBar(const res::Toolbar& resource) {
+  const QString name = QString::fromStdString(resource.name);
+  QToolBar* bar = addToolBar(name);
+  bar->setObjectName(name);
+  for (int commandId : resource.buttons) {
+    if (commandId == 0) {
+      bar->addSeparator();
+    } else {
+      bar->addAction(commandAction(commandId));
+    }
+  }
+  return bar;
+}
+
+void MdiFrame::setBaseTitle(const QString& title) {
+  m_baseTitle = title;
+  updateTitle();
+}
+
+void MdiFrame::updateTitle() {
+  Document* document = activeDocument();
+  setWindowTitle(document != nullptr && !document->title().isEmpty()
+                     ? m_baseTitle + QStringLiteral(" - ") + document->title()
+                     : m_baseTitle);
+}
+
+void MdiFrame::watchDocument(Document* document) {
+  connect(document, &Document::titleChanged, this, &MdiFrame::updateTitle, Qt::UniqueConnection);
+  connect(document, &Document::modifiedChanged, this, &MdiFrame::updateCommandStates, Qt::UniqueConnection);
+}
+
+void MdiFrame::onSubWindowActivated() {
+  updateTitle();
+  updateCommandStates();
+  emit activeViewChanged(activeView());
+}
+
+bool MdiFrame::event(QEvent* event) {
+  if (m_privateMessages.dispatch(event)) return true;
+  return QMainWindow::event(event);
+}
+
+bool MdiFrame::eventFilter(QObject* watched, QEvent* event) {
+  // Shortcuts act on the state of the moment, as menus do.
+  if (event->type() == QEvent::ShortcutOverride) updateCommandStates();
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void MdiFrame::closeEvent(QCloseEvent* event) {
+  if (Application* application = Application::instance()) {
+    if (!application->documentManager().saveAllModified()) {
+      event->ignore();
+      return;
+    }
+    application->documentManager().closeAllDocuments();
+  }
+  QMainWindow::closeEvent(event);
+}
+
+}  // namespace framework

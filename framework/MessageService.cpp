@@ -1,0 +1,105 @@
+#include "framework/MessageService.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMetaObject>
+#include <QThread>
+#include <cstdio>
+
+#include "framework/Strings.h"
+
+namespace framework {
+
+namespace {
+
+ScriptedMessages* activeScript = nullptr;
+
+bool onGuiThread() { return qApp != nullptr && QThread::currentThread() == qApp->thread(); }
+
+bool withoutDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+QMessageBox::Icon iconFor(const MessageRequest& request) {
+  switch (request.icon) {
+    case MessageIcon::None: return QMessageBox::NoIcon;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Warning: return QMessageBox::Warning;
+    case MessageIcon::Error: return QMessageBox::Critical;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Default: break;
+  }
+  return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Question : QMessageBox::Warning;
+}
+
+QMessageBox::StandardButton runOnGuiThread(const MessageRequest& request) {
+  if (activeScript != nullptr) return activeScript->take(request);
+  if (withoutDisplay()) {
+    std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
+    return MessageService::defaultAnswer(request);
+  }
+  QMessageBox box(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption,
+                  request.text, request.buttons, QApplication::activeWindow());
+  box.setDefaultButton(MessageService::defaultAnswer(request));
+  const int answer = box.exec();
+  return static_cast<QMessageBox::StandardButton>(answer);
+}
+
+}  // namespace
+
+QMessageBox::StandardButton MessageService::defaultAnswer(const MessageRequest& request) {
+  if (request.defaultButton != QMessageBox::NoButton) return request.defaultButton;
+  for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1) {
+    if (request.buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit))) {
+      return static_cast<QMessageBox::StandardButton>(bit);
+    }
+  }
+  return QMessageBox::Ok;
+}
+
+QMessageBox::StandardButton MessageService::show(const MessageRequest& request) {
+  if (qApp == nullptr) return defaultAnswer(request);
+  if (onGuiThread()) return runOnGuiThread(request);
+  QMessageBox::StandardButton answer = defaultAnswer(request);
+  QMetaObject::invokeMethod(
+      qApp, [&answer, request] { answer = runOnGuiThread(request); }, Qt::BlockingQueuedConnection);
+  return answer;
+}
+
+QMessageBox::StandardButton MessageService::show(const QString& text, QMessageBox::StandardButtons buttons,
+                                                 MessageIcon icon, QMessageBox::StandardButton defaultButton) {
+  return show(MessageRequest{text, buttons, icon, defaultButton, {}});
+}
+
+QMessageBox::StandardButton MessageService::showString(int stringId, QMessageBox::StandardButtons buttons,
+                                                       MessageIcon icon,
+                                                       QMessageBox::StandardButton defaultButton) {
+  return show(loadString(stringId), buttons, icon, defaultButton);
+}
+
+void MessageService::post(const MessageRequest& request) {
+  if (qApp == nullptr) return;
+  QMetaObject::invokeMethod(qApp, [request] { runOnGuiThread(request); }, Qt::QueuedConnection);
+}
+
+ScriptedMessages::ScriptedMessages() : m_previous(activeScript) { activeScript = this; }
+
+ScriptedMessages::~ScriptedMessages() { activeScript = m_previous; }
+
+QStringList ScriptedMessages::texts() const {
+  QStringList texts;
+  for (const MessageRequest& request : m_shown) texts << request.text;
+  return texts;
+}
+
+QMessageBox::StandardButton ScriptedMessages::take(const MessageRequest& request) {
+  m_shown.push_back(request);
+  m_onGuiThread.push_back(onGuiThread());
+  if (m_answers.empty()) return MessageService::defaultAnswer(request);
+  const QMessageBox::StandardButton answer = m_answers.front();
+  m_answers.pop_front();
+  return answer;
+}
+
+}  // namespace framework

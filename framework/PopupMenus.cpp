@@ -1,0 +1,45 @@
+#include "framework/PopupMenus.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+
+#include "framework/CommandActions.h"
+
+namespace framework {
+
+namespace {
+ScriptedPopups* activeScript = nullptr;
+
+bool withoutDisplay() {
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+}  // namespace
+
+QAction* PopupMenus::exec(QMenu& menu, const QPoint& globalPosition) {
+  if (activeScript != nullptr) return activeScript->take(menu);
+  if (withoutDisplay()) return nullptr;
+  return menu.exec(globalPosition);
+}
+
+ScriptedPopups::ScriptedPopups() : m_previous(activeScript) { activeScript = this; }
+
+ScriptedPopups::~ScriptedPopups() { activeScript = m_previous; }
+
+QAction* ScriptedPopups::take(QMenu& menu) {
+  std::vector<OfferedItem> items;
+  for (QAction* action : menu.actions()) {
+    if (action->isSeparator()) continue;
+    items.push_back({action->text(), commandIdOf(action), action->isEnabled(), action->isChecked()});
+  }
+  m_offered.push_back(items);
+  if (m_choices.empty()) return nullptr;
+  const int wanted = m_choices.front();
+  m_choices.pop_front();
+  for (QAction* action : menu.actions()) {
+    if (wanted != 0 && commandIdOf(action) == wanted && action->isEnabled()) return action;
+  }
+  return nullptr;
+}
+
+}  // namespace framework

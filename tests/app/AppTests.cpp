@@ -1,0 +1,48 @@
+#include "tests/app/AppTests.h"
+
+#include <QCoreApplication>
+#include <fstream>
+#include <sstream>
+
+#include "framework/ChildFrame.h"
+#include "framework/Document.h"
+#include "framework/View.h"
+
+namespace apptest {
+
+std::vector<QObject*> allTests() { return {makeStartupTest(), makeStartupFilesTest(), makeMainFrameTest(), makeStartPageAboutTest(),
+          makeProgramRunTest()}; }
+
+QString writeFile(const std::filesystem::path& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+  return QString::fromStdString(path.string());
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+namespace {
+class StandInDocument : public framework::Document {};
+class StandInView : public framework::View {};
+class StandInFrame : public framework::ChildFrame {};
+}  // namespace
+
+framework::DocumentClasses readerStandInClasses() {
+  return framework::documentClasses<StandInDocument, StandInFrame, StandInView>();
+}
+
+std::filesystem::path makeRecordingProgram(const std::filesystem::path& script, const std::filesystem::path& log) {
+  std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" << log.string() << "'; done\n";
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  return script;
+}
+
+void flushDeletes() {
+  for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace apptest

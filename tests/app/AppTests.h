@@ -1,0 +1,33 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <vector>
+
+#include "framework/DocumentTemplate.h"
+
+namespace apptest {
+
+// The test classes in the order they run: start-up first, because a process has one
+// application object and runs its start-up once.
+std::vector<QObject*> allTests();
+QObject* makeStartupTest();
+QObject* makeStartupFilesTest();
+QObject* makeMainFrameTest();
+QObject* makeStartPageAboutTest();
+QObject* makeProgramRunTest();
+
+// Writes a file with the given content; returns its path.
+QString writeFile(const std::filesystem::path& path, const std::string& content = "text");
+std::string readFile(const std::filesystem::path& path);
+
+// A stand-in for the RFC reader kind: a document that accepts any readable file.
+framework::DocumentClasses readerStandInClasses();
+
+// Makes an executable shell script that appends its arguments, one per line, to `log`.
+std::filesystem::path makeRecordingProgram(const std::filesystem::path& script, const std::filesystem::path& log);
+
+// Deferred deletions of closed windows and their documents.
+void flushDeletes();
+
+}  // namespace apptest

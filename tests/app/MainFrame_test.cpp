@@ -1,0 +1,277 @@
+// The main frame: command bars, panes and their menu, MDI tab mouse actions, Open RFC
+// by keyboard and by posted message, Help Content, the customize dialog, and a picture.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QtTest/QTest>
+
+#include "app/CQuirevaultApp.h"
+#include "app/CustomizeDialog.h"
+#include "app/DockingPanes.h"
+#include "app/MainFrame.h"
+#include "app/OpenRfcCommand.h"
+#include "framework/CommandActions.h"
+#include "framework/Document.h"
+#include "framework/PopupMenus.h"
+#include "platform/DesktopServices.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/AppTests.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+using framework::ScriptedPopups;
+
+namespace apptest {
+
+namespace {
+
+struct RecordingOpenRfc : app::OpenRfcCommand {
+  int runs = 0;
+  QStringList opened;
+  void run(CMainFrame&) override { ++runs; }
+  void openFile(const QString& path) override { opened << path; }
+};
+
+QStringList offeredTexts(const ScriptedPopups& popups, std::size_t index) {
+  QStringList texts;
+  for (const auto& item : popups.offered().at(index)) texts << item.text;
+  return texts;
+}
+
+void rightClick(QWidget* widget, const QPoint& at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at), modifiers);
+  QCoreApplication::sendEvent(widget, &event);
+}
+
+}  // namespace
+
+class MainFrameTest : public QObject {
+  Q_OBJECT
+
+  QPointer<CMainFrame> m_frame;
+
+  CQuirevaultApp& app() { return *CQuirevaultApp::instance(); }
+  app::PaneDock* pane(int id) { return m_frame->panes().pane(id); }
+
+  framework::Document* openStartPage(const std::string& name) {
+    return app().m_pStartPageTemplate->openDocumentFile(writeFile(qvtest::freshFolder() / name), true);
+  }
+
+ private slots:
+  void init() {
+    m_frame = new CMainFrame();
+    QVERIFY(m_frame->LoadFrame(res::IDR_MAINFRAME));
+    m_frame->resize(1024, 700);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+  }
+
+  void cleanup() {
+    delete m_frame.data();
+    flushDeletes();
+  }
+
+  void menuBarToolbarsAndShortcutsFollowTheResources() {
+    QStringList titles;
+    for (QAction* popup : m_frame->menuBar()->actions()) titles << popup->text();
+    QCOMPARE(titles, (QStringList{"&File", "&Edit", "Forma&t", "&View", "&Help"}));
+    QCOMPARE(m_frame->commandAction(res::ID_EDIT_COPY)->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+C"), QKeySequence("Ctrl+Ins")}));
+    QCOMPARE(m_frame->commandAction(res::ID_EDIT_UNDO)->shortcuts(),
+             (QList<QKeySequence>{QKeySequence("Ctrl+Z"), QKeySequence("Alt+Backspace")}));
+    // F1 is shown beside Help Content but bound to nothing.
+    QCOMPARE(m_frame->commandAction(res::ID_HELP_CONTENT)->text(), QStringLiteral("Content...\tF1"));
+    QVERIFY(m_frame->commandAction(res::ID_HELP_CONTENT)->shortcuts().isEmpty());
+    QCOMPARE(m_frame->commandAction(res::ID_OPEN_RFC)->statusTip(),
+             QStringLiteral("Open a RFC document from local file system or remote server."));
+    QCOMPARE(m_frame->commandAction(res::ID_OPEN_RFC)->toolTip(), QStringLiteral("Open RFC"));
+
+    QCOMPARE(m_frame->toolBarArea(m_frame->standardToolBar()), Qt::TopToolBarArea);
+    QCOMPARE(m_frame->toolBarArea(m_frame->formatToolBar()), Qt::TopToolBarArea);
+    QVERIFY(!m_frame->toolBarBreak(m_frame->formatToolBar()));
+    QVERIFY(m_frame->formatToolBar()->x() > m_frame->standardToolBar()->x());
+    QCOMPARE(m_frame->formatToolBar()->actions().size(), 9);
+    for (const char* indicator : {"CAP", "NUM", "SCRL"}) {
+      bool found = false;
+      for (QLabel* label : m_frame->statusBar()->findChildren<QLabel*>()) found |= label->text() == indicator;
+      QVERIFY2(found, indicator);
+    }
+  }
+
+  void theOpenRfcButtonIsHiddenButCtrlAltRReachesTheCommand() {
+    auto recorder = std::make_unique<RecordingOpenRfc>();
+    RecordingOpenRfc* openRfc = recorder.get();
+    m_frame->setOpenRfcCommand(std::move(recorder));
+    QToolBar* standard = m_frame->standardToolBar();
+    QCOMPARE(standard->actions().front(), m_frame->openRfcButton());
+    QVERIFY(!m_frame->openRfcButton()->isVisible());
+    QVERIFY(!standard->actions().contains(m_frame->commandAction(res::ID_OPEN_RFC)));
+
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame));
+    QTest::keyClick(m_frame, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    QCOMPARE(openRfc->runs, 1);
+
+    framework::postPrivateMessage(m_frame, res::WM_OPEN_RFC_FILE, QStringLiteral("/data/rfc868.txt"));
+    QCoreApplication::sendPostedEvents(m_frame, res::WM_OPEN_RFC_FILE);
+    QCOMPARE(openRfc->opened, QStringList{"/data/rfc868.txt"});
+  }
+
+  void panesStartTabbedOnTheLeftWithArticlesInFront() {
+    app::PaneDock* articles = pane(res::IDP_ARTICLES_PANE);
+    app::PaneDock* books = pane(res::IDP_BOOKS_PANE);
+    app::PaneDock* results = pane(res::IDP_SEARCH_RESULT_PANE);
+    QCOMPARE(articles->windowTitle(), QStringLiteral("Articles"));
+    QCOMPARE(results->windowTitle(), QStringLiteral("Search Result"));
+    QCOMPARE(m_frame->dockWidgetArea(articles), Qt::LeftDockWidgetArea);
+    QCOMPARE(m_frame->dockWidgetArea(books), Qt::LeftDockWidgetArea);
+    QCOMPARE(m_frame->dockWidgetArea(results), Qt::BottomDockWidgetArea);
+    QVERIFY(m_frame->tabifiedDockWidgets(articles).contains(books));
+    QTRY_VERIFY(articles->hasPaneWindow());
+    QVERIFY(results->hasPaneWindow());
+    // The tab behind has no window until it is first shown.
+    QVERIFY(!books->hasPaneWindow());
+    QVERIFY(m_frame->paneWidget(res::IDP_BOOKS_PANE) == nullptr);
+    books->raise();
+    QTRY_VERIFY(books->hasPaneWindow());
+    QVERIFY(m_frame->paneWidget(res::IDP_BOOKS_PANE) != nullptr);
+  }
+
+  void thePaneMenuFloatsDocksAndAutoHides() {
+    app::PaneDock* results = pane(res::IDP_SEARCH_RESULT_PANE);
+    ScriptedPopups popups;
+    popups.choose(res::ID_PANE_FLOATING);
+    rightClick(results->titleBarWidget(), QPoint(5, 5));
+    QCOMPARE(offeredTexts(popups, 0), (QStringList{"&Floating", "Doc&kable", "&Auto Hide"}));
+    QVERIFY(popups.offered()[0][1].checked);  // Dockable
+    QVERIFY(results->isFloating());
+    QCOMPARE(results->allowedAreas(), Qt::NoDockWidgetArea);
+
+    popups.choose(res::ID_PANE_DOCKABLE);
+    rightClick(results->titleBarWidget(), QPoint(5, 5));
+    QVERIFY(popups.offered()[1][0].checked);  // Floating
+    QCOMPARE(results->allowedAreas(), Qt::AllDockWidgetAreas);
+
+    popups.choose(res::ID_PANE_AUTOHIDE);
+    rightClick(results->titleBarWidget(), QPoint(5, 5));
+    QVERIFY(results->isAutoHidden());
+    QVERIFY(!results->isVisible());
+
+    rightClick(results->titleBarWidget(), QPoint(5, 5));  // nothing chosen
+    const auto& hidden = popups.offered()[3];
+    QVERIFY(!hidden[0].enabled && !hidden[1].enabled);
+    QVERIFY(hidden[2].checked);
+
+    m_frame->panes().toggleSlideOut(results);
+    QVERIFY(results->isVisible());
+    m_frame->panes().toggleSlideOut(results);
+    QVERIFY(!results->isVisible());
+
+    m_frame->panes().toggleAutoHide(results);
+    QVERIFY(!results->isAutoHidden());
+    QVERIFY(results->isVisible());
+    QVERIFY(!results->isFloating());
+    QCOMPARE(m_frame->dockWidgetArea(results), Qt::BottomDockWidgetArea);
+  }
+
+  void autoHideOfABookPaneComesBackAsATab() {
+    app::PaneDock* articles = pane(res::IDP_ARTICLES_PANE);
+    app::PaneDock* books = pane(res::IDP_BOOKS_PANE);
+    m_frame->panes().toggleAutoHide(books);
+    QVERIFY(books->isAutoHidden() && books->isHidden());
+    m_frame->panes().toggleSlideOut(books);
+    QVERIFY(books->isFloating());
+    m_frame->panes().toggleAutoHide(books);
+    QVERIFY(!books->isFloating());
+    QVERIFY(m_frame->tabifiedDockWidgets(articles).contains(books));
+  }
+
+  void doubleClickOnATabClosesTheActiveDocument() {
+    QPointer<framework::Document> first = openStartPage("first.adb");
+    QPointer<framework::Document> second = openStartPage("second.adb");
+    QTabBar* tabs = m_frame->tabBar();
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("second.adb"));  // new tabs come first
+    QTest::mouseDClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    flushDeletes();
+    QVERIFY(second.isNull());
+    QVERIFY(!first.isNull());
+    QCOMPARE(tabs->count(), 1);
+  }
+
+  void rightClickOnATabActivatesItAndCtrlShowsTheFileMenu() {
+    framework::Document* first = openStartPage("first.adb");
+    openStartPage("second.adb");
+    QTabBar* tabs = m_frame->tabBar();
+    ScriptedPopups popups;
+    rightClick(tabs, tabs->tabRect(1).center());
+    QCOMPARE(m_frame->activeDocument(), first);
+    QVERIFY(popups.offered().empty());  // no system menu, no file menu
+
+    rightClick(tabs, tabs->tabRect(0).center(), Qt::ControlModifier);
+    QCOMPARE(popups.offered().size(), size_t{1});
+    QCOMPARE(offeredTexts(popups, 0), (QStringList{"&Open", "Open Containing &Folder"}));
+
+    // A document whose file is gone shows nothing.
+    fs::remove(m_frame->activeDocument()->pathName().toStdString());
+    rightClick(tabs, tabs->tabRect(0).center(), Qt::ControlModifier);
+    QCOMPARE(popups.offered().size(), size_t{1});
+  }
+
+  void helpContentOpensHelpBesideTheProgramOnlyWhenItExists() {
+    const fs::path folder = qvtest::freshFolder();
+    const fs::path previousFolder = app().programFolder();
+    app().setProgramFolder(folder);
+    platform::setDesktopOpener(makeRecordingProgram(folder / "opener", folder / "opened.log"));
+    QVERIFY(m_frame->routeCommand(res::ID_HELP_CONTENT));  // no help.chm: nothing
+    writeFile(folder / "help.chm");
+    QVERIFY(m_frame->routeCommand(res::ID_HELP_CONTENT));
+    QTRY_COMPARE(readFile(folder / "opened.log"), (folder / "help.chm").string() + "\n");
+    platform::setDesktopOpener({});
+    app().setProgramFolder(previousFolder);
+  }
+
+  void statusBarCommandCarriesACheckMark() {
+    QAction* toggle = m_frame->commandAction(res::ID_VIEW_STATUS_BAR);
+    m_frame->updateCommandStates();
+    QVERIFY(toggle->isCheckable() && toggle->isChecked());
+    QVERIFY(m_frame->routeCommand(res::ID_VIEW_STATUS_BAR));
+    QVERIFY(m_frame->statusBar()->isHidden());
+    QVERIFY(!toggle->isChecked());
+    // Edit commands have no handler without a view that takes them.
+    QVERIFY(!m_frame->commandAction(res::ID_EDIT_COPY)->isEnabled());
+  }
+
+  void customizeListsTheFrameMenusCategoriesAndCanShowTheOpenRfcButton() {
+    app::CustomizeDialog dialog(*m_frame);
+    QCOMPARE(dialog.pages()->count(), 3);
+    QCOMPARE(dialog.pages()->tabText(0), QStringLiteral("&Keyboard"));
+    QCOMPARE(dialog.keyboardCategories(), (QStringList{"File", "View", "Help", "All Commands"}));
+    QCOMPARE(dialog.commandCategories().mid(4), (QStringList{"Built-in Menus", "New Menu"}));
+    QCOMPARE(dialog.commandsOf("File"), (std::vector<int>{res::ID_FILE_NEW, res::ID_FILE_OPEN, res::ID_FILE_CLOSE,
+                                                          res::ID_FILE_PRINT_SETUP, res::ID_APP_EXIT}));
+    const std::vector<int> all = dialog.commandsOf("All Commands");
+    QVERIFY(std::find(all.begin(), all.end(), res::ID_OPEN_RFC) != all.end());
+    dialog.setButtonShown(res::ID_OPEN_RFC, true);
+    QVERIFY(m_frame->openRfcButton()->isVisible());
+  }
+
+  void pictureOfTheMainWindow() {
+    m_frame->resize(1280, 800);
+    openStartPage("notes.adb");
+    QCoreApplication::processEvents();
+    const fs::path picture = qvtest::scratchFolder() / "main-window.png";
+    QVERIFY(m_frame->grab().save(QString::fromStdString(picture.string())));
+  }
+};
+
+QObject* makeMainFrameTest() { return new MainFrameTest; }
+
+}  // namespace apptest
+
+#include "MainFrame_test.moc"

@@ -1,0 +1,200 @@
+// Start-up of the main program: its failure paths, the one full start in order, the
+// scheme names, the update file-list address, the updater start and the command line.
+#include <QTabBar>
+#include <QtTest/QTest>
+
+#include "app/CQuirevaultApp.h"
+#include "app/MainFrame.h"
+#include "app/StartupFiles.h"
+#include "framework/Document.h"
+#include "framework/MessageService.h"
+#include "platform/SystemInit.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/AppTests.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+using framework::ScriptedMessages;
+
+namespace apptest {
+
+namespace {
+
+const std::string kUpdateConfig =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<updateconfig caption=\"c\"><update interval=\"30\" filelisturl=\"http://old/list.xml\"/></updateconfig>\n";
+
+// A program folder with scheme files, UpdateConfig.xml and an updater that records its arguments.
+fs::path makeProgramFolder() {
+  const fs::path folder = qvtest::freshFolder("program");
+  fs::create_directories(folder / "Scheme" / "old");
+  for (const char* name : {"html.xml", "cpp.xml", "README", ".xml", "a.b.xml"}) writeFile(folder / "Scheme" / name);
+  writeFile(folder / "UpdateConfig.xml", kUpdateConfig);
+  makeRecordingProgram(folder / "updater", folder / "updater.log");
+  return folder;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+  CQuirevaultApp& app() { return *CQuirevaultApp::instance(); }
+  fs::path m_program;
+
+ private slots:
+  void initTestCase() {
+    m_program = makeProgramFolder();
+    app().setProgramFolder(m_program);
+  }
+
+  void aFailedSystemStartShowsItsMessageAndEndsBeforeAnyWindow_data() {
+    QTest::addColumn<bool>("sockets");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sockets") << true << "Windows sockets initialization failed.";
+    QTest::newRow("components") << false
+                                << "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
+  }
+  void aFailedSystemStartShowsItsMessageAndEndsBeforeAnyWindow() {
+    QFETCH(bool, sockets);
+    QFETCH(QString, message);
+    ScriptedMessages messages;
+    platform::forceSocketInitFailure(sockets);
+    platform::forceComponentInitFailure(!sockets);
+    const bool started = app().InitInstance();
+    platform::forceSocketInitFailure(false);
+    platform::forceComponentInitFailure(false);
+    QVERIFY(!started);
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.shown().front().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(app().mainFrame() == nullptr);
+    QVERIFY(app().documentManager().templates().empty());
+    QVERIFY(app().m_schemeNames.empty());
+    QCOMPARE(readFile(m_program / "UpdateConfig.xml"), kUpdateConfig);
+    QVERIFY(!fs::exists(m_program / "updater.log"));
+  }
+
+  void aFullStartRegistersTheTemplatesShowsTheFrameAndHandsOverToTheUpdater() {
+    app().setDocumentClasses(res::IDR_RFC_READER_TYPE, readerStandInClasses());
+    ScriptedMessages messages;
+    QVERIFY(app().InitInstance());
+    QVERIFY(messages.shown().empty());
+
+    // Templates in the order 130, 128, 108; the article kind is not part of this build.
+    QStringList order;
+    for (const auto& t : app().documentManager().templates()) order << QString::number(t->resourceId());
+    QCOMPARE(order, (QStringList{"130", "128"}));
+    QCOMPARE(app().m_pStartPageTemplate->resourceId(), res::IDR_QUIREVAULT_TYPE);
+    QCOMPARE(app().m_pRfcReaderTemplate->resourceId(), res::IDR_RFC_READER_TYPE);
+    QVERIFY(app().m_pArticleTemplate == nullptr);
+
+    QCOMPARE(app().m_schemeNames, (std::vector<std::string>{"", "README", "a.b", "cpp", "html"}));
+
+    CMainFrame* frame = app().mainFrame();
+    QVERIFY(frame != nullptr);
+    QVERIFY(frame->isVisible());
+    QVERIFY(frame->windowState() & Qt::WindowMaximized);
+    QVERIFY(frame->childFrames().empty());  // no argument: File New, which makes nothing
+    QCOMPARE(frame->windowTitle(), QStringLiteral("Brenwick Quirevault 2009 Atelier Edition"));
+
+    const std::string written = readFile(m_program / "UpdateConfig.xml");
+    QVERIFY(written.find("filelisturl=\"" + app::defaultFileListUrl() + "\"") != std::string::npos);
+    QVERIFY(written.find("interval=\"30\"") != std::string::npos);
+    QTRY_COMPARE(readFile(m_program / "updater.log"), std::string("--checkonly\n"));
+  }
+
+  void fileNewMakesNothing() {
+    QVERIFY(app().mainFrame()->routeCommand(res::ID_FILE_NEW));
+    QVERIFY(app().mainFrame()->childFrames().empty());
+  }
+
+  void aCommandLineFileOpensByItsExtension_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("resourceId");
+    QTest::newRow("txt in the reader") << "RFC868.TXT" << res::IDR_RFC_READER_TYPE;
+    QTest::newRow("other on a start page") << "notes.adb" << res::IDR_QUIREVAULT_TYPE;
+  }
+  void aCommandLineFileOpensByItsExtension() {
+    QFETCH(QString, name);
+    QFETCH(int, resourceId);
+    const QString path = writeFile(qvtest::freshFolder() / name.toStdString());
+    QVERIFY(app().ProcessShellCommand({path}));
+    framework::Document* opened = app().mainFrame()->activeDocument();
+    QVERIFY(opened != nullptr);
+    QCOMPARE(opened->documentTemplate()->resourceId(), resourceId);
+    QCOMPARE(opened->title(), name);
+    QCOMPARE(app().mainFrame()->windowTitle(), "Brenwick Quirevault 2009 Atelier Edition - " + name);
+  }
+
+  void aCommandLineFileThatCannotOpenEndsTheStart() {
+    ScriptedMessages messages;
+    QVERIFY(!app().ProcessShellCommand({QString::fromStdString((qvtest::freshFolder() / "gone.adb").string())}));
+    QCOMPARE(messages.texts(), QStringList{"Failed to open document."});
+  }
+
+  void cleanupTestCase() {
+    app().ExitInstance();
+    flushDeletes();
+  }
+};
+
+// The start-up files on their own.
+class StartupFilesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void updateConfigKeepsFilesItMustNotChange_data() {
+    QTest::addColumn<QString>("content");
+    QTest::newRow("no update element") << "<updateconfig>\n\t<filelist file=\"x\"/>\n</updateconfig>\n";
+    QTest::newRow("update deeper than the root's child") << "<a><b><update filelisturl=\"x\"/></b></a>";
+    QTest::newRow("not well-formed") << "<updateconfig><update filelisturl=\"x\"></updateconfig>";
+    QTest::newRow("empty") << "";
+  }
+  void updateConfigKeepsFilesItMustNotChange() {
+    QFETCH(QString, content);
+    const fs::path file = qvtest::freshFolder() / "UpdateConfig.xml";
+    writeFile(file, content.toStdString());
+    app::writeUpdateFileListUrl(file, "http://host/qv/filelist_ae.xml");
+    QCOMPARE(QString::fromStdString(readFile(file)), content);
+  }
+
+  void updateConfigGetsTheAddressIndentedAsUtf8() {
+    const fs::path file = qvtest::freshFolder() / "UpdateConfig.xml";
+    writeFile(file, "<cfg><update filelisturl=\"old\" force=\"true\"/><other/></cfg>");
+    app::writeUpdateFileListUrl(file, "http://host/qv/filelist_ae.xml");
+    const std::string written = readFile(file);
+    QVERIFY(written.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"", 0) == 0);
+    QVERIFY(written.find("\n  <update filelisturl=\"http://host/qv/filelist_ae.xml\" force=\"true\"") !=
+            std::string::npos);
+    QVERIFY(written.find("<other") != std::string::npos);
+    QVERIFY(app::defaultFileListUrl().rfind("http://", 0) == 0);
+    QVERIFY(QString::fromStdString(app::defaultFileListUrl()).endsWith("/qv/filelist_ae.xml"));
+  }
+
+  void aMissingFileStaysMissing() {
+    const fs::path file = qvtest::freshFolder() / "UpdateConfig.xml";
+    app::writeUpdateFileListUrl(file, "http://host/qv/filelist_ae.xml");
+    QVERIFY(!fs::exists(file));
+  }
+
+  void schemeNamesOfAMissingFolderAreNone() {
+    QVERIFY(app::scanSchemeNames(qvtest::freshFolder() / "absent").empty());
+  }
+
+  void schemeNamesFollowLinksAndSkipFolders() {
+    const fs::path folder = qvtest::freshFolder();
+    writeFile(folder / "target.txt");
+    fs::create_directory(folder / "dir.xml");
+    fs::create_symlink(folder / "target.txt", folder / "linked.xml");
+    fs::create_symlink(folder / "dir.xml", folder / "dirlink.xml");
+    fs::create_symlink(folder / "nowhere", folder / "broken.xml");
+    QCOMPARE(app::scanSchemeNames(folder), (std::vector<std::string>{"linked", "target"}));
+  }
+};
+
+QObject* makeStartupTest() { return new StartupTest; }
+QObject* makeStartupFilesTest() { return new StartupFilesTest; }
+
+}  // namespace apptest
+
+#include "Startup_test.moc"

@@ -1,0 +1,10 @@
+#include "tests/framework/TestDocuments.h"
+
+namespace frameworktest {
+
+QStringList& journal() {
+  static QStringList entries;
+  return entries;
+}
+
+}  // namespace frameworktest
