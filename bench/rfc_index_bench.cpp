@@ -1,0 +1,82 @@
+// Section and page indexes of rfc5661.txt (617 pages, 1.5 MB), beside grep counting the
+// same two patterns in the same file (BM_GrepBothPatterns: two grep runs, as a user
+// would time them; "\r?" because grep works on the raw CRLF lines):
+//   grep -cP '^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$' rfc5661.txt
+//   grep -cP '^.+?\[(Page\s+\d+)\]\r?$' rfc5661.txt
+
+#include "rfc/RfcIndex.h"
+#include "rfc/TextDecoding.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string kLargeRfc = std::string(QV_TEST_DATA_DIR) + "/rfc/rfc5661.txt";
+
+const std::wstring& largeRfc() {
+  static const std::wstring text = [] {
+    std::ifstream file(kLargeRfc, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return rfc::decodeUtf8(bytes.str());
+  }();
+  return text;
+}
+
+void BM_SectionIndex(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(rfc::buildSectionIndex(largeRfc()));
+}
+
+void BM_PageIndex(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(rfc::buildPageIndex(largeRfc()));
+}
+
+void BM_BothIndexes(benchmark::State& state) {
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rfc::buildSectionIndex(largeRfc()));
+    benchmark::DoNotOptimize(rfc::buildPageIndex(largeRfc()));
+  }
+}
+
+// Runs `grep -cP pattern file` with its output discarded; false when it could not run.
+bool runGrepCount(const std::string& pattern) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::vector<std::string> arguments = {"grep", "-cP", pattern, kLargeRfc};
+  std::vector<char*> argv;
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const bool started = ::posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return started && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+}
+
+void BM_GrepBothPatterns(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!runGrepCount(R"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$)") || !runGrepCount(R"(^.+?\[(Page\s+\d+)\]\r?$)")) {
+      state.SkipWithError("grep could not run");
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_GrepBothPatterns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageIndex)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BothIndexes)->Unit(benchmark::kMillisecond);

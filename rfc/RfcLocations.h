@@ -1,0 +1,28 @@
+#pragma once
+// Where RFC texts are looked for and fetched from.
+
+#include "rfc/HttpDownloadClient.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rfc {
+
+struct RfcLocations {
+  // Local folder prefixes as configured; the file name is appended as written.
+  std::vector<std::string> localFolders;
+  // Address prefixes of the mirrors; the file name is appended as written.
+  std::vector<std::string> remoteAddresses;
+  // The per-user application-data folder, whose "Brenwick Quirevault/RFC" is the fall-back.
+  std::optional<std::filesystem::path> applicationDataFolder;
+  // Time-out and trust settings of every download attempt.
+  HttpDownloadOptions download;
+};
+
+// The lists "rfcref/local/path" and "rfcref/remote/address" of the per-user
+// configuration, and the application-data folder. Call on the GUI thread.
+RfcLocations rfcLocationsFromConfiguration();
+
+}  // namespace rfc

@@ -1,0 +1,34 @@
+#pragma once
+// The text of an RFC, read-only, unwrapped, in a fixed-pitch font, headings in bold and
+// page-footer lines in grey italics. It fills its frame's index trees once and scrolls
+// so that a chosen section or page line is the first visible line.
+
+#include "framework/View.h"
+
+class CRFCReaderDoc;
+class QPlainTextEdit;
+class QTreeWidget;
+
+class CRFCReaderView : public framework::View {
+  Q_OBJECT
+
+public:
+  explicit CRFCReaderView(QWidget* parent = nullptr);
+
+  void onInitialUpdate() override;
+
+  void GoToSection(int index);
+  void GoToPage(int index);
+
+  QPlainTextEdit* textEdit() const { return m_edit; }
+
+private:
+  CRFCReaderDoc* readerDocument() const;
+  void FillSectionTree(QTreeWidget& tree);
+  void FillPageTree(QTreeWidget& tree);
+  void MarkPageLines();
+  void MarkHeadings();
+  void GoToPosition(int position);
+
+  QPlainTextEdit* m_edit;
+};

@@ -1,0 +1,203 @@
+#include "rfc/RfcDownload.h"
+#include "tests/rfc/LoopbackServers.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using rfc::CRFCDownload;
+using rfc::RfcLocations;
+
+namespace {
+
+// Collects what the fetcher signals, from whichever thread.
+class Outcomes {
+public:
+  CRFCDownload::Slot slot() {
+    return [this](const std::string& path) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_paths.push_back(path);
+      m_changed.notify_all();
+    };
+  }
+  // Waits for the first outcome (the fetcher's own time-outs bound the wait).
+  std::string waitForFirst() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, 120s, [this] { return !m_paths.empty(); });
+    return m_paths.empty() ? "<none>" : m_paths.front();
+  }
+  std::vector<std::string> all() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_paths;
+  }
+
+private:
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::string> m_paths;
+};
+
+fs::path rfcFolder() { return qvtest::dataFolder() / "rfc"; }
+
+RfcLocations locations(std::vector<std::string> local, std::vector<std::string> remote,
+                       std::optional<fs::path> applicationData = std::nullopt) {
+  RfcLocations result;
+  result.localFolders = std::move(local);
+  result.remoteAddresses = std::move(remote);
+  result.applicationDataFolder = std::move(applicationData);
+  result.download.idleTimeout = 300ms;
+  return result;
+}
+
+std::string slashed(const fs::path& folder) { return folder.string() + "/"; }
+
+void waitUntilWorkersEnded() {
+  for (int i = 0; i < 2000 && CRFCDownload::RunningWorkers() != 0; ++i) std::this_thread::sleep_for(5ms);
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+TEST(RfcDownload, LocalFileIsSignalledAtOnceWithoutNetwork) {
+  const fs::path folder = qvtest::freshFolder();
+  fs::create_directories(folder / "first");
+  fs::create_directories(folder / "second");
+  std::ofstream(folder / "second" / "rfc791.txt");  // empty, left by an interrupted run: still the document
+  Outcomes outcomes;
+  CRFCDownload fetcher(791, locations({slashed(folder / "first"), slashed(folder / "second")},
+                                      {"http://127.0.0.1:1/"}));
+  EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+  EXPECT_EQ(outcomes.all(), std::vector<std::string>{(folder / "second" / "rfc791.txt").string()});
+  EXPECT_EQ(CRFCDownload::RunningWorkers(), 0);
+}
+
+TEST(RfcDownload, DownloadsIntoTheLastUsableFolderCreatingMissingOnes) {
+  rfctest::PythonHttpServer server(rfcFolder());
+  const fs::path folder = qvtest::freshFolder();
+  fs::create_directories(folder / "existing");
+  const std::vector<std::string> local = {
+      slashed(folder / "existing"),
+      slashed(folder / "new" / "deeper"),                     // created with its parent
+      slashed(folder / "file-in-the-way" / "sub"),            // cannot be created: skipped
+      (folder / "bare").string(),                             // no trailing '/': candidate sits beside it
+  };
+  std::ofstream(folder / "file-in-the-way");
+  Outcomes outcomes;
+  {
+    CRFCDownload fetcher(791, locations(local, {server.address()}));
+    EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+    const std::string path = outcomes.waitForFirst();
+    EXPECT_EQ(path, (folder / "barerfc791.txt").string());
+  }
+  waitUntilWorkersEnded();
+  EXPECT_TRUE(fs::is_directory(folder / "new" / "deeper"));
+  EXPECT_TRUE(fs::is_directory(folder / "bare"));
+  EXPECT_EQ(rfctest::readFile(folder / "barerfc791.txt"), rfctest::readFile(rfcFolder() / "rfc791.txt"));
+  EXPECT_EQ(outcomes.all().size(), 1u);
+  EXPECT_FALSE(fs::exists(folder / "barerfc791.txt.part"));
+}
+
+TEST(RfcDownload, MirrorsAreTriedLastToFirstAndFailureIsSignalledOnceWithNothingLeft) {
+  rfctest::ScriptedServer notFound("HTTP/1.0 404 Not Found\r\n\r\n");
+  rfctest::ScriptedServer silent("", true);
+  rfctest::ScriptedServer cutShort("HTTP/1.0 200 OK\r\nContent-Length: 50000\r\n\r\nabc");
+  const fs::path folder = qvtest::freshFolder();
+  const std::vector<std::string> remote = {
+      notFound.address() + "a/",
+      "ftp://127.0.0.1/rfc/",         // no client for it: a failed attempt
+      "http://127.0.0.1:99999/",     // port out of range
+      cutShort.address() + "b/",
+      silent.address() + "c/",
+      notFound.address() + "d/",
+  };
+  Outcomes outcomes;
+  {
+    CRFCDownload fetcher(20, locations({slashed(folder)}, remote));
+    EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+    EXPECT_EQ(outcomes.waitForFirst(), "");
+  }
+  waitUntilWorkersEnded();
+  EXPECT_EQ(outcomes.all().size(), 1u);
+  std::vector<std::string> targets;
+  for (const auto& request : notFound.requests()) targets.push_back(request.substr(0, request.find(" HTTP/")));
+  EXPECT_EQ(targets, (std::vector<std::string>{"GET /d/rfc20.txt", "GET /a/rfc20.txt"}));
+  EXPECT_EQ(silent.requests().size(), 1u);
+  EXPECT_EQ(cutShort.requests().size(), 1u);
+  EXPECT_TRUE(filesIn(folder).empty());
+}
+
+TEST(RfcDownload, UnparsableMirrorIsSkippedForTheNextOne) {
+  rfctest::PythonHttpServer server(rfcFolder());
+  const fs::path folder = qvtest::freshFolder();
+  Outcomes outcomes;
+  CRFCDownload fetcher(1, locations({slashed(folder)}, {server.address(), "http://bad host/", "http://"}));
+  EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+  EXPECT_EQ(outcomes.waitForFirst(), (folder / "rfc1.txt").string());
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"rfc1.txt"});
+}
+
+TEST(RfcDownload, FallbackFolderUnderApplicationDataIsCreatedAndUsed) {
+  rfctest::PythonHttpServer server(rfcFolder());
+  const fs::path appData = qvtest::freshFolder() / "config";
+  Outcomes outcomes;
+  CRFCDownload fetcher(3986, locations({}, {server.address()}, appData));
+  EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+  const fs::path expected = appData / "Brenwick Quirevault" / "RFC" / "rfc3986.txt";
+  EXPECT_EQ(outcomes.waitForFirst(), expected.string());
+  EXPECT_EQ(rfctest::readFile(expected), rfctest::readFile(rfcFolder() / "rfc3986.txt"));
+
+  // The second request finds it locally.
+  Outcomes again;
+  CRFCDownload second(3986, locations({}, {}, appData));
+  EXPECT_TRUE(second.Fetch(again.slot()));
+  EXPECT_EQ(again.all(), std::vector<std::string>{expected.string()});
+}
+
+TEST(RfcDownload, NothingToTryFailsAtOnce) {
+  const fs::path folder = qvtest::freshFolder();
+  std::ofstream(folder / "file");
+  struct Case {
+    const char* name;
+    RfcLocations where;
+  };
+  const Case cases[] = {
+      {"no mirror configured", locations({slashed(folder)}, {})},
+      {"no usable folder and no application data", locations({slashed(folder / "file" / "sub")}, {"http://127.0.0.1:1/"})},
+      {"fallback folder cannot be created", locations({}, {"http://127.0.0.1:1/"}, folder / "file")},
+  };
+  for (const Case& c : cases) {
+    Outcomes outcomes;
+    CRFCDownload fetcher(791, c.where);
+    EXPECT_FALSE(fetcher.Fetch(outcomes.slot())) << c.name;
+    EXPECT_EQ(outcomes.all(), std::vector<std::string>{""}) << c.name;
+    EXPECT_EQ(CRFCDownload::RunningWorkers(), 0) << c.name;
+  }
+}
+
+TEST(RfcDownload, DestroyingTheFetcherCancelsItsDownloadAndSilencesIt) {
+  rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\nstart", true);
+  const fs::path folder = qvtest::freshFolder();
+  Outcomes outcomes;
+  {
+    RfcLocations where = locations({slashed(folder)}, {silent.address(), silent.address()});
+    where.download.idleTimeout = std::chrono::seconds(60);  // only the cancellation can end it soon
+    CRFCDownload fetcher(2616, where);
+    EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+    for (int i = 0; i < 2000 && silent.requests().empty(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(silent.requests().size(), 1u);
+  }
+  waitUntilWorkersEnded();
+  EXPECT_EQ(CRFCDownload::RunningWorkers(), 0);
+  EXPECT_TRUE(outcomes.all().empty());
+  EXPECT_EQ(silent.requests().size(), 1u);  // the second mirror was never tried
+  EXPECT_FALSE(fs::exists(folder / "rfc2616.txt"));
+}

@@ -1,0 +1,221 @@
+#include "rfc/RfcIndex.h"
+#include "rfc/TextDecoding.h"
+#include "tests/rfc/LoopbackServers.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/regex.hpp>
+
+namespace {
+
+std::wstring rfcText(const std::string& name) {
+  return rfc::decodeUtf8(rfctest::readFile(qvtest::dataFolder() / "rfc" / name));
+}
+
+// The text as the view holds it: "\r\n" becomes one separator; UTF-16 units.
+std::u16string viewText(const std::wstring& text) {
+  std::u16string view;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<char32_t>(text[i]);
+    if (ch == U'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
+    if (ch > 0xFFFF) {
+      view += static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10));
+      view += static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+    } else {
+      view += static_cast<char16_t>(ch);
+    }
+  }
+  return view;
+}
+
+std::u16string utf16(const std::string& utf8) { return viewText(rfc::decodeUtf8(utf8)); }
+
+// Every heading and label must stand in the view text exactly at its recorded place.
+void expectPositionsPointAtTheirText(const std::wstring& text) {
+  const std::u16string view = viewText(text);
+  const rfc::SectionIndex sections = rfc::buildSectionIndex(text);
+  ASSERT_EQ(sections.headings.size(), sections.ranges.size());
+  for (const auto& [key, heading] : sections.headings) {
+    const auto [start, end] = sections.ranges[static_cast<std::size_t>(key)];
+    EXPECT_EQ(view.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)), utf16(heading))
+        << heading;
+  }
+  for (const auto& [position, label] : rfc::buildPageIndex(text))
+    EXPECT_EQ(view.substr(static_cast<std::size_t>(position), label.size()), utf16(label)) << label;
+}
+
+// The page index the plain way: the whole expressions, searched from the end of each
+// match, positions counted by hand. The builder must give exactly this.
+rfc::PageIndex referencePageIndex(const std::wstring& text) {
+  rfc::PageIndex pages;
+  for (const wchar_t* pattern : {LR"(^.+?\[(Page\s+\d+)\]$)", LR"(^.+?(PAGE\s+\d+)$)"}) {
+    const boost::wregex expression(pattern, boost::regex::perl);
+    auto flags = boost::match_default;
+    auto start = text.cbegin();
+    boost::wsmatch match;
+    while (boost::regex_search(start, text.cend(), match, expression, flags, start)) {
+      const std::wstring before(text.cbegin(), match[1].first);
+      pages.emplace(static_cast<int>(viewText(before).size()), rfc::encodeUtf8(match[1].str()));
+      start = match[0].second;
+      flags = boost::match_prev_avail | boost::match_not_bob;
+    }
+    if (!pages.empty()) break;
+  }
+  return pages;
+}
+
+// The section index the plain way, likewise.
+rfc::SectionIndex referenceSectionIndex(const std::wstring& text) {
+  rfc::SectionIndex index;
+  const boost::wregex expression(LR"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?$)", boost::regex::perl);
+  auto flags = boost::match_default;
+  auto start = text.cbegin();
+  boost::wsmatch match;
+  while (boost::regex_search(start, text.cend(), match, expression, flags, start)) {
+    const int begin = static_cast<int>(viewText(std::wstring(text.cbegin(), match[0].first)).size());
+    const int end = static_cast<int>(viewText(std::wstring(text.cbegin(), match[0].second)).size());
+    index.headings.emplace(static_cast<int>(index.headings.size()), rfc::encodeUtf8(match[0].str()));
+    index.ranges.emplace_back(begin, end);
+    start = match[0].second;
+    flags = boost::match_prev_avail | boost::match_not_bob;
+  }
+  return index;
+}
+
+void expectSameAsPlainSearch(const std::wstring& text, const std::string& what) {
+  EXPECT_EQ(rfc::buildPageIndex(text), referencePageIndex(text)) << what;
+  const rfc::SectionIndex sections = rfc::buildSectionIndex(text);
+  const rfc::SectionIndex reference = referenceSectionIndex(text);
+  EXPECT_EQ(sections.headings, reference.headings) << what;
+  EXPECT_EQ(sections.ranges, reference.ranges) << what;
+}
+
+}  // namespace
+
+TEST(RfcIndex, IndexesEqualThePlainSearchOfTheWholeExpressions) {
+  for (const char* name : {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc3986.txt", "rfc5661.txt"})
+    expectSameAsPlainSearch(rfcText(name), name);
+  const char* const texts[] = {
+      "[Page 1]\nx [Page 2]\n",           // a label that starts the text's first line
+      "\n[Page 1]\n",                      // ... or a later line
+      "a\r\n\r\n[Page 3]\r\nb [Page 4]",  // label at the very end, no line break after it
+      "x\f[Page 5]\fy [Page 6]\f",        // form feeds
+      "x\ry [Page 7]\r\n",                // a lone CR
+      "[Page 8]",                            // nothing before the only label
+      "PAGE 1\nfoot PAGE 2\nPAGE 3",
+      "",
+      "\n\n\n",
+      "1. A\n2.\n\nB c\n",                 // blanks of "\\s{0,2}" may be line breaks
+      "x\f3. After form feed\n",
+      "x\r4. After lone CR\r\n",
+      "x\xE2\x80\xA8" "5. After line separator\n",
+      "\xD9\xA3. Arabic-Indic digit\n",
+      "1.  A\n1.1 Bb\n12.3.4 Cc\n1.x\n",
+  };
+  for (const char* sample : texts) expectSameAsPlainSearch(rfc::decodeUtf8(sample), sample);
+}
+
+TEST(RfcIndex, RealRfcsIndexAtTheirViewPositions) {
+  for (const char* name : {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc2616.txt", "rfc8446.txt"}) {
+    SCOPED_TRACE(name);
+    expectPositionsPointAtTheirText(rfcText(name));
+  }
+}
+
+TEST(RfcIndex, LargeRfcHasAllItsPagesAndSections) {
+  const std::wstring text = rfcText("rfc5661.txt");
+  const rfc::PageIndex pages = rfc::buildPageIndex(text);
+  ASSERT_EQ(pages.size(), 617u);
+  EXPECT_EQ(pages.begin()->second, "Page 1");
+  EXPECT_EQ(pages.rbegin()->second, "Page 617");
+  const rfc::SectionIndex sections = rfc::buildSectionIndex(text);
+  EXPECT_GT(sections.headings.size(), 900u);
+  // "1.  Introduction" keeps its two blanks: its range is 16 long.
+  const auto introduction = std::find_if(sections.headings.begin(), sections.headings.end(),
+                                         [](const auto& entry) { return entry.second == "1.  Introduction"; });
+  ASSERT_NE(introduction, sections.headings.end());
+  const auto [start, end] = sections.ranges[static_cast<std::size_t>(introduction->first)];
+  EXPECT_EQ(end - start, 16);
+  expectPositionsPointAtTheirText(text);
+}
+
+TEST(RfcIndex, OldLayoutsAreIndexedAsWritten) {
+  const rfc::SectionIndex rfc20 = rfc::buildSectionIndex(rfcText("rfc20.txt"));
+  ASSERT_GE(rfc20.headings.size(), 4u);
+  EXPECT_EQ(rfc20.headings.at(0), "1. Scope");
+  EXPECT_EQ(rfc20.headings.at(3), "4. Legend");
+  EXPECT_EQ(rfc20.headings.at(4), "4.1 Control Characters");
+  const rfc::PageIndex rfc1 = rfc::buildPageIndex(rfcText("rfc1.txt"));
+  EXPECT_EQ(rfc1.size(), 11u);
+  EXPECT_EQ(rfc1.begin()->second, "Page 1");
+}
+
+TEST(RfcIndex, LineEndingsDoNotChangeViewPositions) {
+  // The shared RFCs have "\r\n"; the same text with "\n" must index identically.
+  const std::wstring crlf = rfcText("rfc791.txt");
+  const std::wstring lf = boost::algorithm::replace_all_copy(crlf, std::wstring(L"\r\n"), std::wstring(L"\n"));
+  ASSERT_NE(crlf.size(), lf.size());
+  const auto sectionsCrlf = rfc::buildSectionIndex(crlf);
+  const auto sectionsLf = rfc::buildSectionIndex(lf);
+  EXPECT_EQ(sectionsCrlf.headings, sectionsLf.headings);
+  EXPECT_EQ(sectionsCrlf.ranges, sectionsLf.ranges);
+  EXPECT_EQ(rfc::buildPageIndex(crlf), rfc::buildPageIndex(lf));
+  // Third heading: its code-point offset minus the "\r" before it.
+  const std::size_t third = crlf.find(rfc::decodeUtf8(sectionsCrlf.headings.at(2)));
+  const auto carriageReturns = std::count(crlf.begin(), crlf.begin() + static_cast<long>(third), L'\r');
+  EXPECT_EQ(sectionsCrlf.ranges[2].first, static_cast<int>(third - static_cast<std::size_t>(carriageReturns)));
+}
+
+TEST(RfcIndex, SmallTextsFollowTheExpressionsRules) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> headings;
+    std::map<int, std::string> pages;
+  };
+  const Case cases[] = {
+      {"empty", "", {}, {}},
+      {"fallback upper-case labels", "1.  One\nfoot PAGE 3\nmore\nfoot PAGE 4\n", {"1.  One"}, {{13, "PAGE 3"}, {30, "PAGE 4"}}},
+      {"bracketed labels win over the fallback", "a [Page 1]\nb PAGE 2\n", {}, {{3, "Page 1"}}},
+      {"label must end its line", "[Page 5] and more\nx\n", {}, {}},
+      {"numbering forms", "3.2.1 Retransmission\n12. Twelve\nnot 1. this\n",
+       {"3.2.1 Retransmission", "12. Twelve"}, {}},
+      {"non-BMP characters take two view units", "\xF0\x9F\x98\x80\n1.  Hi\n\xF0\x9F\x98\x80 [Page 2]\n",
+       {"1.  Hi"}, {{14, "Page 2"}}},
+      {"a lone CR is a line break of its own", "x\r1.  Ab\r\ny [Page 1]\n", {"1.  Ab"}, {{12, "Page 1"}}},
+      // ".+?" needs one character after the title's first: a one-letter title runs on.
+      {"one-letter title", "1.  A\r\nnext line\r\n", {"1.  A\r\nnext line"}, {}},
+      {"zero bytes do not end the text", std::string("\0\n1.  After\n", 12), {"1.  After"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::wstring text = rfc::decodeUtf8(c.text);
+    const rfc::SectionIndex sections = rfc::buildSectionIndex(text);
+    std::vector<std::string> headings;
+    for (const auto& entry : sections.headings) headings.push_back(entry.second);
+    EXPECT_EQ(headings, c.headings) << c.name;
+    EXPECT_EQ(rfc::buildPageIndex(text), c.pages) << c.name;
+    expectPositionsPointAtTheirText(text);
+  }
+}
+
+TEST(TextDecoding, InvalidBytesBecomeReplacementCharacters) {
+  const std::pair<std::string, std::wstring> cases[] = {
+      {"plain", L"plain"},
+      {"caf\xC3\xA9", L"caf\u00E9"},
+      {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
+      {"a\xFF" "b", L"a\uFFFDb"},
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", L"\uFFFD"},               // surrogate
+      {"\xE2\x82", L"\uFFFD"},                   // cut short at the end
+      {"\xE2\x82" "x", L"\uFFFDx"},
+      {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(rfc::decodeUtf8(bytes), text);
+    if (text.find(L'\uFFFD') == std::wstring::npos) {
+      EXPECT_EQ(rfc::encodeUtf8(text), bytes);
+    }
+  }
+}
