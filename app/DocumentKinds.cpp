@@ -1,6 +1,9 @@
 #include "app/DocumentKinds.h"
 
+#include "app/CQuirevaultApp.h"
 #include "app/StartPage.h"
+#include "articles/ArticleTemplate.h"
+#include "rfc/RfcReaderClasses.h"
 
 namespace app {
 
@@ -8,10 +11,13 @@ framework::DocumentClasses startPageClasses() {
   return framework::documentClasses<CQuirevaultDoc, CChildFrame, CQuirevaultView>();
 }
 
-// Each kind joins with one line here, for example
-//   return framework::documentClasses<CRFCReaderDoc, CRFCReaderFrame, CRFCReaderView>();
-framework::DocumentClasses rfcReaderClasses() { return {}; }
+framework::DocumentClasses rfcReaderClasses() { return rfc::rfcReaderClasses(); }
 
-framework::DocumentClasses articleClasses() { return {}; }
+framework::DocumentClasses articleClasses() {
+  return articles::articleDocumentClasses([] {
+    const CQuirevaultApp* application = CQuirevaultApp::instance();
+    return application != nullptr ? application->m_schemeNames : std::vector<std::string>{};
+  });
+}
 
 }  // namespace app

@@ -1,17 +1,29 @@
 #include "app/OpenRfcCommand.h"
 
 #include "app/CQuirevaultApp.h"
+#include "app/MainFrame.h"
+#include "rfc/OpenRfcCommand.h"
 
 namespace app {
 
-void OpenRfcCommand::run(CMainFrame&) {}
+namespace {
 
-void OpenRfcCommand::openFile(const QString& path) {
-  CQuirevaultApp* application = CQuirevaultApp::instance();
-  if (application == nullptr || application->m_pRfcReaderTemplate == nullptr) return;
-  application->m_pRfcReaderTemplate->openDocumentFile(path, true);
-}
+class FetchingOpenRfcCommand : public OpenRfcCommand {
+ public:
+  void run(CMainFrame& frame) override { m_command.OnOpenRfc(&frame); }
+  void openFile(const QString& path) override { m_command.OnOpenRfcFile(path); }
 
-std::unique_ptr<OpenRfcCommand> makeOpenRfcCommand() { return std::make_unique<OpenRfcCommand>(); }
+ private:
+  static framework::DocumentTemplate* readerTemplate() {
+    CQuirevaultApp* application = CQuirevaultApp::instance();
+    return application != nullptr ? application->m_pRfcReaderTemplate : nullptr;
+  }
+
+  rfc::OpenRfcCommand m_command{&FetchingOpenRfcCommand::readerTemplate};
+};
+
+}  // namespace
+
+std::unique_ptr<OpenRfcCommand> makeOpenRfcCommand() { return std::make_unique<FetchingOpenRfcCommand>(); }
 
 }  // namespace app

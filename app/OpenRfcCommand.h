@@ -14,12 +14,12 @@ class OpenRfcCommand {
  public:
   virtual ~OpenRfcCommand() = default;
   // Asks for a number and starts the fetch.
-  virtual void run(CMainFrame& frame);
+  virtual void run(CMainFrame& frame) = 0;
   // Opens a fetched file in a new RFC reader window (on the GUI thread).
-  virtual void openFile(const QString& path);
+  virtual void openFile(const QString& path) = 0;
 };
 
-// The command built into the program.
+// The command built into the program: the number dialog, the fetcher and the reader.
 std::unique_ptr<OpenRfcCommand> makeOpenRfcCommand();
 
 }  // namespace app

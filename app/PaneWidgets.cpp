@@ -2,14 +2,19 @@
 
 #include <QWidget>
 
+#include "articles/ArticleTreeView.h"
+#include "articles/SearchResultView.h"
 #include "resources/ResourceIds.h"
 
 namespace app {
 
-// Each pane's window joins with one line here, for example
-//   case res::IDP_ARTICLES_PANE: return new CArticleTreeView();
+// Each pane's window joins with one line here; a pane without one shows an empty widget.
 QWidget* createPaneWidget(int paneId) {
   switch (paneId) {
+    case res::IDP_ARTICLES_PANE:
+      return new CArticleTreeView();
+    case res::IDP_SEARCH_RESULT_PANE:
+      return new CSearchResultView();
     default: {
       auto* empty = new QWidget();
       empty->setObjectName(QStringLiteral("emptyPane%1").arg(paneId));

@@ -80,13 +80,13 @@ class StartupTest : public QObject {
     QVERIFY(app().InitInstance());
     QVERIFY(messages.shown().empty());
 
-    // Templates in the order 130, 128, 108; the article kind is not part of this build.
+    // Templates in the order 130, 128, 108.
     QStringList order;
     for (const auto& t : app().documentManager().templates()) order << QString::number(t->resourceId());
-    QCOMPARE(order, (QStringList{"130", "128"}));
+    QCOMPARE(order, (QStringList{"130", "128", "108"}));
     QCOMPARE(app().m_pStartPageTemplate->resourceId(), res::IDR_QUIREVAULT_TYPE);
     QCOMPARE(app().m_pRfcReaderTemplate->resourceId(), res::IDR_RFC_READER_TYPE);
-    QVERIFY(app().m_pArticleTemplate == nullptr);
+    QCOMPARE(app().m_pArticleTemplate->resourceId(), res::IDR_ARTICLE_TYPE);
 
     QCOMPARE(app().m_schemeNames, (std::vector<std::string>{"", "README", "a.b", "cpp", "html"}));
 

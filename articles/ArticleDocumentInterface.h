@@ -1,0 +1,17 @@
+#pragma once
+// What the article tree pane needs of an article document besides the framework's
+// document: its article id and loading an article from the pane's database. The article
+// document class implements it; documents of other kinds are left alone by the pane.
+
+#include <string>
+
+class IArticleDocument {
+public:
+    virtual ~IArticleDocument() = default;
+
+    // The node id of the article shown, 0 until set.
+    virtual int GetArticleId() const = 0;
+    virtual void SetArticleId(int articleId) = 0;
+    // Loads the article's content into the document's editors; true when both were loaded.
+    virtual bool LoadArticle(const std::string& title, int articleId) = 0;
+};

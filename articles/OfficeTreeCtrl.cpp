@@ -1,0 +1,38 @@
+#include "articles/OfficeTreeCtrl.h"
+
+#include <QStyledItemDelegate>
+#include <QTreeWidgetItem>
+
+// Writes an edited label only when the tree's commit hook agrees. Overriding setModelData is
+// the one place where an edit can still be refused: itemChanged arrives after the text is
+// already in the item.
+class OfficeTreeLabelDelegate : public QStyledItemDelegate {
+public:
+    explicit OfficeTreeLabelDelegate(COfficeTreeCtrl* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (m_tree->m_commitHook) {
+            const QString text = editor->property("text").toString();
+            if (!m_tree->m_commitHook(m_tree->itemFromIndex(index), text)) return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    COfficeTreeCtrl* m_tree;
+};
+
+COfficeTreeCtrl::COfficeTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
+    setColumnCount(1);
+    setHeaderHidden(true);
+    setRootIsDecorated(true);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setExpandsOnDoubleClick(true);
+    setUniformRowHeights(true);
+    setItemDelegate(new OfficeTreeLabelDelegate(this));
+}
+
+void COfficeTreeCtrl::SetLabelCommitHook(LabelCommitHook hook) { m_commitHook = std::move(hook); }
+
+bool COfficeTreeCtrl::IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
