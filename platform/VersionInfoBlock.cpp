@@ -13,21 +13,12 @@ constexpr std::size_t kFixedFileInfoSize = 52;
 constexpr std::uint32_t kFixedFileInfoSignature = 0xFEEF04BD;
 constexpr std::uint16_t kTextType = 1;
 
-std::uint16_t readU16(std::string_view data, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(data[at]) |
-                                    (static_cast<unsigned char>(data[at + 1]) << 8));
-}
-
-std::uint32_t readU32(std::string_view data, std::size_t at) {
-  return readU16(data, at) | (static_cast<std::uint32_t>(readU16(data, at + 2)) << 16);
-}
-
 std::size_t alignTo4(std::size_t offset) { return (offset + 3) & ~static_cast<std::size_t>(3); }
 
 // Offset of the UTF-16 NUL at or after `from` and before `end`, or `end` when none.
 std::size_t findUtf16Nul(std::string_view data, std::size_t from, std::size_t end) {
   for (std::size_t at = from; at + 2 <= end; at += 2)
-    if (readU16(data, at) == 0) return at;
+    if (littleEndianU16(data, at) == 0) return at;
   return end;
 }
 
@@ -44,12 +35,12 @@ struct Node {
 // Parses the node at `start`, which must lie wholly before `limit`.
 std::optional<Node> parseNode(std::string_view data, std::size_t start, std::size_t limit) {
   if (start > limit || limit - start < kNodeHeaderSize) return std::nullopt;
-  const std::uint16_t length = readU16(data, start);
+  const std::uint16_t length = littleEndianU16(data, start);
   if (length < kNodeHeaderSize || length > limit - start) return std::nullopt;
   Node node;
   node.end = start + length;
-  const std::uint16_t valueLength = readU16(data, start + 2);
-  node.type = readU16(data, start + 4);
+  const std::uint16_t valueLength = littleEndianU16(data, start + 2);
+  node.type = littleEndianU16(data, start + 4);
   const std::size_t keyStart = start + kNodeHeaderSize;
   const std::size_t keyEnd = findUtf16Nul(data, keyStart, node.end);
   if (keyEnd == node.end) return std::nullopt;  // a key must end inside its node
@@ -100,13 +91,26 @@ std::vector<std::string_view> splitPath(std::string_view path) {
 
 }  // namespace
 
+std::uint16_t littleEndianU16(std::string_view bytes, std::size_t at) {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+std::uint32_t littleEndianU32(std::string_view bytes, std::size_t at) {
+  return littleEndianU16(bytes, at) | (static_cast<std::uint32_t>(littleEndianU16(bytes, at + 2)) << 16);
+}
+
+std::uint64_t littleEndianU64(std::string_view bytes, std::size_t at) {
+  return littleEndianU32(bytes, at) | (static_cast<std::uint64_t>(littleEndianU32(bytes, at + 4)) << 32);
+}
+
 std::string utf16LeToUtf8(std::string_view bytes) {
   std::string out;
   const std::size_t end = findUtf16Nul(bytes, 0, bytes.size() & ~static_cast<std::size_t>(1));
   for (std::size_t at = 0; at < end; at += 2) {
-    const char16_t unit = readU16(bytes, at);
+    const char16_t unit = littleEndianU16(bytes, at);
     if (unit >= 0xD800 && unit <= 0xDBFF && at + 4 <= end) {
-      const char16_t low = readU16(bytes, at + 2);
+      const char16_t low = littleEndianU16(bytes, at + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
         appendUtf8(out, 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00));
         at += 2;
@@ -130,7 +134,7 @@ std::optional<VersionValue> VersionInfoBlock::query(std::string_view subBlock) c
   if (parts.empty()) {
     const std::size_t size = node->valueEnd - node->valueStart;
     if (node->type == kTextType || size < kFixedFileInfoSize ||
-        readU32(data, node->valueStart) != kFixedFileInfoSignature)
+        littleEndianU32(data, node->valueStart) != kFixedFileInfoSignature)
       return std::nullopt;
   }
   for (const auto part : parts) {
@@ -145,17 +149,17 @@ std::optional<FixedFileVersion> VersionInfoBlock::fixedFileVersion() const {
   if (!root) return std::nullopt;
   const std::string_view value = root->bytes;
   FixedFileVersion version;
-  version.fileVersionMS = readU32(value, 8);
-  version.fileVersionLS = readU32(value, 12);
-  version.productVersionMS = readU32(value, 16);
-  version.productVersionLS = readU32(value, 20);
+  version.fileVersionMS = littleEndianU32(value, 8);
+  version.fileVersionLS = littleEndianU32(value, 12);
+  version.productVersionMS = littleEndianU32(value, 16);
+  version.productVersionLS = littleEndianU32(value, 20);
   return version;
 }
 
 std::vector<TranslationPair> decodeTranslationPairs(std::string_view bytes) {
   std::vector<TranslationPair> pairs;
   for (std::size_t at = 0; at + 4 <= bytes.size(); at += 4)
-    pairs.push_back({readU16(bytes, at), readU16(bytes, at + 2)});
+    pairs.push_back({littleEndianU16(bytes, at), littleEndianU16(bytes, at + 2)});
   return pairs;
 }
 

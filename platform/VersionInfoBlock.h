@@ -57,4 +57,9 @@ std::vector<TranslationPair> decodeTranslationPairs(std::string_view bytes);
 // Decodes UTF-16LE bytes up to the first NUL into UTF-8; bad surrogates become U+FFFD.
 std::string utf16LeToUtf8(std::string_view bytes);
 
+// Little-endian fields of bytes already read; the caller has checked the bounds.
+std::uint16_t littleEndianU16(std::string_view bytes, std::size_t at);
+std::uint32_t littleEndianU32(std::string_view bytes, std::size_t at);
+std::uint64_t littleEndianU64(std::string_view bytes, std::size_t at);
+
 }  // namespace platform

@@ -43,19 +43,6 @@ std::optional<std::uint64_t> VersionInfoFileReader::readU64(std::uint64_t offset
   return littleEndianU64(*bytes, 0);
 }
 
-std::uint16_t littleEndianU16(const std::string& bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
-}
-
-std::uint32_t littleEndianU32(const std::string& bytes, std::size_t at) {
-  return littleEndianU16(bytes, at) | (static_cast<std::uint32_t>(littleEndianU16(bytes, at + 2)) << 16);
-}
-
-std::uint64_t littleEndianU64(const std::string& bytes, std::size_t at) {
-  return littleEndianU32(bytes, at) | (static_cast<std::uint64_t>(littleEndianU32(bytes, at + 4)) << 32);
-}
-
 std::optional<VersionInfoBlock> readVersionInfoBlock(const std::filesystem::path& file) {
   // Non-blocking, so that a FIFO put in the file's place cannot hang the open.
   const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/VersionInfoBlock.h"  // littleEndianU16, littleEndianU32, littleEndianU64
+
 namespace platform {
 
 class VersionInfoFileReader {
@@ -25,11 +27,6 @@ class VersionInfoFileReader {
   int descriptor_;
   std::uint64_t size_;
 };
-
-// Little-endian fields of bytes already read; the caller has checked the bounds.
-std::uint16_t littleEndianU16(const std::string& bytes, std::size_t at);
-std::uint32_t littleEndianU32(const std::string& bytes, std::size_t at);
-std::uint64_t littleEndianU64(const std::string& bytes, std::size_t at);
 
 // The largest block we ever read: a version block's length is a 16-bit count.
 inline constexpr std::uint64_t kMaximumVersionBlockSize = 0xFFFF;

@@ -180,6 +180,6 @@ int CXmlNodeWrapper::GetAttributeInt(const std::string& name) const {
 std::string CXmlNodeWrapper::GetName() const {
   if (!IsValid()) return "";
   std::string name = m_node.node.name();
-  const std::size_t colon = name.find(':');
+  const std::size_t colon = name.rfind(':');
   return colon == std::string::npos ? name : name.substr(colon + 1);
 }

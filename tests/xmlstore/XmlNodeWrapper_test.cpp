@@ -162,6 +162,7 @@ TEST_F(XmlNodeWrapperTest, NameDropsTheNamespacePrefix) {
   EXPECT_EQ(root.GetName(), "root");
   EXPECT_EQ(CXmlNodeWrapper(root.GetChild(0)).GetName(), "plain");
   EXPECT_EQ(CXmlNodeWrapper(root.GetChild(1)).GetName(), "");
+  EXPECT_EQ(load("<a:b:c/>").GetName(), "c") << "the part after the last colon";
 }
 
 TEST_F(XmlNodeWrapperTest, CopiesShareTheNodeAndKeepTheOwnershipFlag) {
