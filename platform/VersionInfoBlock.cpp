@@ -1,5 +1,6 @@
 #include "platform/VersionInfoBlock.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -56,15 +57,6 @@ std::optional<Node> parseNode(std::string_view data, std::size_t start, std::siz
     node.childrenStart = std::min(alignTo4(node.valueEnd), node.end);
   }
   return node;
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 std::optional<Node> findChild(std::string_view data, const Node& parent, std::string_view key) {

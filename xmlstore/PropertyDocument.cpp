@@ -1,7 +1,7 @@
 #include "xmlstore/PropertyDocument.h"
 
 #include "platform/NumberParse.h"
-#include "xmlstore/AsciiText.h"
+#include "platform/AsciiText.h"
 #include "xmlstore/UserConfigFile.h"
 #include "xmlstore/XmlNodeListWrapper.h"
 #include "xmlstore/XmlNodeWrapper.h"
@@ -60,7 +60,7 @@ double CPropertyDocument::GetDouble(const std::string& expression) const {
 
 bool CPropertyDocument::GetBool(const std::string& expression) const {
   std::optional<std::string> text = FirstText(expression);
-  return text && xmlstore::equalsIgnoringAsciiCase(*text, "true");
+  return text && platform::equalsIgnoringAsciiCase(*text, "true");
 }
 
 xmlstore::Colour CPropertyDocument::GetColour(const std::string& expression) const {

@@ -1,7 +1,7 @@
 #include "xmlstore/XmlDocumentWrapper.h"
 
 #include "platform/AtomicFile.h"
-#include "xmlstore/AsciiText.h"
+#include "platform/AsciiText.h"
 #include "xmlstore/XmlError.h"
 
 #include <new>
@@ -30,7 +30,7 @@ class StringWriter : public pugi::xml_writer {
 
 // The pugixml output encoding for an encoding name; nothing for one we cannot write.
 std::optional<pugi::xml_encoding> outputEncoding(const std::string& name) {
-  const std::string lower = xmlstore::asciiLower(name);
+  const std::string lower = platform::asciiLower(name);
   if (lower == "utf-8" || lower == "utf8") return pugi::encoding_utf8;
   if (lower == "utf-16" || lower == "utf-16le") return pugi::encoding_utf16_le;
   if (lower == "utf-16be") return pugi::encoding_utf16_be;

@@ -1,7 +1,7 @@
 #include "xmlstore/XmlNodeWrapper.h"
 
 #include "platform/NumberParse.h"
-#include "xmlstore/AsciiText.h"
+#include "platform/AsciiText.h"
 #include "xmlstore/XmlError.h"
 #include "xmlstore/XmlName.h"
 
@@ -167,7 +167,7 @@ std::string CXmlNodeWrapper::GetAttribute(const std::string& name) const {
 
 bool CXmlNodeWrapper::GetAttributeBool(const std::string& name) const {
   if (!IsValid()) return false;
-  return xmlstore::equalsIgnoringAsciiCase(m_node.node.attribute(name.c_str()).value(), "true");
+  return platform::equalsIgnoringAsciiCase(m_node.node.attribute(name.c_str()).value(), "true");
 }
 
 int CXmlNodeWrapper::GetAttributeInt(const std::string& name) const {

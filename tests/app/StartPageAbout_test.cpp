@@ -10,6 +10,7 @@
 #include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"
 #include "tests/app/AppTests.h"
+#include "tests/support/FontChecks.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
@@ -54,7 +55,7 @@ class StartPageAboutTest : public QObject {
     QCOMPARE(about.titleLabel()->text(), QStringLiteral("Brenwick Quirevault 2009 Atelier Edition"));
     QVERIFY(about.titleLabel()->font().bold());
     QCOMPARE(about.titleLabel()->font().pointSize(), 12);
-    QVERIFY(QFontInfo(about.titleLabel()->font()).fixedPitch());
+    QVERIFY(qvtest::drawsMonospaced(about.titleLabel()->font()));
     // This test program carries the same version note as the main program.
     QCOMPARE(about.versionLabel()->text(), QStringLiteral("Version: " QV_EXPECTED_VERSION));
     QLabel* link = about.webLink();

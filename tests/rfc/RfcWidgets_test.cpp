@@ -8,11 +8,12 @@
 #include "resources/StringTable.h"
 #include "rfc/InputRfcNumDlg.h"
 #include "rfc/OpenRfcCommand.h"
+#include "rfc/RfcReaderClasses.h"
 #include "rfc/RfcReaderDoc.h"
 #include "rfc/RfcReaderFrame.h"
-#include "rfc/RfcReaderClasses.h"
 #include "rfc/RfcReaderView.h"
 #include "tests/rfc/LoopbackServers.h"
+#include "tests/support/FontChecks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDialogButtonBox>
@@ -140,7 +141,7 @@ private slots:
     QVERIFY(edit->isReadOnly());
     QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
     QVERIFY(!edit->document()->isUndoAvailable());
-    QVERIFY(edit->font().fixedPitch() || QFontInfo(edit->document()->defaultFont()).fixedPitch());
+    QVERIFY(qvtest::drawsMonospaced(edit->document()->defaultFont()));
     // "\r\n" became one separator: the view holds the file's text without '\r'.
     QString expected = QString::fromStdString(rfctest::readFile(rfcFile("rfc791.txt")));
     expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

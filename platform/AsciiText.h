@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace xmlstore {
+namespace platform {
 
 std::string asciiLower(std::string_view text);
 bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right);
 
-}  // namespace xmlstore
+}  // namespace platform

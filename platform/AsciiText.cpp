@@ -1,6 +1,6 @@
-#include "xmlstore/AsciiText.h"
+#include "platform/AsciiText.h"
 
-namespace xmlstore {
+namespace platform {
 
 namespace {
 
@@ -21,4 +21,4 @@ bool equalsIgnoringAsciiCase(std::string_view left, std::string_view right) {
   return true;
 }
 
-}  // namespace xmlstore
+}  // namespace platform
