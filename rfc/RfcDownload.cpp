@@ -104,22 +104,27 @@ AttemptOutcome runAttempt(CRFCDownload::Shared& shared, const UrlParts& url, con
                           const HttpDownloadOptions& baseOptions) {
   AttemptOutcome outcome;
   boost::asio::io_context io;
+  HttpDownloadOptions options = baseOptions;
+  options.secure = url.scheme == "https";
+  std::unique_ptr<CHttpDownloadClient> client;
   {
+    // The output file is made only while the request is live, and always as a new file:
+    // a cancelled attempt of an earlier request for the same number may still hold the
+    // old ".part" open and flush into it; it must not write into this download.
     std::lock_guard<std::mutex> lock(shared.mutex);
     if (shared.cancelled) return outcome;
+    std::error_code ignored;
+    fs::remove(partialPath, ignored);
+    client = std::make_unique<CHttpDownloadClient>(io, url.host, url.port, url.object, partialPath, options);
     shared.runningAttempt = &io;
   }
-  {
-    HttpDownloadOptions options = baseOptions;
-    options.secure = url.scheme == "https";
-    CHttpDownloadClient client(io, url.host, url.port, url.object, partialPath, options);
-    client.SetCallbacks([] {}, [&outcome] { outcome.completed = true; });
-    try {
-      io.run();
-    } catch (...) {
-      // The client has cleaned up; the attempt simply failed.
-    }
+  client->SetCallbacks([] {}, [&outcome] { outcome.completed = true; });
+  try {
+    io.run();
+  } catch (...) {
+    // The client has cleaned up; the attempt simply failed.
   }
+  client.reset();  // before its io_context
   std::lock_guard<std::mutex> lock(shared.mutex);
   shared.runningAttempt = nullptr;
   return outcome;

@@ -161,6 +161,17 @@ TEST(HttpDownloadClient, LocalFailuresAreFailuresAndNeverRemoveForeignFiles) {
   EXPECT_EQ(refused.errorCalls, 1);
   EXPECT_FALSE(fs::exists(folder / "refused.txt"));
 
+  // Resolving fails before anything is sent (an unknown service name: no look-up leaves
+  // this machine); the file made by the constructor is gone.
+  boost::asio::io_context io;
+  CHttpDownloadClient unresolved(io, "127.0.0.1", "no-such-service-qv", "/x", folder / "unresolved.txt");
+  EXPECT_TRUE(fs::exists(folder / "unresolved.txt"));
+  int unresolvedErrors = 0;
+  unresolved.SetCallbacks([&] { ++unresolvedErrors; }, [] {});
+  EXPECT_THROW(io.run(), std::string);
+  EXPECT_EQ(unresolvedErrors, 1);
+  EXPECT_FALSE(fs::exists(folder / "unresolved.txt"));
+
   // An output file that cannot be opened: a missing folder, or a folder in the way.
   Outcome unopenable = download(server.port(), "/x", folder / "missing" / "out.txt");
   EXPECT_TRUE(unopenable.threwString);

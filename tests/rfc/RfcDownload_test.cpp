@@ -135,6 +135,23 @@ TEST(RfcDownload, MirrorsAreTriedLastToFirstAndFailureIsSignalledOnceWithNothing
   EXPECT_TRUE(filesIn(folder).empty());
 }
 
+TEST(RfcDownload, AWriterLeftOnAnOldPartialFileCannotReachTheNewDownload) {
+  // A cancelled attempt of an earlier request for the same RFC may still hold
+  // "<target>.part" open and flush its buffer into it after the new request started.
+  rfctest::PythonHttpServer server(rfcFolder());
+  const fs::path folder = qvtest::freshFolder();
+  std::ofstream stale(folder / "rfc791.txt.part", std::ios::binary);
+  stale << "stale" << std::flush;
+  Outcomes outcomes;
+  CRFCDownload fetcher(791, locations({slashed(folder)}, {server.address()}));
+  EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+  ASSERT_EQ(outcomes.waitForFirst(), (folder / "rfc791.txt").string());
+  stale << "GARBAGE" << std::flush;
+  stale.close();
+  EXPECT_TRUE(rfctest::readFile(folder / "rfc791.txt") == rfctest::readFile(rfcFolder() / "rfc791.txt"));
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"rfc791.txt"});
+}
+
 TEST(RfcDownload, UnparsableMirrorIsSkippedForTheNextOne) {
   rfctest::PythonHttpServer server(rfcFolder());
   const fs::path folder = qvtest::freshFolder();
