@@ -102,8 +102,7 @@ CArticleTreeView::CArticleTreeView(QWidget* parent)
     setFocusProxy(m_wndTree);
 
     new PaneAccelerators(m_wndTree, articles::articleAccelerators(),
-                         {[this](int id) { return Action(id); }, [this] { return m_wndTree->IsEditingLabel(); },
-                          [this] { UpdateCommandStates(); }});
+                         {[this](int id) { return Action(id); }, [this] { UpdateCommandStates(); }});
     m_wndTree->SetLabelCommitHook([this](QTreeWidgetItem* item, const QString& text) { return CommitLabel(item, text); });
     connect(m_wndTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnItemDoubleClicked(item); });
     connect(m_wndTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommandStates(); });
@@ -420,7 +419,7 @@ QTreeWidgetItem* CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
 void CArticleTreeView::OnNewStage() {
     static const NewNodeKind stage{kNewStageName, &CDatabaseLayer::AddArticleStage, articles::kStageImage,
                                    articles::kSelectedStageImage, articles::kAddStageFailedText};
-    if (QTreeWidgetItem* item = AddNewNode(stage)) m_wndTree->editItem(item);
+    if (QTreeWidgetItem* item = AddNewNode(stage)) m_wndTree->EditLabel(item);
 }
 
 void CArticleTreeView::OnNewArticle() {
@@ -429,7 +428,7 @@ void CArticleTreeView::OnNewArticle() {
     QTreeWidgetItem* item = AddNewNode(article);
     if (!item) return;
     m_wndTree->setCurrentItem(item);
-    m_wndTree->editItem(item);
+    m_wndTree->EditLabel(item);
     framework::Document* document = NewArticleDocument(kNewArticleName);
     if (!document) return;
     if (auto* articleDocument = dynamic_cast<IArticleDocument*>(document))
@@ -443,7 +442,7 @@ void CArticleTreeView::OnDeleteArticle() {
     if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, item->text(0)))) return;
     m_pDatabase->DeleteArticle(ItemId(item));
     // The article's document, if open, stays open; only the pane forgets it.
-    m_documentByItem.erase(item);
+    ForgetItems(item);
     delete item;
     UpdateCommandStates();
 }
@@ -457,7 +456,7 @@ void CArticleTreeView::OnDeleteStage() {
 }
 
 void CArticleTreeView::OnRename() {
-    if (QTreeWidgetItem* item = SelectedItem()) m_wndTree->editItem(item);
+    if (QTreeWidgetItem* item = SelectedItem()) m_wndTree->EditLabel(item);
 }
 
 bool CArticleTreeView::CommitLabel(QTreeWidgetItem* item, const QString& text) {
@@ -509,6 +508,14 @@ framework::Document* CArticleTreeView::DocumentOf(QTreeWidgetItem* item) const {
 void CArticleTreeView::RecordDocument(QTreeWidgetItem* item, framework::Document* document) {
     // An item's address may be reused by a later item: a stale entry must be replaced.
     if (item) m_documentByItem.insert_or_assign(item, document);
+}
+
+void CArticleTreeView::ForgetItems(QTreeWidgetItem* item) {
+    // A later item may be given a deleted item's address: no entry may outlive its item.
+    m_documentByItem.erase(item);
+    const auto placed = m_itemById.find(ItemId(item));
+    if (placed != m_itemById.end() && placed->second == item) m_itemById.erase(placed);
+    for (int i = 0; i < item->childCount(); ++i) ForgetItems(item->child(i));
 }
 
 void CArticleTreeView::ForgetArticleDocument(framework::Document* document) {

@@ -6,7 +6,8 @@
 // The tree is a snapshot: m_records and m_itemById reflect the database as of the last
 // reload. Commands that change the tree in place (new stage or article, rename, delete
 // article) update the tree and the database but not the snapshot; the next reload brings
-// them in line.
+// them in line. Only a deleted item leaves m_itemById at once, since no entry may point at
+// an item that is gone: OpenArticle then opens the deleted article without recording it.
 
 #include "database/DatabaseLayer.h"
 #include "framework/CommandTarget.h"
@@ -144,6 +145,8 @@ private:
     // A new document that loads the article.
     framework::Document* OpenArticleDocument(const std::string& title, int articleId);
     void RecordDocument(QTreeWidgetItem* item, framework::Document* document);
+    // Erases the map entries of an item that is about to be deleted, and of the items below it.
+    void ForgetItems(QTreeWidgetItem* item);
 
     bool m_bDatabaseOpen = false;
     std::unique_ptr<CDatabaseLayer> m_pDatabase;

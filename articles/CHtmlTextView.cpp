@@ -45,9 +45,10 @@ CHtmlTextView::CHtmlTextView(QWidget* parent)
   layout->addWidget(m_edit);
   setFocusProxy(m_edit);
   m_edit->setAcceptRichText(true);
-  // The tool bars show the format states, so they follow the caret and the selection.
+  // The tool bars show the format states, so they follow the caret, the selection and the format.
   connect(m_edit, &QTextEdit::selectionChanged, this, &CHtmlTextView::RequestUpdatePass);
   connect(m_edit, &QTextEdit::cursorPositionChanged, this, &CHtmlTextView::RequestUpdatePass);
+  connect(m_edit, &QTextEdit::currentCharFormatChanged, this, &CHtmlTextView::RequestUpdatePass);
   RegisterCommands();
 }
 

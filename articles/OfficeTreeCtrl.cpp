@@ -10,6 +10,13 @@ class OfficeTreeLabelDelegate : public QStyledItemDelegate {
 public:
     explicit OfficeTreeLabelDelegate(COfficeTreeCtrl* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_tree->m_labelEditor = editor;
+        return editor;
+    }
+
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         if (m_tree->m_commitHook) {
             const QString text = editor->property("text").toString();
@@ -36,3 +43,12 @@ COfficeTreeCtrl::COfficeTreeCtrl(QWidget* parent) : QTreeWidget(parent) {
 void COfficeTreeCtrl::SetLabelCommitHook(LabelCommitHook hook) { m_commitHook = std::move(hook); }
 
 bool COfficeTreeCtrl::IsEditingLabel() const { return state() == QAbstractItemView::EditingState; }
+
+void COfficeTreeCtrl::EditLabel(QTreeWidgetItem* item) {
+    QWidget* open = IsEditingLabel() ? m_labelEditor.data() : nullptr;
+    if (open && open != indexWidget(indexFromItem(item))) {
+        commitData(open);
+        closeEditor(open, QAbstractItemDelegate::NoHint);
+    }
+    editItem(item);
+}

@@ -7,6 +7,7 @@
 // The pane decides whether a finished label edit is kept: the commit hook answers false to
 // leave the item's old text in place (the edit is then never written to the item).
 
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -23,8 +24,13 @@ public:
     void SetLabelCommitHook(LabelCommitHook hook);
     // True while a label editor is open on some item.
     bool IsEditingLabel() const;
+    // Opens the label editor on the item. A label still being edited on another item is
+    // committed first, as a click elsewhere would commit it: the view opens no editor
+    // while another one is open.
+    void EditLabel(QTreeWidgetItem* item);
 
 private:
     LabelCommitHook m_commitHook;
+    QPointer<QWidget> m_labelEditor;
     friend class OfficeTreeLabelDelegate;
 };

@@ -19,8 +19,8 @@ QAction* PaneAccelerators::actionFor(const QKeyEvent* event) const {
 bool PaneAccelerators::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    // Keys the label editor leaves unhandled travel up to the tree: they stay unhandled.
-    if (m_hooks.isEditing()) return false;
+    // An open label editor takes the keys it uses (Del among them) before they reach the
+    // tree; those it has no use for (Ctrl+N) travel up to the tree and run the command.
     QAction* action = actionFor(static_cast<QKeyEvent*>(event));
     if (!action) return false;
     if (event->type() == QEvent::ShortcutOverride) {

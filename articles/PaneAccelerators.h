@@ -2,7 +2,8 @@
 // A tree pane's accelerator table, offered before the main window's shortcuts: while the
 // watched widget (the pane's tree) has the focus, a key the table binds runs the pane's
 // command, and a main-window shortcut on the same key (Ctrl+N) stays quiet. An open label
-// editor keeps every key for itself (Del deletes text there, not a node).
+// editor keeps the keys it uses for itself (Del deletes text there, not a node); the others
+// still run the pane's commands.
 //
 // Keys compare without the keypad flag, so "Alt+Enter" and "Alt+Return" cover both Enter
 // keys as one Windows key code did.
@@ -21,7 +22,6 @@ class PaneAccelerators : public QObject {
 public:
     struct Hooks {
         std::function<QAction*(int commandId)> action;  // the pane's action of a command id
-        std::function<bool()> isEditing;                 // true while a label editor is open
         std::function<void()> updateStates;              // refreshes the actions' enabled state
     };
 

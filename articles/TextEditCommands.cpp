@@ -1,5 +1,6 @@
 #include "articles/TextEditCommands.h"
 
+#include <QKeyEvent>
 #include <QTextEdit>
 #include <utility>
 
@@ -16,6 +17,30 @@ void mergeFormat(QTextEdit& edit, const QTextCharFormat& format) { edit.mergeCur
 Qt::Alignment horizontalAlignment(const QTextEdit& edit) {
   return edit.alignment() & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
 }
+
+// The editing engine's own keys for bold, italic and underline, which the Format menu
+// names (Ctrl+B, Ctrl+I, Ctrl+U): pressed in the editor, they run the view's command.
+class FormatKeys : public QObject {
+ public:
+  FormatKeys(QTextEdit& edit, framework::CommandTarget& target) : QObject(&edit), m_target(target) {
+    edit.installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::ControlModifier) return false;
+    const int command = key->key() == Qt::Key_B   ? res::ID_FORMAT_BOLD
+                        : key->key() == Qt::Key_I ? res::ID_FORMAT_ITALIC
+                        : key->key() == Qt::Key_U ? res::ID_FORMAT_UNDERLINE
+                                                  : 0;
+    return command != 0 && m_target.handleCommand(command);
+  }
+
+ private:
+  framework::CommandTarget& m_target;
+};
 
 }  // namespace
 
@@ -36,6 +61,7 @@ void addTextEditCommands(framework::CommandTarget& target, QTextEdit& edit) {
 
 void addTextFormatCommands(framework::CommandTarget& target, QTextEdit& edit) {
   QTextEdit* e = &edit;
+  new FormatKeys(edit, target);  // owned by the editor
   target.onCommand(res::ID_FORMAT_BOLD, [e] {
     QTextCharFormat format;
     format.setFontWeight(e->fontWeight() >= QFont::Bold ? QFont::Normal : QFont::Bold);

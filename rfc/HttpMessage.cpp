@@ -1,5 +1,7 @@
 #include "rfc/HttpMessage.h"
 
+#include "platform/AsciiText.h"
+
 #include <cctype>
 #include <charconv>
 
@@ -13,13 +15,6 @@ std::string_view trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
   return text;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ std::optional<std::uint64_t> findContentLength(std::string_view headerBlock) {
     const std::string_view line = headerBlock.substr(0, lineEnd);
     headerBlock.remove_prefix(lineEnd == std::string_view::npos ? headerBlock.size() : lineEnd + 1);
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos || !equalsIgnoringCase(trimmed(line.substr(0, colon)), "content-length"))
+    if (colon == std::string_view::npos || !platform::equalsIgnoringAsciiCase(trimmed(line.substr(0, colon)), "content-length"))
       continue;
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::uint64_t length = 0;

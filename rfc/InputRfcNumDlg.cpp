@@ -22,6 +22,7 @@ CInputRFCNumDlg::CInputRFCNumDlg(QWidget* parent) : QDialog(parent), m_edit(new 
   m_edit->setObjectName(QStringLiteral("number"));  // edit 1000
   m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
   m_edit->setText(QString::number(m_number));
+  m_edit->selectAll();  // typing replaces the shown 0, as in any number field that opens filled
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -1,5 +1,7 @@
 #include "rfc/UrlParts.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,12 +9,6 @@
 namespace rfc {
 
 namespace {
-
-std::string lowerAscii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 bool isUsableHost(const std::string& host) {
   if (host.empty()) return false;
@@ -36,7 +32,7 @@ std::optional<UrlParts> splitUrl(const std::string& address) {
   const auto schemeEnd = address.find("://");
   if (schemeEnd == std::string::npos) return std::nullopt;
   UrlParts parts;
-  parts.scheme = lowerAscii(address.substr(0, schemeEnd));
+  parts.scheme = platform::asciiLower(address.substr(0, schemeEnd));
   if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
 
   const auto authorityStart = schemeEnd + 3;

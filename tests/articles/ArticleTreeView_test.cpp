@@ -77,6 +77,7 @@ private slots:
     void failedAddAddsNothing();
     void renameStoresTheNameAndRetitlesTheDocument();
     void renameTheDatabaseRefusesKeepsTheOldLabel();
+    void newNodeWhileRenamingCommitsTheRenameFirst();
     void deleteArticleAsksAndKeepsItsDocumentOpen();
     void deleteStageMovesItsChildrenUp();
     void deleteSelectedRemovesTheWholeSubtree();
@@ -416,6 +417,30 @@ void ArticleTreeViewTest::renameTheDatabaseRefusesKeepsTheOldLabel() {
     QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
 }
 
+void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
+    // A tool bar button takes no focus, so a label editor is still open when it runs.
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    library.select("Templates");
+    rig.run(res::ID_ARTICLE_RENAME);
+    rig.labelEditor()->setText(QStringLiteral("Generics"));
+    rig.run(res::ID_ARTICLE_NEW_STAGE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>("Generics"));
+    rig.finishEdit(QStringLiteral("Drafts"), Qt::Key_Return);
+    QCOMPARE(rig.outline(), QStringLiteral("Cpp[Generics Lambdas Old[Macros] Drafts] Net[Sockets] Readme"));
+
+    // Rename again on the label being edited keeps that editor and its text.
+    library.select("Lambdas");
+    rig.run(res::ID_ARTICLE_RENAME);
+    rig.labelEditor()->setText(QStringLiteral("Closures"));
+    rig.run(res::ID_ARTICLE_RENAME);
+    QCOMPARE(rig.labelEditor()->text(), QStringLiteral("Closures"));
+    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
+    rig.finishEdit(QStringLiteral("Closures"), Qt::Key_Return);
+    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
+}
+
 void ArticleTreeViewTest::deleteArticleAsksAndKeepsItsDocumentOpen() {
     OpenLibrary library;
     PaneRig& rig = library.rig;
@@ -450,6 +475,19 @@ void ArticleTreeViewTest::deleteArticleAsksAndKeepsItsDocumentOpen() {
     QCOMPARE(rig.pane->DocumentOf(fresh), articletest::openArticleDocuments().back());
     rig.finishEdit(QStringLiteral("Fresh"), Qt::Key_Return);
     QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Templates"));
+
+    // A deleted article without a document, opened from the snapshot (a result row): its
+    // document opens, and nothing is recorded under the deleted item's address, which a
+    // later item may be given.
+    QTreeWidgetItem* const deleted = rig.item("Lambdas");
+    library.select("Lambdas");
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
+    QVERIFY(rig.item("Lambdas") == nullptr);
+    rig.pane->OpenArticle(3);
+    QCOMPARE(articletest::openArticleDocuments().back()->loads,
+             (std::vector<std::pair<std::string, int>>{{"Lambdas", 3}}));
+    QVERIFY(rig.pane->DocumentOf(deleted) == nullptr);
 }
 
 void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
@@ -658,6 +696,20 @@ void ArticleTreeViewTest::paneKeysWinOverTheMainWindow() {
     QTest::keyClick(tree, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
     QCOMPARE(messages.texts().mid(1), (QStringList{text(library.path.string()), text(library.path.string())}));
     QCOMPARE(frameNews, 0);
+
+    // A key the label editor has no use for still runs the pane's command: Ctrl+N commits the
+    // label being edited and adds an article beside it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed editors go
+    library.select("Lambdas");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_F2);
+    QVERIFY(rig.labelEditor() != nullptr);
+    rig.labelEditor()->setText(QStringLiteral("Closures"));
+    QTest::keyClick(rig.labelEditor(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(frameNews, 0);
+    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
+    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("NewArticle"));
+    QCOMPARE(tree->currentItem()->parent(), rig.item("Cpp"));
 }
 
 void ArticleTreeViewTest::screenshot() {

@@ -398,6 +398,15 @@ void ArticleWindowTest::htmlFormatCommands() {
   rig.frame.routeCommand(res::ID_FORMAT_UNDERLINE);
   QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_ITALIC), std::optional<bool>(true));
   QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_UNDERLINE), std::optional<bool>(true));
+  // The keys the Format menu names run the same commands in the editor and type nothing.
+  const QString typed = htmlText(html);
+  QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_BOLD), std::optional<bool>(true));
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_ITALIC), std::optional<bool>(false));
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_UNDERLINE), std::optional<bool>(false));
+  QCOMPARE(htmlText(html), typed);
 
   // A cancelled colour dialog changes nothing; orange is applied as #FF8000.
   edit->setTextCursor(edit->document()->find(QStringLiteral("Hello")));
