@@ -234,8 +234,9 @@ void DockingPanes::restore(PaneDock* pane) {
   pane->m_autoHidden = false;
   if (pane->m_edgeButton != nullptr) {
     QToolBar* bar = edgeBar(pane->m_dockedArea);
+    // Deleting the action deletes its button too; removing it would only orphan the button.
     for (QAction* action : bar->actions()) {
-      if (bar->widgetForAction(action) == pane->m_edgeButton) bar->removeAction(action);
+      if (bar->widgetForAction(action) == pane->m_edgeButton) delete action;
     }
     pane->m_edgeButton = nullptr;
     if (bar->actions().isEmpty()) bar->hide();

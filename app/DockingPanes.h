@@ -36,7 +36,6 @@ class PaneDock : public QDockWidget {
   bool isAutoHidden() const { return m_autoHidden; }
 
  signals:
-  void contextMenuRequested(app::PaneDock* pane, const QPoint& globalPosition);
   void autoHideRequested(app::PaneDock* pane);
 
  private:

@@ -60,9 +60,9 @@ void CMainFrame::createCommandBars() {
   buildMenuBar(res::menu(res::IDR_QUIREVAULT_TYPE));
   m_standardBar = buildToolBar(res::toolbar(res::IDR_MAINFRAME));
   m_formatBar = buildToolBar(res::toolbar(res::IDR_FORMAT_TOOLBAR));
-  for (const auto& [commandId, action] : commandActions()) action->setIcon(app::commandIcon(commandId));
-  applyAccelerators(res::IDR_MAINFRAME);
+  applyAccelerators(res::IDR_MAINFRAME);  // makes the actions of commands on no bar (New, Open)
   createToolbarsMenu();
+  for (const auto& [commandId, action] : commandActions()) action->setIcon(app::commandIcon(commandId));
 }
 
 void CMainFrame::applyAccelerators(int tableId) {
@@ -77,8 +77,15 @@ void CMainFrame::createToolbarsMenu() {
   auto* menu = new QMenu(this);
   connect(menu, &QMenu::aboutToShow, this, [this, menu] {
     menu->clear();
+    // The list's own separators go with the list: this menu makes its own.
     QMenu* list = createPopupMenu();
-    for (QAction* action : list->actions()) menu->addAction(action);
+    for (QAction* action : list->actions()) {
+      if (action->isSeparator()) {
+        menu->addSeparator();
+      } else {
+        menu->addAction(action);
+      }
+    }
     list->deleteLater();
   });
   commandAction(res::ID_VIEW_TOOLBAR)->setMenu(menu);

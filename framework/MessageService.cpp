@@ -1,11 +1,11 @@
 #include "framework/MessageService.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 #include <QMetaObject>
 #include <QThread>
 #include <cstdio>
 
+#include "framework/Headless.h"
 #include "framework/Strings.h"
 
 namespace framework {
@@ -15,11 +15,6 @@ namespace {
 ScriptedMessages* activeScript = nullptr;
 
 bool onGuiThread() { return qApp != nullptr && QThread::currentThread() == qApp->thread(); }
-
-bool withoutDisplay() {
-  const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
 
 QMessageBox::Icon iconFor(const MessageRequest& request) {
   switch (request.icon) {
@@ -35,7 +30,7 @@ QMessageBox::Icon iconFor(const MessageRequest& request) {
 
 QMessageBox::StandardButton runOnGuiThread(const MessageRequest& request) {
   if (activeScript != nullptr) return activeScript->take(request);
-  if (withoutDisplay()) {
+  if (runsWithoutDisplay()) {
     std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
     return MessageService::defaultAnswer(request);
   }

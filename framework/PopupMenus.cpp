@@ -1,24 +1,19 @@
 #include "framework/PopupMenus.h"
 
-#include <QGuiApplication>
 #include <QMenu>
 
 #include "framework/CommandActions.h"
+#include "framework/Headless.h"
 
 namespace framework {
 
 namespace {
 ScriptedPopups* activeScript = nullptr;
-
-bool withoutDisplay() {
-  const QString platform = QGuiApplication::platformName();
-  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
-}
 }  // namespace
 
 QAction* PopupMenus::exec(QMenu& menu, const QPoint& globalPosition) {
   if (activeScript != nullptr) return activeScript->take(menu);
-  if (withoutDisplay()) return nullptr;
+  if (runsWithoutDisplay()) return nullptr;
   return menu.exec(globalPosition);
 }
 

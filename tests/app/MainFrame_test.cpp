@@ -4,13 +4,17 @@
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QToolBar>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "app/CQuirevaultApp.h"
+#include "app/CommandIcons.h"
 #include "app/CustomizeDialog.h"
 #include "app/DockingPanes.h"
 #include "app/MainFrame.h"
@@ -103,6 +107,28 @@ class MainFrameTest : public QObject {
     }
   }
 
+  void everyCommandWithAnImageShowsIt() {
+    for (const auto& [commandId, action] : m_frame->commandActions()) {
+      if (!app::commandIcon(commandId).isNull()) QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+    }
+    QVERIFY(!m_frame->commandAction(res::ID_FILE_OPEN)->icon().isNull());
+  }
+
+  void theToolbarsMenuListsPanesThenToolbarsThenCustomize() {
+    QMenu* toolbars = m_frame->commandAction(res::ID_VIEW_TOOLBAR)->menu();
+    QVERIFY(toolbars != nullptr);
+    for (int round = 0; round < 2; ++round) {
+      emit toolbars->aboutToShow();
+      flushDeletes();  // the list the items came from is gone by the time the menu shows
+      QStringList items;
+      for (QAction* action : toolbars->actions()) items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      QCOMPARE(items.count(QStringLiteral("-")), 2);
+      QVERIFY(items.indexOf(QStringLiteral("Articles")) < items.indexOf(QStringLiteral("-")));
+      QVERIFY(items.indexOf(QStringLiteral("Standard")) > items.indexOf(QStringLiteral("-")));
+      QCOMPARE(framework::commandIdOf(toolbars->actions().last()), res::ID_CUSTOMIZE);
+    }
+  }
+
   void theOpenRfcButtonIsHiddenButCtrlAltRReachesTheCommand() {
     auto recorder = std::make_unique<RecordingOpenRfc>();
     RecordingOpenRfc* openRfc = recorder.get();
@@ -191,6 +217,28 @@ class MainFrameTest : public QObject {
     QVERIFY(m_frame->tabifiedDockWidgets(articles).contains(books));
   }
 
+  void autoHideAgainRemovesTheEdgeButton() {
+    app::PaneDock* results = pane(res::IDP_SEARCH_RESULT_PANE);
+    auto edgeButtons = [this] {
+      QList<QToolButton*> found;
+      for (QToolButton* button : m_frame->findChildren<QToolButton*>()) {
+        if (button->text() == QLatin1String("Search Result")) found << button;
+      }
+      return found;
+    };
+    for (int round = 0; round < 2; ++round) {
+      m_frame->panes().toggleAutoHide(results);
+      QCOMPARE(edgeButtons().size(), 1);
+      QPointer<QToolButton> button = edgeButtons().front();
+      QToolBar* edge = qobject_cast<QToolBar*>(button->parentWidget());
+      QVERIFY(edge != nullptr);
+      m_frame->panes().toggleAutoHide(results);
+      flushDeletes();
+      QVERIFY(button.isNull());
+      QVERIFY(edge->actions().isEmpty());
+    }
+  }
+
   void doubleClickOnATabClosesTheActiveDocument() {
     QPointer<framework::Document> first = openStartPage("first.adb");
     QPointer<framework::Document> second = openStartPage("second.adb");
@@ -202,6 +250,11 @@ class MainFrameTest : public QObject {
     QVERIFY(second.isNull());
     QVERIFY(!first.isNull());
     QCOMPARE(tabs->count(), 1);
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Brenwick Quirevault 2009 Atelier Edition - first.adb"));
+    QTest::mouseDClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(0).center());
+    flushDeletes();
+    QVERIFY(first.isNull());
+    QCOMPARE(m_frame->windowTitle(), QStringLiteral("Brenwick Quirevault 2009 Atelier Edition"));
   }
 
   void rightClickOnATabActivatesItAndCtrlShowsTheFileMenu() {
@@ -221,6 +274,17 @@ class MainFrameTest : public QObject {
     fs::remove(m_frame->activeDocument()->pathName().toStdString());
     rightClick(tabs, tabs->tabRect(0).center(), Qt::ControlModifier);
     QCOMPARE(popups.offered().size(), size_t{1});
+  }
+
+  void printingAStartPageGivesEmptyPages() {
+    openStartPage("print.adb");
+    QPrinter& printer = app().printer();
+    const fs::path pdf = qvtest::freshFolder() / "page.pdf";
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    const bool routed = m_frame->routeCommand(res::ID_FILE_PRINT_DIRECT);
+    printer.setOutputFileName(QString());
+    QVERIFY(routed);
+    QVERIFY(readFile(pdf).rfind("%PDF", 0) == 0);
   }
 
   void helpContentOpensHelpBesideTheProgramOnlyWhenItExists() {

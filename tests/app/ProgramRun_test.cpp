@@ -14,29 +14,56 @@ namespace apptest {
 class ProgramRunTest : public QObject {
   Q_OBJECT
 
- private slots:
-  void startsOnAFreshHomeAndStaysUp() {
-    const fs::path root = qvtest::freshFolder("program-run");
-    const fs::path program = root / "bin";
-    const fs::path home = root / "config";
-    fs::create_directories(program);
-    for (const char* name : {"quirevault", "config.xml", "UpdateConfig.xml"}) {
-      fs::copy_file(qvtest::programFolder() / name, program / name);
+  // A copy of the program folder and a fresh per-user folder; `run` is set up to start
+  // the copy offscreen with that folder as XDG_CONFIG_HOME.
+  struct Installation {
+    fs::path program;
+    fs::path home;
+  };
+  static Installation install(const char* name, QProcess& run) {
+    const fs::path root = qvtest::freshFolder(name);
+    const Installation copy{root / "bin", root / "config"};
+    fs::create_directories(copy.program);
+    for (const char* file : {"quirevault", "config.xml", "UpdateConfig.xml"}) {
+      fs::copy_file(qvtest::programFolder() / file, copy.program / file);
     }
-    QProcess run;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(home.string()));
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(copy.home.string()));
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     run.setProcessEnvironment(environment);
-    run.start(QString::fromStdString((program / "quirevault").string()), {});
+    run.setProgram(QString::fromStdString((copy.program / "quirevault").string()));
+    return copy;
+  }
+
+ private slots:
+  void startsOnAFreshHomeAndStaysUp() {
+    QProcess run;
+    const Installation copy = install("program-run", run);
+    run.start();
     QVERIFY(run.waitForStarted());
-    const fs::path userConfig = home / "Brenwick Quirevault" / "config.xml";
+    const fs::path userConfig = copy.home / "Brenwick Quirevault" / "config.xml";
     QTRY_VERIFY_WITH_TIMEOUT(fs::exists(userConfig), 30000);
-    QCOMPARE(readFile(userConfig), readFile(program / "config.xml"));
-    QVERIFY(readFile(program / "UpdateConfig.xml").find("/qv/filelist_ae.xml") != std::string::npos);
+    QCOMPARE(readFile(userConfig), readFile(copy.program / "config.xml"));
+    QVERIFY(readFile(copy.program / "UpdateConfig.xml").find("/qv/filelist_ae.xml") != std::string::npos);
     QCOMPARE(run.state(), QProcess::Running);
     run.kill();
     run.waitForFinished();
+  }
+
+  // A file on the command line that cannot be opened ends the start before the window
+  // shows and before the update address is written.
+  void aCommandLineFileThatCannotOpenEndsTheProgram() {
+    QProcess run;
+    const Installation copy = install("program-run-failed-open", run);
+    const std::string updateConfig = readFile(copy.program / "UpdateConfig.xml");
+    run.setArguments({QString::fromStdString((copy.program / "gone.adb").string())});
+    run.start();
+    QVERIFY(run.waitForFinished(30000));
+    QCOMPARE(run.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.exitCode(), 1);
+    QVERIFY(run.readAllStandardError().contains("Failed to open document."));
+    QCOMPARE(readFile(copy.program / "UpdateConfig.xml"), updateConfig);
+    QVERIFY(!fs::exists(copy.home / "Brenwick Quirevault" / "config.xml"));
   }
 };
 

@@ -7,7 +7,6 @@
 #include <QTabBar>
 #include <QThread>
 #include <QtTest/QTest>
-#include <fstream>
 
 #include "framework/Application.h"
 #include "framework/CommandActions.h"
@@ -58,12 +57,6 @@ class RoutingFrame : public TestFrame {
 };
 
 int viewCount = 0;
-
-QString writeFile(const QString& name) {
-  const auto path = qvtest::freshFolder() / name.toStdString();
-  std::ofstream(path) << "text";
-  return QString::fromStdString(path.string());
-}
 
 }  // namespace
 

@@ -3,7 +3,6 @@
 #include <QMdiArea>
 #include <QTabBar>
 #include <QtTest/QTest>
-#include <fstream>
 
 #include "framework/Application.h"
 #include "framework/DocumentManager.h"
@@ -19,12 +18,6 @@ using namespace framework;
 namespace frameworktest {
 
 namespace {
-
-QString writeFile(const QString& name) {
-  const auto path = qvtest::freshFolder() / name.toStdString();
-  std::ofstream(path) << "text";
-  return QString::fromStdString(path.string());
-}
 
 DocumentClasses testClasses() { return documentClasses<TestDocument, TestFrame, TestView>(); }
 

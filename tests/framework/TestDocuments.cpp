@@ -1,10 +1,20 @@
 #include "tests/framework/TestDocuments.h"
 
+#include <fstream>
+
+#include "tests/support/TestEnvironment.h"
+
 namespace frameworktest {
 
 QStringList& journal() {
   static QStringList entries;
   return entries;
+}
+
+QString writeFile(const QString& name) {
+  const auto path = qvtest::freshFolder() / name.toStdString();
+  std::ofstream(path) << "text";
+  return QString::fromStdString(path.string());
 }
 
 }  // namespace frameworktest

@@ -12,6 +12,9 @@ namespace frameworktest {
 // What the test documents and views did, in order.
 QStringList& journal();
 
+// Writes a small file of that name into a fresh folder; returns its path.
+QString writeFile(const QString& name);
+
 class TestDocument : public framework::Document {
  public:
   bool failOpen = false;
