@@ -127,7 +127,7 @@ void CQuirevaultApp::LaunchUpdateCheck() {
 void CQuirevaultApp::OnFileNew() {}
 
 void CQuirevaultApp::OnFileOpen() {
-  const QString path = QFileDialog::getOpenFileName(m_mainFrame);
+  const QString path = m_chooseFileToOpen ? m_chooseFileToOpen(m_mainFrame) : QFileDialog::getOpenFileName(m_mainFrame);
   if (path.isEmpty() || m_pRfcReaderTemplate == nullptr) return;
   m_pRfcReaderTemplate->openDocumentFile(path, true);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,10 @@ class CQuirevaultApp : public framework::Application {
 
   CMainFrame* mainFrame() const { return m_mainFrame; }
 
+  // The dialog File Open asks with; "" when cancelled (tests answer it themselves).
+  using OpenFileChooser = std::function<QString(QWidget* parent)>;
+  void setOpenFileChooser(OpenFileChooser chooser) { m_chooseFileToOpen = std::move(chooser); }
+
   framework::DocumentTemplate* m_pStartPageTemplate = nullptr;
   framework::DocumentTemplate* m_pRfcReaderTemplate = nullptr;
   framework::DocumentTemplate* m_pArticleTemplate = nullptr;
@@ -69,4 +74,5 @@ class CQuirevaultApp : public framework::Application {
   std::map<int, framework::DocumentClasses> m_documentClasses;
   std::unique_ptr<platform::RegistryProfile> m_profile;
   QPointer<CMainFrame> m_mainFrame;
+  OpenFileChooser m_chooseFileToOpen;
 };

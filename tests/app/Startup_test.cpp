@@ -126,6 +126,23 @@ class StartupTest : public QObject {
     QCOMPARE(app().mainFrame()->windowTitle(), "Brenwick Quirevault 2009 Atelier Edition - " + name);
   }
 
+  void fileOpenShowsAnyChosenFileInTheReader() {
+    const QString path = writeFile(qvtest::freshFolder() / "notes.adb");
+    app().setOpenFileChooser([&](QWidget*) { return path; });
+    QVERIFY(app().mainFrame()->routeCommand(res::ID_FILE_OPEN));
+    framework::Document* opened = app().mainFrame()->activeDocument();
+    QVERIFY(opened != nullptr);
+    QCOMPARE(opened->documentTemplate()->resourceId(), res::IDR_RFC_READER_TYPE);
+    QCOMPARE(opened->title(), QStringLiteral("notes.adb"));
+
+    // Cancelling the dialog opens nothing.
+    const std::size_t windows = app().mainFrame()->childFrames().size();
+    app().setOpenFileChooser([](QWidget*) { return QString(); });
+    QVERIFY(app().mainFrame()->routeCommand(res::ID_FILE_OPEN));
+    QCOMPARE(app().mainFrame()->childFrames().size(), windows);
+    app().setOpenFileChooser({});
+  }
+
   void aCommandLineFileThatCannotOpenEndsTheStart() {
     ScriptedMessages messages;
     QVERIFY(!app().ProcessShellCommand({QString::fromStdString((qvtest::freshFolder() / "gone.adb").string())}));
