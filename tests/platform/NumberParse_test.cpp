@@ -37,7 +37,9 @@ TEST(ParseLeadingHex, ScansLikePercentX) {
   for (const auto& c : cases) {
     unsigned long value = 0;
     EXPECT_EQ(platform::parseLeadingHex(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.expected) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.expected) << c.text;
+    }
   }
 }
 
