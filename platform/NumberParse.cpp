@@ -3,6 +3,9 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
 
 namespace platform {
 
@@ -26,6 +29,14 @@ bool takeSign(std::string_view& text) {
   return false;
 }
 
+// The value of an out-of-range decimal, clamped as strtod clamps it, free of the C locale.
+double outOfRangeValue(std::string_view digits) {
+  static const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  if (cLocale == nullptr) return 0.0;
+  const std::string terminated(digits);
+  return ::strtod_l(terminated.c_str(), nullptr, cLocale);
+}
+
 }  // namespace
 
 int parseLeadingInt(std::string_view text) {
@@ -43,17 +54,14 @@ int parseLeadingInt(std::string_view text) {
 
 double parseLeadingDouble(std::string_view text) {
   text = skipBlanks(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
+  bool negative = takeSign(text);
   if (text.empty() || text.front() == '+' || text.front() == '-') return 0.0;
   double value = 0.0;
   auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (result.ec == std::errc::invalid_argument) return 0.0;
-  // Out of range: from_chars leaves value alone; report the clamped magnitude instead.
-  if (result.ec == std::errc::result_out_of_range) value = 0.0;
+  // Out of range: from_chars leaves value alone and does not say which way; the "C"
+  // locale's strtod gives the clamped magnitude (infinity, or zero on underflow).
+  if (result.ec == std::errc::result_out_of_range) value = outOfRangeValue(text.substr(0, result.ptr - text.data()));
   return negative ? -value : value;
 }
 

@@ -11,7 +11,8 @@ namespace platform {
 int parseLeadingInt(std::string_view text);
 
 // Leading white space, then the longest decimal floating-point prefix with an
-// optional sign ("1.5em" is 1.5); 0.0 when nothing parses. Always '.' as the point.
+// optional sign ("1.5em" is 1.5); 0.0 when nothing parses, and out-of-range values clamp
+// as strtod clamps them (infinity, or zero on underflow). Always '.' as the point.
 double parseLeadingDouble(std::string_view text);
 
 // Leading white space, an optional sign, an optional "0x"/"0X", then the leading

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <thread>
 
 extern char** environ;
@@ -17,26 +18,44 @@ class SpawnSetup {
  public:
   SpawnSetup() {
     ready_ = posix_spawn_file_actions_init(&actions_) == 0;
+    attributesReady_ = posix_spawnattr_init(&attributes_) == 0;
   }
   ~SpawnSetup() {
     if (ready_) posix_spawn_file_actions_destroy(&actions_);
+    if (attributesReady_) posix_spawnattr_destroy(&attributes_);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   // Only 0-2 reach the child: descriptors the caller holds (lock files, sockets) stay private.
   int configure(const std::filesystem::path& workingFolder) {
-    if (!ready_) return ENOMEM;
+    if (!ready_ || !attributesReady_) return ENOMEM;
     if (!workingFolder.empty()) {
       if (const int error = posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str())) return error;
     }
-    return posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
+    if (const int error = posix_spawn_file_actions_addclosefrom_np(&actions_, 3)) return error;
+    return resetSignals();
   }
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
+  const posix_spawnattr_t* attributes() const { return &attributes_; }
 
  private:
+  // The child starts with no signal blocked and every signal at its default action: a
+  // mask or an ignored SIGPIPE of the calling thread is no business of another program.
+  int resetSignals() {
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    if (const int error = posix_spawnattr_setsigmask(&attributes_, &none)) return error;
+    if (const int error = posix_spawnattr_setsigdefault(&attributes_, &all)) return error;
+    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  }
+
   posix_spawn_file_actions_t actions_{};
+  posix_spawnattr_t attributes_{};
   bool ready_ = false;
+  bool attributesReady_ = false;
 };
 
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& arguments) {
@@ -53,9 +72,11 @@ std::shared_future<int> reapInBackground(pid_t pid) {
   std::shared_future<int> result = status.get_future().share();
   std::thread([pid, status = std::move(status)]() mutable {
     int waitStatus = 0;
-    while (::waitpid(pid, &waitStatus, 0) < 0 && errno == EINTR) {
+    pid_t reaped = -1;
+    while ((reaped = ::waitpid(pid, &waitStatus, 0)) < 0 && errno == EINTR) {
     }
-    status.set_value(waitStatus);
+    // Not ours to learn (SIGCHLD ignored reaps children unasked): never a made-up success.
+    status.set_value(reaped == pid ? waitStatus : kUnknownExitStatus);
   }).detach();
   return result;
 }
@@ -78,8 +99,9 @@ bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std:
   pid_t pid = -1;
   // A bare name is looked up on PATH; anything with a '/' is used as given.
   const bool searchPath = program.find('/') == std::string::npos;
-  const int error = searchPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), nullptr, argv.data(), environ)
-                               : posix_spawn(&pid, program.c_str(), setup.actions(), nullptr, argv.data(), environ);
+  const int error =
+      searchPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)
+                 : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
   if (error != 0) {
     ec = std::error_code(error, std::generic_category());
     return false;

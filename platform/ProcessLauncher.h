@@ -1,7 +1,8 @@
 #pragma once
 // Starting another program: posix_spawn with an argument vector, never a shell. The
-// child inherits the environment but no descriptor beyond 0-2, and it is reaped by a
-// waiting thread, so no zombie is left and SIGCHLD stays as it is.
+// child inherits the environment but no descriptor beyond 0-2, no blocked or ignored
+// signal, and it is reaped by a waiting thread, so no zombie is left and SIGCHLD stays
+// as it is.
 
 #include <filesystem>
 #include <future>
@@ -20,10 +21,14 @@ struct ProcessRequest {
   std::filesystem::path workingFolder;
 };
 
+// The exit status of a child whose status could not be learned: neither an exit nor a
+// signal by the wait-status macros.
+inline constexpr int kUnknownExitStatus = -1;
+
 struct LaunchedProcess {
   int pid = -1;
-  // The child's wait status (as waitpid reports it) once it has ended and been reaped.
-  // Callers that do not care simply drop it.
+  // The child's wait status (as waitpid reports it) once it has ended and been reaped;
+  // kUnknownExitStatus when it could not be learned. Callers that do not care simply drop it.
   std::shared_future<int> exitStatus;
 };
 

@@ -31,7 +31,10 @@ QString existingSpelling(const QStringList& names, const QString& name) {
   return name;
 }
 
-bool validName(const QString& name) { return !name.isEmpty() && !name.contains(QLatin1Char('/')); }
+// The settings files read both '/' and '\\' as the separator of nested keys.
+bool validName(const QString& name) {
+  return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
 
 std::vector<std::string> sortedAsRegistry(QStringList names) {
   std::sort(names.begin(), names.end(),

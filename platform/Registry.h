@@ -3,7 +3,7 @@
 // keys addressed with Windows paths such as "Software\Brenwick Software\Updater".
 // As in the registry, key and value names are matched ignoring ASCII case and keep
 // the spelling they were created with; a key exists, empty or not, once created.
-// Names may not contain '/' (the files use it as their separator).
+// Names may not contain '/' or '\' (the files read both as their separator).
 
 #include <cstdint>
 #include <filesystem>

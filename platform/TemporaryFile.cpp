@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
@@ -14,8 +15,9 @@ TemporaryFile::TemporaryFile(const fs::path& folder, const std::string& prefix, 
   std::string pattern = (folder / (prefix + "XXXXXX" + suffix)).string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  // mkstemps creates the file with O_EXCL and mode 0600 in one step.
-  int fd = ::mkstemps(buffer.data(), static_cast<int>(suffix.size()));
+  // mkostemps creates the file with O_EXCL and mode 0600 in one step; close-on-exec is set
+  // in that same step, so a child started meanwhile by another thread never inherits it.
+  int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd < 0) {
     error_ = std::error_code(errno, std::generic_category());
     return;

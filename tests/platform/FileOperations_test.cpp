@@ -3,7 +3,11 @@
 #include "platform/TemporaryFile.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -42,6 +46,42 @@ TEST_F(FileOperations, AtomicWriteReplacesWholeAndKeepsPermissions) {
   EXPECT_EQ(entriesIn(folder_), 1) << "no temporary file is left behind";
 }
 
+TEST_F(FileOperations, NewFilesTakeTheUmaskWhichOtherThreadsKeepSeeing) {
+  const mode_t saved = ::umask(027);
+  // While new files are written atomically, a file another thread creates must keep
+  // getting the process's umask: reading the mask must never change it, even briefly.
+  std::atomic<bool> writing{true};
+  std::thread writer([&] {
+    std::error_code ec;
+    for (int i = 0; i < 300; ++i) platform::writeFileAtomically(folder_ / ("new" + std::to_string(i)), "x", ec);
+    writing = false;
+  });
+  int wrongModes = 0;
+  for (int i = 0; writing; ++i) {
+    const fs::path probe = folder_ / ("probe" + std::to_string(i % 8));
+    const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 0777) != 0640) ++wrongModes;
+    if (fd >= 0) ::close(fd);
+    ::unlink(probe.c_str());
+  }
+  writer.join();
+  ::umask(saved);
+  EXPECT_EQ(wrongModes, 0);
+  struct stat info {};
+  ASSERT_EQ(::stat((folder_ / "new0").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u) << "0666 less the umask";
+}
+
+TEST_F(FileOperations, AtomicWriteTakesNamesUpToTheSystemLimit) {
+  // The temporary name must still fit when the target's name alone nearly fills the limit.
+  const fs::path target = folder_ / std::string(250, 'n');
+  std::error_code ec;
+  ASSERT_TRUE(platform::writeFileAtomically(target, "long", ec)) << ec.message();
+  EXPECT_EQ(read(target), "long");
+  EXPECT_EQ(entriesIn(folder_), 1);
+}
+
 TEST_F(FileOperations, FailedAtomicWriteLeavesTargetAndNoLeftovers) {
   // A folder in the target's place cannot be replaced by a file.
   fs::path target = folder_ / "taken";
@@ -62,6 +102,8 @@ TEST_F(FileOperations, CopyAndReadReportMissingSources) {
   EXPECT_FALSE(fs::exists(folder_ / "dest"));
   std::string content;
   EXPECT_FALSE(platform::readWholeFile(folder_, content, ec)) << "a folder is not a file";
+  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(platform::readWholeFile(folder_ / "fifo", content, ec)) << "a FIFO is refused, not waited on";
   ASSERT_TRUE(platform::writeFileAtomically(folder_ / "src", "payload", ec));
   ASSERT_TRUE(platform::copyFileAtomically(folder_ / "src", folder_ / "dest", ec));
   EXPECT_EQ(read(folder_ / "dest"), "payload");
@@ -79,6 +121,8 @@ TEST_F(FileOperations, TemporaryFileIsPrivateNamedAndRemoved) {
     struct stat info {};
     ::stat(made.c_str(), &info);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+    // Close-on-exec from the start: no program started meanwhile inherits the file.
+    EXPECT_TRUE(::fcntl(temp.descriptor(), F_GETFD) & FD_CLOEXEC);
   }
   EXPECT_FALSE(fs::exists(made));
   platform::TemporaryFile failed(folder_ / "missing", "qva", ".txt");

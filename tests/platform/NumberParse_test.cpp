@@ -1,6 +1,7 @@
 #include "platform/NumberParse.h"
 
 #include <climits>
+#include <cmath>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,9 @@ TEST(ParseLeadingDouble, IgnoresTheProcessLocale) {
   std::setlocale(LC_NUMERIC, saved.c_str());
 
   struct Case { const char* text; double expected; };
-  const Case cases[] = {{" 2.25em", 2.25}, {"+3", 3.0}, {"-0.5", -0.5}, {"abc", 0.0}, {"", 0.0}, {"1,5", 1.0}};
+  const Case cases[] = {{" 2.25em", 2.25}, {"+3", 3.0}, {"-0.5", -0.5}, {"abc", 0.0}, {"", 0.0}, {"1,5", 1.0},
+                       // Out of range clamps as the C library does: never a silent 0 for a huge value.
+                       {"1e999", HUGE_VAL}, {"-1e999x", -HUGE_VAL}, {"1e-999", 0.0}};
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(platform::parseLeadingDouble(c.text), c.expected) << c.text;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <csignal>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +76,46 @@ TEST(ProcessLauncherTest, FindsBareNamesOnThePathAndKeepsDescriptorsPrivate) {
   ASSERT_TRUE(started) << ec.message();
   EXPECT_EQ(WEXITSTATUS(launched.exitStatus.get()), 0);
   EXPECT_EQ(qvtest::recordedLines(folder), (std::vector<std::string>{folder.string(), "x"}));
+}
+
+TEST(ProcessLauncherTest, ChildStartsWithCleanSignalsAndUnknownStatusIsNoSuccess) {
+  const fs::path folder = qvtest::freshFolder();
+  const fs::path script = qvtest::writeRecordingScript(folder, 0, 
+      // Shell built-ins only: a command it forks would catch the shell with all signals blocked.
+      "while read -r name value; do case $name in SigBlk:|SigIgn:) echo \"$name\t$value\" >> \"$out\";; esac; "
+      "done < /proc/$$/status\n");
+  // The caller's blocked and ignored signals stay the caller's.
+  sigset_t blocked;
+  sigset_t saved;
+  sigemptyset(&blocked);
+  sigaddset(&blocked, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &blocked, &saved), 0);
+  const auto savedPipe = std::signal(SIGPIPE, SIG_IGN);
+  platform::LaunchedProcess launched;
+  std::error_code ec;
+  const bool started = platform::startProcess({script, {}, folder}, launched, ec);
+  std::signal(SIGPIPE, savedPipe);
+  ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+  ASSERT_TRUE(started) << ec.message();
+  EXPECT_EQ(WEXITSTATUS(launched.exitStatus.get()), 0);
+  const auto lines = qvtest::recordedLines(folder);
+  ASSERT_EQ(lines.size(), 3u);
+  // Signals 1-31 are the ones a program uses; the C library keeps two of its own above them.
+  const auto standardSignals = [](const std::string& line) {
+    return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16) & 0x7FFFFFFFull;
+  };
+  EXPECT_EQ(standardSignals(lines[1]), 0u) << lines[1];
+  EXPECT_EQ(standardSignals(lines[2]), 0u) << lines[2];
+
+  // With SIGCHLD ignored the system reaps the child unasked: its status is unknown, never 0.
+  const fs::path failing = qvtest::writeRecordingScript(qvtest::freshFolder(), 0);
+  const auto savedChild = std::signal(SIGCHLD, SIG_IGN);
+  const bool startedUnwatched = platform::startProcess({failing, {}, {}}, launched, ec);
+  const int status = startedUnwatched ? launched.exitStatus.get() : 0;
+  std::signal(SIGCHLD, savedChild);
+  ASSERT_TRUE(startedUnwatched) << ec.message();
+  EXPECT_EQ(status, platform::kUnknownExitStatus);
+  EXPECT_FALSE(WIFEXITED(status) || WIFSIGNALED(status));
 }
 
 }  // namespace

@@ -89,6 +89,8 @@ TEST_F(RegistryTest, RefusesNamesTheFilesCannotHoldAndReportsFailedWrites) {
   auto key = RegistryKey::create(RegistryHive::CurrentUser, "Software\\Ok");
   EXPECT_FALSE(key.writeString("a/b", "x"));
   EXPECT_FALSE(key.writeString("", "x"));
+  EXPECT_FALSE(key.writeString("a\\b", "x"));  // would be read back as a sub-key "a"
+  EXPECT_TRUE(key.subKeyNames().empty());
   EXPECT_FALSE(RegistryKey().writeString("a", "x"));  // a key that is not open
 
   // A file where the hive folder should be: no key can be made, and none claims so.
