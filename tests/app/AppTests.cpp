@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <fstream>
-#include <sstream>
 
 #include "framework/ChildFrame.h"
 #include "framework/Document.h"
@@ -16,13 +15,6 @@ std::vector<QObject*> allTests() { return {makeStartupTest(), makeStartupFilesTe
 QString writeFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
   return QString::fromStdString(path.string());
-}
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/DocumentTemplate.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace apptest {
 
@@ -19,7 +20,7 @@ QObject* makeProgramRunTest();
 
 // Writes a file with the given content; returns its path.
 QString writeFile(const std::filesystem::path& path, const std::string& content = "text");
-std::string readFile(const std::filesystem::path& path);
+using qvtest::readFile;
 
 // A stand-in for the RFC reader kind: a document that accepts any readable file.
 framework::DocumentClasses readerStandInClasses();

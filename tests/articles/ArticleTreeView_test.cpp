@@ -722,7 +722,8 @@ void ArticleTreeViewTest::screenshot() {
     rig.run(res::ID_ARTICLE_FIND);
     rig.frame.resize(760, 520);
     QCoreApplication::processEvents();
-    const QString path = QStringLiteral("/tmp/articletree-pane.png");
+    // A picture of the pane for a person to look at, kept in the test's scratch folder.
+    const QString path = QString::fromStdString((qvtest::freshFolder("screenshot") / "articletree-pane.png").string());
     QVERIFY(rig.frame.grab().save(path));
 }
 

@@ -12,7 +12,6 @@
 #include <QContextMenuEvent>
 #include <QtTest/QTest>
 
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -37,11 +36,6 @@ class RecordingParent : public QWidget {
 };
 
 void setText(CScintillaWnd& wnd, const std::string& text) { wnd.SendText(Sci::SCI_SETTEXT, 0, text.c_str()); }
-
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 long textWidth(CScintillaWnd& wnd, const std::string& digits) {
   return static_cast<long>(wnd.SendText(Sci::SCI_TEXTWIDTH, Sci::STYLE_LINENUMBER, digits.c_str()));
@@ -255,7 +249,7 @@ class CScintillaWndTest : public QObject {
     CScintillaWnd wnd;
     setText(wnd, "abc");
     QVERIFY(wnd.SaveToFile(folder / "abc.txt"));
-    QCOMPARE(readAll(folder / "abc.txt"), std::string("abc"));
+    QCOMPARE(qvtest::readFile(folder / "abc.txt"), std::string("abc"));
 
     writeFile(folder / "old.txt", "longer old content");
     setText(wnd, "");
@@ -265,7 +259,7 @@ class CScintillaWndTest : public QObject {
     const std::string withZero("a\0b\xC3\xA9", 5);
     wnd.SendText(Sci::SCI_APPENDTEXT, withZero.size(), withZero.data());
     QVERIFY(wnd.SaveToFile(folder / "zero.txt"));
-    QCOMPARE(readAll(folder / "zero.txt"), withZero);
+    QCOMPARE(qvtest::readFile(folder / "zero.txt"), withZero);
 
     QVERIFY(!wnd.SaveToFile(folder / "missing" / "x.txt"));
     if (std::filesystem::exists("/dev/full")) QVERIFY(!wnd.SaveToFile("/dev/full"));  // a failed write

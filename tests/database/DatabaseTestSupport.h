@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/Sqlite3Connect.h"
+#include "tests/support/TestEnvironment.h"
 
 namespace dbtest {
 
@@ -22,6 +23,6 @@ std::vector<BookNodeRecord> bookTree(CDatabaseLayer& db);
 std::string treeDump(const std::filesystem::path& file, const std::string& textColumn = "name");
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
-std::string readFile(const std::filesystem::path& file);
+using qvtest::readFile;
 
 }  // namespace dbtest

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <sstream>
 
 #include "platform/LanguageId.h"
 #include "platform/VersionInfo.h"
@@ -19,13 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::TranslationPair;
-
-std::string readBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
 
 fs::path writeBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -190,7 +182,7 @@ TEST_F(PeVersionInfoTest, FilesAnswerAsEachProgramChooses) {
 TEST_F(PeVersionInfoTest, ThirtyTwoBitHeadersAreReadToo) {
   // The installed linker makes only PE32+; rewrite one as PE32, whose data directories
   // start 16 bytes earlier (the section table stays where SizeOfOptionalHeader puts it).
-  std::string pe = readBytes(peFixture("english_only"));
+  std::string pe = qvtest::readFile(peFixture("english_only"));
   ASSERT_FALSE(pe.empty());
   const std::size_t optional = getU32(pe, 0x3C) + 24;
   ASSERT_EQ(getU32(pe, optional) & 0xFFFF, 0x20Bu);
@@ -261,7 +253,7 @@ void expectCorruptions(const std::string& original,
 }
 
 TEST_F(PeVersionInfoTest, DamagedFilesGiveNothing) {
-  const std::string pe = readBytes(peFixture("english_only"));
+  const std::string pe = qvtest::readFile(peFixture("english_only"));
   ASSERT_FALSE(pe.empty());
   const std::size_t nt = getU32(pe, 0x3C);
   const std::size_t optional = nt + 24;
@@ -340,7 +332,7 @@ TEST_F(PeVersionInfoTest, DamagedFilesGiveNothing) {
 }
 
 TEST_F(PeVersionInfoTest, RandomlyDamagedFilesNeverCrash) {
-  const std::string pe = readBytes(peFixture("english_chinese"));
+  const std::string pe = qvtest::readFile(peFixture("english_chinese"));
   ASSERT_FALSE(pe.empty());
   const fs::path file = qvtest::freshFolder() / "fuzzed.exe";
   std::mt19937 random(20091015);
@@ -355,7 +347,7 @@ TEST_F(PeVersionInfoTest, RandomlyDamagedFilesNeverCrash) {
 }
 
 TEST_F(VersionInfoTest, DamagedElfNotesGiveNothing) {
-  const std::string elf = readBytes(QV_STAMPED_PROBE);
+  const std::string elf = qvtest::readFile(QV_STAMPED_PROBE);
   ASSERT_FALSE(elf.empty());
   const std::size_t note = elf.find(std::string("Quirevault\0\0", 12)) - 12;
   const std::size_t block = note + 24;

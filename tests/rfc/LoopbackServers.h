@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TestEnvironment.h"
+
 namespace rfctest {
 
 // A free TCP port on 127.0.0.1 (bound once and released).
@@ -74,6 +76,6 @@ TestCertificate makeLoopbackCertificate(const std::filesystem::path& folder, con
 // Runs a program with arguments (no shell) and waits; true on exit status 0.
 bool runProgram(const std::vector<std::string>& arguments);
 
-std::string readFile(const std::filesystem::path& path);
+using qvtest::readFile;
 
 }  // namespace rfctest

@@ -5,6 +5,7 @@
 // the user's real settings or needs a display.
 
 #include <filesystem>
+#include <string>
 
 namespace qvtest {
 
@@ -17,6 +18,9 @@ std::filesystem::path freshFolder(const std::string& name = {});
 
 // The shared test data (real RFC texts under rfc/).
 std::filesystem::path dataFolder();
+
+// A whole file's bytes; "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
 
 // The source tree and the runnable program folder (build/bin).
 std::filesystem::path sourceFolder();

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestEnvironment.h"
+
 namespace xmltest {
 
 void writeFile(const std::filesystem::path& path, const std::string& content);
-std::string readFile(const std::filesystem::path& path);
+using qvtest::readFile;
 
 // Points XDG_CONFIG_HOME at `home` (this process only) and answers where the per-user
 // config.xml goes below it. With `content`, writes that file first.
