@@ -7,8 +7,7 @@
 
 namespace database {
 
-// Reads a whole regular file; false when it is missing, not a regular file, or cannot be
-// read to the size it had when opened.
+// Reads a whole regular file; false when it is missing, not a regular file, or unreadable.
 bool readContentFile(const std::filesystem::path& path, std::string& bytes);
 
 // Writes the bytes as the file's whole content, truncating it in place (its mode stays)

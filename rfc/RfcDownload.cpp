@@ -1,5 +1,6 @@
 #include "rfc/RfcDownload.h"
 
+#include "platform/ProgramPaths.h"
 #include "rfc/UrlParts.h"
 
 #include <boost/asio/io_context.hpp>
@@ -211,7 +212,7 @@ bool CRFCDownload::FindLocal() {
 
 std::optional<fs::path> CRFCDownload::FallbackFolder() const {
   if (!m_locations.applicationDataFolder || m_locations.applicationDataFolder->empty()) return std::nullopt;
-  const fs::path folder = *m_locations.applicationDataFolder / "Brenwick Quirevault" / "RFC";
+  const fs::path folder = *m_locations.applicationDataFolder / platform::kApplicationFolderName / "RFC";
   std::error_code error;
   if (fs::exists(folder, error)) return folder;
   fs::create_directories(folder, error);
