@@ -13,9 +13,7 @@
 #include "platform/VersionInfo.h"
 #include "resources/ResourceIds.h"
 
-#ifndef QV_PRODUCT_WEB_ADDRESS
-#define QV_PRODUCT_WEB_ADDRESS "http://www.brenwick.example/quirevault"
-#endif
+// QV_PRODUCT_WEB_ADDRESS comes from the build settings (app/CMakeLists.txt).
 
 namespace app {
 

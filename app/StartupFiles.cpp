@@ -7,9 +7,7 @@
 #include "xmlstore/XmlDocumentWrapper.h"
 #include "xmlstore/XmlNodeWrapper.h"
 
-#ifndef QV_UPDATE_SERVER_HOST
-#define QV_UPDATE_SERVER_HOST "update.brenwick.example"
-#endif
+// QV_UPDATE_SERVER_HOST comes from the build settings (app/CMakeLists.txt).
 
 namespace app {
 
