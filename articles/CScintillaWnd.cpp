@@ -4,10 +4,10 @@
 #include "articles/SchemeFile.h"
 #include "articles/ScintillaMessages.h"
 #include "articles/ScintillaSettings.h"
+#include "database/ContentFiles.h"
 
 #include <QContextMenuEvent>
 
-#include <fstream>
 #include <string>
 
 namespace sci = articles::sci;
@@ -89,11 +89,8 @@ bool CScintillaWnd::SaveToFile(const std::filesystem::path& path) {
   const auto length = static_cast<std::size_t>(Send(sci::kGetTextLength));
   std::string text(length + 1, '\0');
   Send(sci::kGetText, length + 1, reinterpret_cast<std::intptr_t>(text.data()));
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file.write(text.data(), static_cast<std::streamsize>(length));
-  file.close();
-  return !file.fail();
+  text.resize(length);
+  return database::writeContentFile(path, text);
 }
 
 void CScintillaWnd::SetSchemeFolder(const std::filesystem::path& folder) { m_schemeFolder = folder; }
