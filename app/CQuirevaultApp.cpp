@@ -7,9 +7,9 @@
 #include <QPrinter>
 #include <QScreen>
 
-#include "app/AboutDialog.h"
+#include "app/CAboutDlg.h"
 #include "app/DocumentKinds.h"
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
 #include "app/StartupFiles.h"
 #include "framework/DocumentManager.h"
 #include "framework/MessageService.h"

@@ -15,7 +15,7 @@
 #include "framework/Application.h"
 #include "framework/DocumentTemplate.h"
 
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
 namespace platform {
 class RegistryProfile;
 }

@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
 #include "framework/CommandActions.h"
 #include "framework/Strings.h"
 #include "resources/Menus.h"

@@ -2,8 +2,8 @@
 
 #include "app/CQuirevaultApp.h"
 #include "app/StartPage.h"
-#include "articles/ArticleTemplate.h"
-#include "rfc/RfcReaderClasses.h"
+#include "articles/widgets/ArticleTemplate.h"
+#include "rfc/widgets/RfcReaderClasses.h"
 
 namespace app {
 

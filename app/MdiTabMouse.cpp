@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QTabBar>
 
-#include "app/FileContextMenu.h"
+#include "panes/FileContextMenu.h"
 #include "framework/Document.h"
 #include "framework/MdiFrame.h"
 #include "resources/ResourceIds.h"
@@ -38,7 +38,7 @@ void MdiTabMouse::onRightClick(int tabIndex, bool controlHeld, const QPoint& glo
   if (!controlHeld) return;
   framework::Document* document = m_frame.activeDocument();
   if (document == nullptr || document->pathName().isEmpty() || !QFileInfo::exists(document->pathName())) return;
-  showFileContextMenu(document->pathName(), globalPosition);
+  panes::showFileContextMenu(document->pathName(), globalPosition);
 }
 
 }  // namespace app

@@ -1,8 +1,8 @@
 #include "app/OpenRfcCommand.h"
 
 #include "app/CQuirevaultApp.h"
-#include "app/MainFrame.h"
-#include "rfc/OpenRfcCommand.h"
+#include "app/CMainFrame.h"
+#include "rfc/widgets/OpenRfcCommand.h"
 
 namespace app {
 

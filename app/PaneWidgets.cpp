@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "articles/ArticleTreeView.h"
-#include "articles/SearchResultView.h"
+#include "articles/widgets/CArticleTreeView.h"
+#include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
 
 namespace app {

@@ -4,8 +4,8 @@
 #include <exception>
 #include <system_error>
 
-#include "xmlstore/XmlDocumentWrapper.h"
-#include "xmlstore/XmlNodeWrapper.h"
+#include "xmlstore/CXmlDocumentWrapper.h"
+#include "xmlstore/CXmlNodeWrapper.h"
 
 // QV_UPDATE_SERVER_HOST comes from the build settings (app/CMakeLists.txt).
 

@@ -6,7 +6,7 @@
 // point at itself or take part in a cycle. Every walk here places or collects an id at most
 // once and never descends into id 0, so it ends on any database.
 
-#include "database/DatabaseLayer.h"
+#include "database/CDatabaseLayer.h"
 
 #include <cstddef>
 #include <vector>

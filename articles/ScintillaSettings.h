@@ -13,7 +13,7 @@
 
 #include "articles/SchemeFile.h"
 #include "articles/ScintillaMessage.h"
-#include "xmlstore/PropertyDocument.h"
+#include "xmlstore/CPropertyDocument.h"
 
 #include <filesystem>
 #include <initializer_list>

@@ -2,8 +2,8 @@
 // whole reload of the pane (reading the database file and creating every tree item).
 
 #include "articles/ArticleTreeModel.h"
-#include "articles/ArticleTreeView.h"
-#include "articles/OfficeTreeCtrl.h"
+#include "articles/widgets/CArticleTreeView.h"
+#include "panes/COfficeTreeCtrl.h"
 #include "database/DatabaseFactory.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "bench/database_bench_folder.h"
-#include "database/Sqlite3Connect.h"
+#include "database/CSqlite3Connect.h"
 
 namespace {
 

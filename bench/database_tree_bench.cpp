@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/database_bench_folder.h"
-#include "database/Sqlite3Connect.h"
+#include "database/CSqlite3Connect.h"
 
 namespace {
 

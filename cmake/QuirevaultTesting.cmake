@@ -2,11 +2,13 @@
 #
 # qv_add_gtest(name SOURCES ... LIBS ...): a GoogleTest program for portable code;
 #   every test case is its own ctest entry.
-# qv_add_qttest(name SOURCES ... LIBS ...): a QtTest program for widgets, run offscreen.
+# qv_add_qttest(name SOURCES ... LIBS ... [CLASSES ...]): a QtTest program for widgets, run
+#   offscreen. With CLASSES, the program's main runs qvtest::runTestClasses and each class
+#   is its own ctest entry (name.Class); without, the program is one entry.
 # Both compile in tests/support/TestEnvironment.cpp: a private XDG_CONFIG_HOME, the
-# offscreen platform, and qvtest:: helpers for scratch folders and the shared test data.
+# offscreen platform, and qvtest:: helpers for scratch folders and the test data (tests/data).
 
-set(QV_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/../shared/testdata CACHE PATH "Shared test data (real RFC texts)")
+set(QV_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
 set(QV_TEST_SCRATCH ${CMAKE_BINARY_DIR}/test-scratch)
 
 function(_qv_test_program name)
@@ -34,11 +36,19 @@ function(qv_add_gtest name)
 endfunction()
 
 function(qv_add_qttest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;CLASSES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _qv_test_program(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt6::Test Qt6::Widgets)
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QV_TEST_SCRATCH}/${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  if(ARG_CLASSES)
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/QtTestRunner.cpp)
+    foreach(class ${ARG_CLASSES})
+      add_test(NAME ${name}.${class} COMMAND ${name} --class ${class} WORKING_DIRECTORY ${QV_TEST_SCRATCH}/${name})
+      set_tests_properties(${name}.${class} PROPERTIES TIMEOUT 300)
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${QV_TEST_SCRATCH}/${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "database/DatabaseLayer.h"
+#include "database/CDatabaseLayer.h"
 
 // The factory holds Loki::Functor objects, which live in Loki's small-object allocator:
 // the factory must die before that allocator does, or the program aborts at exit.

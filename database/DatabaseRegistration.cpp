@@ -1,5 +1,5 @@
 #include "database/DatabaseFactory.h"
-#include "database/Sqlite3Connect.h"
+#include "database/CSqlite3Connect.h"
 
 void RegisterDatabaseBackEnds() {
   // Server back ends register before the file back end.

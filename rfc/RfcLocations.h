@@ -1,7 +1,7 @@
 #pragma once
 // Where RFC texts are looked for and fetched from.
 
-#include "rfc/HttpDownloadClient.h"
+#include "net/CHttpDownloadClient.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,7 +18,7 @@ struct RfcLocations {
   // The per-user application-data folder, whose "Brenwick Quirevault/RFC" is the fall-back.
   std::optional<std::filesystem::path> applicationDataFolder;
   // Time-out and trust settings of every download attempt.
-  HttpDownloadOptions download;
+  net::HttpDownloadOptions download;
 };
 
 // The lists "rfcref/local/path" and "rfcref/remote/address" of the per-user

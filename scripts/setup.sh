@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, then configures and builds into build/.
-# Safe to run again: it installs only what is missing and builds only what changed.
+#   setup.sh          the programs only (scripts/packages.txt; tests and benchmarks off)
+#   setup.sh --tests  the programs, the tests and the benchmarks (adds scripts/test-packages.txt)
+# Safe to run again, in either form and order: it installs only what is missing and builds
+# only what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-wanted=$(grep -v '^#' scripts/packages.txt | grep -v '^$')
+with_tests=OFF
+lists=(scripts/packages.txt)
+if [[ "${1:-}" == "--tests" ]]; then
+  with_tests=ON
+  lists+=(scripts/test-packages.txt)
+fi
+
+wanted=$(cat "${lists[@]}" | grep -v '^#' | grep -v '^$')
 missing=()
 for package in $wanted; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -25,5 +35,5 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=$with_tests
 cmake --build build -j "$(nproc)"

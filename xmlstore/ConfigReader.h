@@ -4,6 +4,6 @@
 // the configuration writer show only from the next run on). It is destroyed by an exit
 // handler; a use after that raises std::logic_error "Dead Reference Detected".
 
-#include "xmlstore/PropertyDocument.h"
+#include "xmlstore/CPropertyDocument.h"
 
 CPropertyDocument& GetConfigReader();

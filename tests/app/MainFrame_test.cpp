@@ -17,7 +17,7 @@
 #include "app/CommandIcons.h"
 #include "app/CustomizeDialog.h"
 #include "app/DockingPanes.h"
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
 #include "app/OpenRfcCommand.h"
 #include "framework/CommandActions.h"
 #include "framework/Document.h"

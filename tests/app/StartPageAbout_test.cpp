@@ -3,9 +3,9 @@
 #include <QMouseEvent>
 #include <QtTest/QTest>
 
-#include "app/AboutDialog.h"
+#include "app/CAboutDlg.h"
 #include "app/CQuirevaultApp.h"
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
 #include "framework/Document.h"
 #include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"

@@ -4,7 +4,7 @@
 #include <QtTest/QTest>
 
 #include "app/CQuirevaultApp.h"
-#include "app/MainFrame.h"
+#include "app/CMainFrame.h"
 #include "app/StartupFiles.h"
 #include "framework/Document.h"
 #include "framework/MessageService.h"

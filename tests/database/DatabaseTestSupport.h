@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "database/Sqlite3Connect.h"
+#include "database/CSqlite3Connect.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace dbtest {

@@ -4,7 +4,7 @@
 #include <sys/wait.h>
 
 #include "platform/DesktopServices.h"
-#include "tests/platform/RecordingScript.h"
+#include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

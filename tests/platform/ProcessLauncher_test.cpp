@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "platform/ProcessLauncher.h"
-#include "tests/platform/RecordingScript.h"
+#include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 
 namespace {

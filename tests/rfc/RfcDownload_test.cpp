@@ -1,5 +1,5 @@
-#include "rfc/RfcDownload.h"
-#include "tests/rfc/LoopbackServers.h"
+#include "rfc/CRFCDownload.h"
+#include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

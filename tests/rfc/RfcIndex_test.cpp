@@ -1,6 +1,6 @@
 #include "rfc/RfcIndex.h"
 #include "rfc/TextDecoding.h"
-#include "tests/rfc/LoopbackServers.h"
+#include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

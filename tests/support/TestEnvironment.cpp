@@ -55,6 +55,13 @@ std::string readFile(const fs::path& path) {
 }
 
 fs::path dataFolder() { return fs::path(QV_TEST_DATA_DIR); }
+
+void seedDefaultUserConfig() {
+  const fs::path userFolder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Brenwick Quirevault";
+  fs::create_directories(userFolder);
+  fs::copy_file(sourceFolder() / "resources" / "defaults" / "config.xml", userFolder / "config.xml",
+                fs::copy_options::overwrite_existing);
+}
 fs::path sourceFolder() { return fs::path(QV_SOURCE_DIR); }
 fs::path programFolder() { return fs::path(QV_PROGRAM_DIR); }
 

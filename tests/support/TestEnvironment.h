@@ -22,6 +22,10 @@ std::filesystem::path dataFolder();
 // A whole file's bytes; "" when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
+// Starts the per-user configuration as the shipped default config.xml, which a test
+// program (not beside the default copy) cannot find by itself.
+void seedDefaultUserConfig();
+
 // The source tree and the runnable program folder (build/bin).
 std::filesystem::path sourceFolder();
 std::filesystem::path programFolder();

@@ -10,7 +10,7 @@
 // run in reverse order of registration.
 
 #include "xmlstore/ConfigReader.h"
-#include "xmlstore/ConfigWriter.h"
+#include "xmlstore/CConfigWriter.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,8 +1,8 @@
-#include "xmlstore/ConfigWriter.h"
+#include "xmlstore/CConfigWriter.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/xmlstore/XmlTestSupport.h"
-#include "xmlstore/PropertyDocument.h"
+#include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/XmlWrappers.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // A property document read from a settings file written by the test, with a per-user
 // config.xml of its own in a fresh folder.
 
-#include "xmlstore/PropertyDocument.h"
-#include "xmlstore/XmlError.h"
+#include "xmlstore/CPropertyDocument.h"
+#include "xmlstore/CXmlError.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/xmlstore/XmlTestSupport.h"

@@ -1,8 +1,8 @@
-#include "xmlstore/PropertyDocument.h"
+#include "xmlstore/CPropertyDocument.h"
 
 #include "tests/support/TestEnvironment.h"
 #include "tests/xmlstore/XmlTestSupport.h"
-#include "xmlstore/XmlError.h"
+#include "xmlstore/CXmlError.h"
 
 #include <gtest/gtest.h>
 

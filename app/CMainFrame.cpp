@@ -1,0 +1,153 @@
+#include "app/CMainFrame.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+#include <map>
+#include <system_error>
+
+#include "app/CQuirevaultApp.h"
+#include "app/CommandIcons.h"
+#include "app/CustomizeDialog.h"
+#include "app/DockingPanes.h"
+#include "app/LockKeyIndicators.h"
+#include "app/MdiTabMouse.h"
+#include "app/OpenRfcCommand.h"
+#include "app/PaneWidgets.h"
+#include "app/ProgramImages.h"
+#include "framework/CommandActions.h"
+#include "framework/PrivateMessage.h"
+#include "framework/Strings.h"
+#include "platform/DesktopServices.h"
+#include "platform/ProgramPaths.h"
+#include "resources/Menus.h"
+#include "resources/ResourceIds.h"
+
+CMainFrame::CMainFrame() : m_pRfcDownload(app::makeOpenRfcCommand()) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("MainFrame"));
+}
+
+CMainFrame::~CMainFrame() { m_pRfcDownload.reset(); }
+
+bool CMainFrame::LoadFrame(int resourceId) {
+  setBaseTitle(framework::loadString(resourceId));
+  setWindowIcon(app::programIcon());
+  createStatusBar();
+  createCommandBars();
+  m_panes = new app::DockingPanes(*this, app::createPaneWidget);
+  m_tabMouse = new app::MdiTabMouse(*this);
+  HideOpenRfcButton();
+  registerCommands();
+  updateCommandStates();
+  return true;
+}
+
+void CMainFrame::createStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  m_lockKeys = new app::LockKeyIndicators(*bar);
+  const QString idle = framework::loadString(res::AFX_IDS_IDLEMESSAGE);
+  connect(bar, &QStatusBar::messageChanged, bar, [bar, idle](const QString& message) {
+    if (message.isEmpty()) bar->showMessage(idle);
+  });
+  bar->showMessage(idle);
+}
+
+void CMainFrame::createCommandBars() {
+  buildMenuBar(res::menu(res::IDR_QUIREVAULT_TYPE));
+  m_standardBar = buildToolBar(res::toolbar(res::IDR_MAINFRAME));
+  m_formatBar = buildToolBar(res::toolbar(res::IDR_FORMAT_TOOLBAR));
+  applyAccelerators(res::IDR_MAINFRAME);  // makes the actions of commands on no bar (New, Open)
+  createToolbarsMenu();
+  for (const auto& [commandId, action] : commandActions()) action->setIcon(app::commandIcon(commandId));
+}
+
+void CMainFrame::applyAccelerators(int tableId) {
+  std::map<int, QList<QKeySequence>> keys;
+  for (const res::Accelerator& accelerator : res::accelerators(tableId)) {
+    keys[accelerator.commandId].append(QKeySequence(QString::fromStdString(accelerator.keys)));
+  }
+  for (const auto& [commandId, sequences] : keys) commandAction(commandId)->setShortcuts(sequences);
+}
+
+void CMainFrame::createToolbarsMenu() {
+  auto* menu = new QMenu(this);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    // The list's own separators go with the list: this menu makes its own.
+    QMenu* list = createPopupMenu();
+    for (QAction* action : list->actions()) {
+      if (action->isSeparator()) {
+        menu->addSeparator();
+      } else {
+        menu->addAction(action);
+      }
+    }
+    list->deleteLater();
+  });
+  commandAction(res::ID_VIEW_TOOLBAR)->setMenu(menu);
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+  QMenu* menu = QMainWindow::createPopupMenu();
+  if (menu == nullptr) menu = new QMenu(this);
+  menu->addSeparator();
+  QAction* customize = commandAction(res::ID_CUSTOMIZE);
+  customize->setText(tr("&Customize..."));
+  menu->addAction(customize);
+  return menu;
+}
+
+void CMainFrame::HideOpenRfcButton() {
+  // A hidden action loses its shortcut, so the button is a hidden stand-in and the
+  // frame's own action keeps Ctrl+Alt+R.
+  QAction* real = commandAction(res::ID_OPEN_RFC);
+  m_openRfcButton = framework::makeCommandAction(res::ID_OPEN_RFC, m_standardBar);
+  m_openRfcButton->setIcon(real->icon());
+  connect(m_openRfcButton, &QAction::triggered, this, [this] { routeCommand(res::ID_OPEN_RFC); });
+  m_standardBar->insertAction(real, m_openRfcButton);
+  m_standardBar->removeAction(real);
+  m_openRfcButton->setVisible(false);
+}
+
+void CMainFrame::registerCommands() {
+  onCommand(res::ID_OPEN_RFC, [this] { m_pRfcDownload->run(*this); });
+  privateMessages().on(res::WM_OPEN_RFC_FILE, [this](const framework::PrivateMessageEvent& message) {
+    m_pRfcDownload->openFile(message.wParam().toString());
+    return qintptr{0};
+  });
+  onCommand(res::ID_HELP_CONTENT, [this] { OnHelpContent(); });
+  onCommand(res::ID_CUSTOMIZE, [this] { OnCustomize(); });
+  onCommand(res::ID_APP_EXIT, [this] { close(); });
+  onUpdate(res::ID_VIEW_TOOLBAR, [](framework::CommandUpdate& update) { update.setEnabled(true); });
+  onCommand(res::ID_VIEW_STATUS_BAR, [this] { statusBar()->setVisible(statusBar()->isHidden()); });
+  onUpdate(res::ID_VIEW_STATUS_BAR,
+           [this](framework::CommandUpdate& update) { update.setChecked(!statusBar()->isHidden()); });
+}
+
+void CMainFrame::setOpenRfcCommand(std::unique_ptr<app::OpenRfcCommand> command) {
+  m_pRfcDownload = std::move(command);
+}
+
+QWidget* CMainFrame::paneWidget(int paneId) const {
+  app::PaneDock* pane = m_panes->pane(paneId);
+  return pane != nullptr ? pane->widget() : nullptr;
+}
+
+void CMainFrame::OnHelpContent() {
+  CQuirevaultApp* application = CQuirevaultApp::instance();
+  const std::filesystem::path folder =
+      application != nullptr ? application->programFolder() : platform::programFolder();
+  const std::filesystem::path help = folder / "help.chm";
+  std::error_code ec;
+  if (!std::filesystem::exists(help, ec)) return;
+  platform::openWithDesktop(help.string(), ec);  // no viewer: nothing, as for a missing file
+}
+
+void CMainFrame::OnCustomize() {
+  app::CustomizeDialog dialog(*this);
+  dialog.exec();
+}

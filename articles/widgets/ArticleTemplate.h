@@ -1,0 +1,14 @@
+#pragma once
+// The article document kind (resource 108): the article document, its frame and its
+// tabbed view. The application registers it with these classes.
+
+#include "articles/widgets/CArticleView.h"
+#include "framework/DocumentTemplate.h"
+
+namespace articles {
+
+// The classes of the article template; `schemeNames` gives the languages the code
+// editor offers (the scheme names found at start-up), asked when a window opens.
+framework::DocumentClasses articleDocumentClasses(CArticleView::SchemeNameSource schemeNames);
+
+}  // namespace articles

@@ -1,0 +1,76 @@
+#pragma once
+// The file back end of CDatabaseLayer: one SQLite database file (.adb or .bdb), created in
+// UTF-16le like every file of its kind. Errors never leave an operation: each gives its
+// failure result and drops the message.
+
+#include <chrono>
+#include <memory>
+
+#include "database/CDatabaseLayer.h"
+#include "platform/SqliteConnection.h"
+
+class CSqlite3Connect : public CDatabaseLayer {
+ public:
+  CSqlite3Connect();
+  ~CSqlite3Connect() override;
+
+  bool Create(const std::string& location, const std::string& database, const std::string& user,
+              const std::string& password) override;
+  bool CreateArticleTables() override;
+  bool CreateBookTables() override;
+  bool Open(const std::string& location, const std::string& database, const std::string& user,
+            const std::string& password) override;
+  bool Close() override;
+  void BeginTransaction() override;
+  void CommitTransaction() override;
+
+  bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
+  int AddBookStage(int parentId, const std::string& name) override;
+  void DeleteBookStage(int id) override;
+  bool RenameBookStage(int id, const std::string& name) override;
+  int AddBook(int parentId, const std::string& filePath) override;
+  bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) override;
+  void DeleteBook(int id) override;
+  void DeleteBookNode(int id) override;
+  bool HasNoChildren(int id) override;
+
+  bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          const std::string& language) override;
+  bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          std::string& language) override;
+
+  bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
+  int AddArticleStage(int parentId, const std::string& name) override;
+  void DeleteArticleStage(int id) override;
+  bool RenameArticleNode(int id, const std::string& name) override;
+  int AddArticle(int parentId, const std::string& name) override;
+  void DeleteArticle(int id) override;
+  void DeleteArticleNode(int id) override;
+
+  // How long a statement waits for a lock held by another connection (60 s unless set).
+  void SetBusyTimeout(std::chrono::milliseconds timeout);
+
+ private:
+  platform::SqliteConnection& connection();  // raises "Database not open" until Create/Open
+  platform::SqliteConnection& preparedConnection();
+  bool runSchema(const char* const* required, size_t requiredCount, const char* const* indexes,
+                 size_t indexCount, bool indexesRequired);
+  template <typename Record>
+  bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
+  int insertNode(const char* sql, int parentId, const std::string& text);
+  bool updateNodeText(const char* sql, int id, const std::string& text);
+  void deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
+  void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
+  bool storeContent(const char* statement, int nodeId, const std::string& html, const std::string& richText,
+                    const std::string& code, const std::string& language);
+
+  std::unique_ptr<platform::SqliteConnection> m_pConnection;
+  std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
+};
+
+// The creator registered under "sqlite3": a new back end, not yet connected.
+CDatabaseLayer* CreateSqlite3Connect();
+// Registers "sqlite3" in DatabaseFactory; false when the name was taken already.
+bool RegisterSqlite3Connect();

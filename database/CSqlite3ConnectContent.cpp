@@ -1,0 +1,69 @@
+// Article content of the file back end: three files and a language name in one row of
+// content_table, the files stored as blobs of their exact bytes.
+
+#include "database/ContentFiles.h"
+#include "database/ErrorBarrier.h"
+#include "database/CSqlite3Connect.h"
+#include "database/StatementText.h"
+#include "database/TransactionEnd.h"
+
+using database::orFailure;
+using database::statementText;
+using platform::SqliteConnection;
+
+namespace {
+
+const char kCountContent[] = "SELECT COUNT(*) FROM content_table WHERE node_id = %1%;";
+const char kUpdateContent[] =
+    "UPDATE content_table SET html_text=?, rich_text=?, code=?, language=? WHERE node_id = %1% ;";
+const char kInsertContent[] =
+    "INSERT INTO content_table (node_id, html_text, rich_text, code, language ) VALUES (%1%, ?, ?, ?, ?); ";
+const char kLoadContent[] = "SELECT * FROM content_table WHERE node_id = %1%;";
+
+}  // namespace
+
+// True when exactly one row took the content.
+bool CSqlite3Connect::storeContent(const char* statement, int nodeId, const std::string& html,
+                                   const std::string& richText, const std::string& code,
+                                   const std::string& language) {
+  return orFailure(false, [&] {
+    auto store = connection().prepare(statementText(statement, nodeId));
+    // Blobs, not texts: the bytes must not be converted to the file's text encoding.
+    store.bindBlob(1, html);
+    store.bindBlob(2, richText);
+    store.bindBlob(3, code);
+    store.bindText(4, language);
+    return store.execute() == 1;
+  });
+}
+
+bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
+                                         const std::filesystem::path& richTextFile,
+                                         const std::filesystem::path& codeFile, const std::string& language) {
+  return orFailure(false, [&] {
+    std::string html, richText, code;
+    if (!database::readContentFile(htmlFile, html) || !database::readContentFile(richTextFile, richText) ||
+        !database::readContentFile(codeFile, code)) {
+      return false;
+    }
+    SqliteConnection& db = connection();
+    bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
+    if (db.execute("begin transaction;") != 0) return false;
+    bool stored = storeContent(hasContent ? kUpdateContent : kInsertContent, nodeId, html, richText, code, language);
+    bool committed = database::commitOrRollBack(db);
+    return stored && committed;
+  });
+}
+
+bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
+                                         const std::filesystem::path& richTextFile,
+                                         const std::filesystem::path& codeFile, std::string& language) {
+  return orFailure(false, [&] {
+    auto row = connection().query(statementText(kLoadContent, nodeId));
+    if (row.eof()) return false;
+    language = row.textValue("language");
+    return database::writeContentFile(htmlFile, row.blobValue("html_text")) &&
+           database::writeContentFile(richTextFile, row.blobValue("rich_text")) &&
+           database::writeContentFile(codeFile, row.blobValue("code"));
+  });
+}

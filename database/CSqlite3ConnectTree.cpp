@@ -1,0 +1,194 @@
+// Tree operations of the file back end: load, add, rename, delete.
+
+#include <cstdint>
+#include <optional>
+
+#include "database/ErrorBarrier.h"
+#include "database/CSqlite3Connect.h"
+#include "database/StatementText.h"
+#include "database/TransactionEnd.h"
+#include "platform/SqliteSavepoint.h"
+
+using database::ignoringFailure;
+using database::orFailure;
+using database::statementText;
+using platform::SqliteConnection;
+
+namespace {
+
+const char kSelectTree[] = "SELECT * FROM tree_table;";
+const char kSelectParent[] = "SELECT parent_id FROM tree_table WHERE id=%1%;";
+const char kSelectParentOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2%;";
+const char kMoveChildrenUp[] = "UPDATE tree_table SET parent_id=%1% WHERE parent_id=%2%;";
+const char kDeleteNode[] = "DELETE FROM tree_table WHERE id=%1%;";
+const char kDeleteNodeOfType[] = "DELETE FROM tree_table WHERE id=%1% AND type=%2%;";
+const char kDeleteArticleNode[] = "DELETE FROM tree_table WHERE id=%1% and type=%2%";
+const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1%";
+const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
+const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
+
+// Names and paths are always bound: ?1 the parent id, ?2 the text.
+const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (?1, ?2);";
+const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (?1, 1, ?2);";
+const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 0);";
+const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 1);";
+// ?1 the id, ?2 the new text.
+const char kRenameBookStage[] = "UPDATE tree_table SET path_name=?2 WHERE id=?1 AND type=0;";
+const char kRenameArticleNode[] = "UPDATE tree_table SET name=?2 WHERE id=?1;";
+
+const char kStageDeletion[] = "delete_stage";
+
+// Ids are 32-bit; the row id's low 32 bits are the node's id.
+int nodeId(std::int64_t rowId) { return static_cast<int>(static_cast<std::uint32_t>(rowId)); }
+
+}  // namespace
+
+template <typename Record>
+bool CSqlite3Connect::loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text) {
+  return orFailure(false, [&] {
+    auto rows = connection().query(kSelectTree);
+    if (rows.eof()) return true;
+    // Columns by name, looked up once: a missing column (the other kind of tree) fails here.
+    const int id = rows.columnIndex("id"), parentId = rows.columnIndex("parent_id"),
+              name = rows.columnIndex(textColumn), type = rows.columnIndex("type");
+    for (; !rows.eof(); rows.nextRow()) {
+      Record node;
+      node.id = rows.intValue(id);
+      node.parent_id = rows.intValue(parentId);
+      node.*text = rows.textValue(name);
+      node.type = rows.intValue(type);
+      nodes.push_back(std::move(node));
+    }
+    return true;
+  });
+}
+
+bool CSqlite3Connect::LoadBookTree(std::vector<BookNodeRecord>& nodes) {
+  return loadTree(nodes, "path_name", &BookNodeRecord::path_name);
+}
+
+bool CSqlite3Connect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
+  return loadTree(nodes, "name", &ArticleNodeRecord::name);
+}
+
+int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string& text) {
+  return orFailure(0, [&] {
+    SqliteConnection& db = connection();
+    auto insert = db.prepare(sql);
+    insert.bindInt(1, parentId);
+    insert.bindText(2, text);
+    insert.execute();
+    return nodeId(db.lastInsertRowId());
+  });
+}
+
+int CSqlite3Connect::AddBookStage(int parentId, const std::string& name) {
+  return insertNode(kInsertBookStage, parentId, name);
+}
+
+int CSqlite3Connect::AddBook(int parentId, const std::string& filePath) {
+  return insertNode(kInsertBook, parentId, filePath);
+}
+
+int CSqlite3Connect::AddArticleStage(int parentId, const std::string& name) {
+  return insertNode(kInsertArticleStage, parentId, name);
+}
+
+int CSqlite3Connect::AddArticle(int parentId, const std::string& name) {
+  return insertNode(kInsertArticle, parentId, name);
+}
+
+bool CSqlite3Connect::updateNodeText(const char* sql, int id, const std::string& text) {
+  return orFailure(false, [&] {
+    auto update = connection().prepare(sql);
+    update.bindInt(1, id);
+    update.bindText(2, text);
+    update.execute();
+    return true;  // also when no node matched
+  });
+}
+
+bool CSqlite3Connect::RenameBookStage(int id, const std::string& name) {
+  return updateNodeText(kRenameBookStage, id, name);
+}
+
+bool CSqlite3Connect::RenameArticleNode(int id, const std::string& name) {
+  return updateNodeText(kRenameArticleNode, id, name);
+}
+
+// Moves the stage's direct children up to the stage's parent and deletes the stage, all or
+// nothing: a child is never left under a deleted stage. A savepoint rather than BEGIN, so
+// that this also runs inside a batch bracketed by BeginTransaction.
+void CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
+  ignoringFailure([&] {
+    SqliteConnection& db = connection();
+    platform::SqliteSavepoint savepoint(db, kStageDeletion);
+    std::optional<int> parentId;
+    {
+      auto parent = db.query(parentQuery);
+      if (!parent.eof()) parentId = parent.intValue("parent_id");
+    }
+    if (parentId) {
+      if (*parentId == id) parentId = 0;  // a stage stored as its own parent: its children go to the top
+      if (db.execute(statementText(kMoveChildrenUp, *parentId, id)) != 0) return;
+    }
+    if (db.execute(deleteStatement) != 0) return;
+    savepoint.release();
+  });
+}
+
+void CSqlite3Connect::DeleteBookStage(int id) {
+  deleteStage(id, statementText(kSelectParent, id), statementText(kDeleteNode, id));
+}
+
+void CSqlite3Connect::DeleteArticleStage(int id) {
+  deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE),
+              statementText(kDeleteNodeOfType, id, NODE_STAGE));
+}
+
+void CSqlite3Connect::DeleteBook(int id) {
+  ignoringFailure([&] { connection().execute(statementText(kDeleteNode, id)); });
+}
+
+void CSqlite3Connect::DeleteArticle(int id) {
+  ignoringFailure([&] {
+    SqliteConnection& db = connection();
+    db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF));
+    db.execute(statementText(kDeleteArticleContent, id));
+  });
+}
+
+void CSqlite3Connect::deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int),
+                                         void (CDatabaseLayer::*deleteStage)(int)) {
+  ignoringFailure([&] {
+    int type = 0;
+    {
+      auto rows = connection().query(statementText(kSelectType, id));
+      if (rows.eof()) return;
+      type = rows.intValue("type");
+    }
+    // Through the interface, so that the back end's own operation runs.
+    (this->*(type == NODE_LEAF ? deleteLeaf : deleteStage))(id);
+  });
+}
+
+void CSqlite3Connect::DeleteBookNode(int id) {
+  deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
+}
+
+void CSqlite3Connect::DeleteArticleNode(int id) {
+  deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
+}
+
+bool CSqlite3Connect::HasNoChildren(int id) {
+  return orFailure(true, [&] { return connection().query(statementText(kSelectChild, id)).eof(); });
+}
+
+bool CSqlite3Connect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
+  return orFailure(false, [&] {
+    SqliteConnection& db = connection();
+    if (db.execute("begin transaction;") != 0) return false;
+    for (const std::string& path : filePaths) ids.push_back(AddBook(parentId, path));
+    return database::commitOrRollBack(db);
+  });
+}

@@ -1,0 +1,299 @@
+#include "net/CHttpDownloadClient.h"
+
+#include "net/HttpMessage.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/format.hpp>
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <climits>
+#include <istream>
+#include <locale>
+#include <stdexcept>
+
+namespace net {
+
+namespace asio = boost::asio;
+
+namespace {
+
+bool isAddressLiteral(const std::string& host) {
+  boost::system::error_code error;
+  asio::ip::make_address(host, error);
+  return !error;
+}
+
+}  // namespace
+
+CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string& host, const std::string& service,
+                                         const std::string& path, const std::filesystem::path& localFile,
+                                         const HttpDownloadOptions& options)
+    : m_localFile(localFile),
+      m_io(io),
+      m_options(options),
+      m_host(host),
+      m_service(service),
+      m_tls(asio::ssl::context::tls_client),
+      m_resolver(io),
+      m_stream(io, m_tls),
+      m_timer(io) {
+  m_file = std::make_unique<std::ofstream>(localFile, std::ios::binary | std::ios::trunc);
+  std::ostream(&m_request) << buildGetRequest(host, path);
+  // The callbacks are set after construction, so a failure found here is reported from run().
+  if (!m_file->is_open()) {
+    m_file.reset();
+    m_fileCreated = false;
+    asio::post(m_io, [this] { FailNetwork("Cannot open the file \"" + m_localFile.string() + "\" for writing"); });
+    return;
+  }
+  asio::post(m_io, [this] { Start(); });
+}
+
+CHttpDownloadClient::~CHttpDownloadClient() {
+  CloseFile();
+}
+
+void CHttpDownloadClient::SetCallbacks(std::function<void()> onError, std::function<void()> onComplete) {
+  m_onError = std::move(onError);
+  m_onComplete = std::move(onComplete);
+}
+
+void CHttpDownloadClient::SetProgressCallback(std::function<void(std::uint64_t)> onProgress) {
+  m_onProgress = std::move(onProgress);
+  m_hasProgress = static_cast<bool>(m_onProgress);
+}
+
+void CHttpDownloadClient::CloseFile() {
+  if (m_file) m_file->close();
+  m_file.reset();
+}
+
+void CHttpDownloadClient::Start() {
+  if (m_options.secure) {
+    try {
+      m_tls.set_default_verify_paths();
+      if (!m_options.extraTrustedCertificates.empty())
+        m_tls.load_verify_file(m_options.extraTrustedCertificates.string());
+      m_stream.set_verify_mode(asio::ssl::verify_peer);
+      m_stream.set_verify_callback(asio::ssl::host_name_verification(m_host));
+      if (!isAddressLiteral(m_host)) SSL_set_tlsext_host_name(m_stream.native_handle(), m_host.c_str());
+    } catch (const boost::system::system_error& error) {
+      FailNetwork(error.code().message());
+    }
+  }
+  m_resolver.async_resolve(m_host, m_service, Tcp::resolver::address_configured,
+                           [this](const ErrorCode& error, const Tcp::resolver::results_type& endpoints) {
+                             HandleResolve(error, endpoints);
+                           });
+}
+
+void CHttpDownloadClient::HandleResolve(const ErrorCode& error, const Tcp::resolver::results_type& endpoints) {
+  if (error) FailNetwork(error.message());
+  m_endpoints = endpoints;
+  ConnectTo(m_endpoints.begin());
+}
+
+void CHttpDownloadClient::ConnectTo(Tcp::resolver::results_type::iterator endpoint) {
+  ArmTimer();
+  m_stream.lowest_layer().async_connect(*endpoint,
+                                        [this, endpoint](const ErrorCode& error) { HandleConnect(error, endpoint); });
+}
+
+void CHttpDownloadClient::HandleConnect(const ErrorCode& error, Tcp::resolver::results_type::iterator endpoint) {
+  if (error) {
+    // A refused or timed-out connect moves on to the next address of the host.
+    const auto next = std::next(endpoint);
+    if (next == m_endpoints.end()) FailNetwork(ReportedError(error).message());
+    ErrorCode ignored;
+    m_stream.lowest_layer().close(ignored);
+    ConnectTo(next);
+    return;
+  }
+  if (!m_options.secure) {
+    SendRequest();
+    return;
+  }
+  ArmTimer();
+  m_stream.async_handshake(asio::ssl::stream_base::client, [this](const ErrorCode& e) { HandleHandshake(e); });
+}
+
+void CHttpDownloadClient::HandleHandshake(const ErrorCode& error) {
+  if (error) FailNetwork(ReportedError(error).message());
+  SendRequest();
+}
+
+void CHttpDownloadClient::SendRequest() {
+  ArmTimer();
+  auto handler = [this](const ErrorCode& error, std::size_t) { HandleWriteRequest(error); };
+  if (m_options.secure)
+    asio::async_write(m_stream, m_request, handler);
+  else
+    asio::async_write(m_stream.next_layer(), m_request, handler);
+}
+
+template <class Handler>
+void CHttpDownloadClient::ReadUntil(const char* delimiter, Handler handler) {
+  ArmTimer();
+  auto completion = [this, handler](const ErrorCode& error, std::size_t) { (this->*handler)(error); };
+  if (m_options.secure)
+    asio::async_read_until(m_stream, m_response, delimiter, completion);
+  else
+    asio::async_read_until(m_stream.next_layer(), m_response, delimiter, completion);
+}
+
+template <class Handler>
+void CHttpDownloadClient::ReadSome(Handler handler) {
+  ArmTimer();
+  auto completion = [this, handler](const ErrorCode& error, std::size_t) { (this->*handler)(error); };
+  if (m_options.secure)
+    asio::async_read(m_stream, m_response, asio::transfer_at_least(1), completion);
+  else
+    asio::async_read(m_stream.next_layer(), m_response, asio::transfer_at_least(1), completion);
+}
+
+void CHttpDownloadClient::HandleWriteRequest(const ErrorCode& error) {
+  if (error) FailNetwork(ReportedError(error).message());
+  ReadUntil("\r\n", &CHttpDownloadClient::HandleReadStatusLine);
+}
+
+void CHttpDownloadClient::HandleReadStatusLine(const ErrorCode& error) {
+  if (error) FailNetwork(ReportedError(error).message());
+  std::istream response(&m_response);
+  response.imbue(std::locale::classic());
+  std::string version;
+  unsigned int statusCode = 0;
+  std::string reason;
+  response >> version >> statusCode;
+  std::getline(response, reason);
+  if (!response || version.substr(0, 5) != "HTTP/") FailProtocol("Invalid network response!");
+  if (statusCode != 200)
+    FailProtocol((boost::format("Getting \"%1%\" response returned with status code %2%") % m_localFile.string() %
+                  statusCode)
+                     .str());
+  // A reply without any header line has its blank line right behind the status line.
+  const auto pending = m_response.data();
+  const std::string start(asio::buffers_begin(pending),
+                          asio::buffers_begin(pending) + std::min<std::size_t>(2, m_response.size()));
+  if (start == "\r\n")
+    HandleReadHeaders(ErrorCode());
+  else
+    ReadUntil("\r\n\r\n", &CHttpDownloadClient::HandleReadHeaders);
+}
+
+void CHttpDownloadClient::HandleReadHeaders(const ErrorCode& error) {
+  if (error) FailNetwork(ReportedError(error).message());
+  std::istream response(&m_response);
+  std::string headers;
+  std::string line;
+  while (std::getline(response, line) && line != "\r") headers += line + "\n";
+  m_announcedLength = findContentLength(headers);
+  if (!WriteResponseToFile()) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+  ReadContent();
+}
+
+void CHttpDownloadClient::ReadContent() { ReadSome(&CHttpDownloadClient::HandleReadContent); }
+
+void CHttpDownloadClient::HandleReadContent(const ErrorCode& error) {
+  if (!error) {
+    if (!WriteResponseToFile()) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+    ReadContent();
+  } else if (IsEndOfStream(error)) {
+    Finish();
+  } else {
+    FailNetwork(ReportedError(error).message());
+  }
+}
+
+void CHttpDownloadClient::Finish() {
+  DisarmTimer();
+  ErrorCode ignored;
+  m_stream.lowest_layer().close(ignored);
+  if (m_announcedLength && m_bodyBytes < *m_announcedLength)
+    FailNetwork((boost::format("The connection closed after %1% of %2% announced bytes") % m_bodyBytes %
+                 *m_announcedLength)
+                    .str());
+  const bool closed = m_file && (m_file->close(), !m_file->fail());
+  m_file.reset();
+  if (!closed) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+  if (m_onComplete) m_onComplete();
+}
+
+void CHttpDownloadClient::ArmTimer() {
+  const unsigned generation = ++m_timerGeneration;
+  m_timedOut = false;
+  m_timer.expires_after(m_options.idleTimeout);
+  m_timer.async_wait([this, generation](const ErrorCode& error) {
+    if (error || generation != m_timerGeneration) return;
+    // Closing the socket aborts the pending operation; its handler reports the time-out.
+    m_timedOut = true;
+    ErrorCode ignored;
+    m_stream.lowest_layer().close(ignored);
+  });
+}
+
+void CHttpDownloadClient::DisarmTimer() {
+  ++m_timerGeneration;
+  m_timer.cancel();
+}
+
+CHttpDownloadClient::ErrorCode CHttpDownloadClient::ReportedError(const ErrorCode& error) const {
+  return m_timedOut ? ErrorCode(asio::error::timed_out) : error;
+}
+
+bool CHttpDownloadClient::IsEndOfStream(const ErrorCode& error) const {
+  if (m_timedOut) return false;
+  if (error == asio::error::eof) return true;
+  // A TLS peer that closes without close_notify is accepted only when it delivered
+  // everything it announced; otherwise the body may have been cut by an attacker.
+  return m_options.secure && error == asio::ssl::error::stream_truncated && m_announcedLength &&
+         m_bodyBytes >= *m_announcedLength;
+}
+
+bool CHttpDownloadClient::WriteResponseToFile() {
+  const std::size_t size = m_response.size();
+  if (size == 0) return true;
+  if (!m_file) return false;
+  for (const auto& buffer : m_response.data())
+    m_file->write(static_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+  m_response.consume(size);
+  if (!m_file->good()) return false;
+  m_bodyBytes += size;
+  m_total = m_bodyBytes;
+  if (m_hasProgress) m_onProgress(m_total);
+  return true;
+}
+
+void CHttpDownloadClient::DeleteFile() {
+  if (!m_fileCreated) return;  // never remove what this client did not create
+  std::error_code ignored;
+  std::filesystem::remove(m_localFile, ignored);
+}
+
+void CHttpDownloadClient::CleanUpAfterFailure() {
+  DisarmTimer();
+  ErrorCode ignored;
+  m_resolver.cancel();
+  m_stream.lowest_layer().close(ignored);
+  CloseFile();
+  // Deleted before the error callback: the caller's next attempt reuses the path.
+  DeleteFile();
+  if (m_onError) m_onError();
+}
+
+void CHttpDownloadClient::FailNetwork(const std::string& text) {
+  CleanUpAfterFailure();
+  throw std::string(text);
+}
+
+void CHttpDownloadClient::FailProtocol(const std::string& text) {
+  CleanUpAfterFailure();
+  throw std::runtime_error(text);
+}
+
+}  // namespace net

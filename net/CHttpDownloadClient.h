@@ -1,0 +1,108 @@
+#pragma once
+// One HTTP/1.0 GET of one address into one local file, in the Boost.Asio style: the
+// whole exchange runs as completion handlers inside the caller's io_context::run().
+// Failures leave run() by throwing: network-level failures as a plain std::string with
+// the system's message, protocol failures as std::runtime_error. A failed download
+// never leaves its output file behind.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/streambuf.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace net {
+
+struct HttpDownloadOptions {
+  // https: TLS with certificate and host-name verification; the request stays HTTP/1.0.
+  bool secure = false;
+  // Longest wait for a connect, a handshake or any read or write.
+  std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(60);
+  // Certificates trusted besides the system's store (PEM file; empty: none).
+  std::filesystem::path extraTrustedCertificates;
+};
+
+class CHttpDownloadClient {
+public:
+  CHttpDownloadClient(boost::asio::io_context& io, const std::string& host, const std::string& service,
+                      const std::string& path, const std::filesystem::path& localFile,
+                      const HttpDownloadOptions& options = {});
+  ~CHttpDownloadClient();
+  CHttpDownloadClient(const CHttpDownloadClient&) = delete;
+  CHttpDownloadClient& operator=(const CHttpDownloadClient&) = delete;
+
+  // Main program: called on every failure (before it is thrown) and after a complete body.
+  void SetCallbacks(std::function<void()> onError, std::function<void()> onComplete);
+  // Updater: the running count of body bytes written, after every write.
+  void SetProgressCallback(std::function<void(std::uint64_t)> onProgress);
+
+  void CloseFile();
+
+private:
+  using Tcp = boost::asio::ip::tcp;
+  using ErrorCode = boost::system::error_code;
+
+  void Start();
+  void HandleResolve(const ErrorCode& error, const Tcp::resolver::results_type& endpoints);
+  void ConnectTo(Tcp::resolver::results_type::iterator endpoint);
+  void HandleConnect(const ErrorCode& error, Tcp::resolver::results_type::iterator endpoint);
+  void HandleHandshake(const ErrorCode& error);
+  void SendRequest();
+  void HandleWriteRequest(const ErrorCode& error);
+  void HandleReadStatusLine(const ErrorCode& error);
+  void HandleReadHeaders(const ErrorCode& error);
+  void ReadContent();
+  void HandleReadContent(const ErrorCode& error);
+  void Finish();
+
+  template <class Handler>
+  void ReadUntil(const char* delimiter, Handler handler);
+  template <class Handler>
+  void ReadSome(Handler handler);
+
+  void ArmTimer();
+  void DisarmTimer();
+  ErrorCode ReportedError(const ErrorCode& error) const;
+  bool IsEndOfStream(const ErrorCode& error) const;
+  bool WriteResponseToFile();
+  void DeleteFile();
+  [[noreturn]] void FailNetwork(const std::string& text);
+  [[noreturn]] void FailProtocol(const std::string& text);
+  void CleanUpAfterFailure();
+
+  std::uint64_t m_total = 0;
+  bool m_hasProgress = false;
+  std::unique_ptr<std::ofstream> m_file;
+  std::filesystem::path m_localFile;
+  bool m_fileCreated = true;
+  std::function<void()> m_onError;
+  std::function<void()> m_onComplete;
+  std::function<void(std::uint64_t)> m_onProgress;
+
+  boost::asio::io_context& m_io;
+  HttpDownloadOptions m_options;
+  std::string m_host;
+  std::string m_service;
+  boost::asio::ssl::context m_tls;
+  Tcp::resolver m_resolver;
+  boost::asio::ssl::stream<Tcp::socket> m_stream;
+  boost::asio::steady_timer m_timer;
+  unsigned m_timerGeneration = 0;
+  bool m_timedOut = false;
+  Tcp::resolver::results_type m_endpoints;
+  boost::asio::streambuf m_request;
+  boost::asio::streambuf m_response;
+  std::uint64_t m_bodyBytes = 0;
+  std::optional<std::uint64_t> m_announcedLength;
+};
+
+}  // namespace net

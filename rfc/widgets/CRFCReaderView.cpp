@@ -1,0 +1,136 @@
+#include "rfc/widgets/CRFCReaderView.h"
+
+#include "rfc/widgets/CRFCReaderDoc.h"
+#include "rfc/widgets/CRFCReaderFrame.h"
+#include "rfc/widgets/RfcTreeImages.h"
+#include "rfc/SectionOutline.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <iterator>
+
+namespace {
+
+QFont readerFont() {
+  QFont font(QStringLiteral("Courier New"));
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
+QTreeWidgetItem* newIndexItem(const std::string& text, int data, int image) {
+  auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(text)));
+  item->setData(0, Qt::UserRole, data);
+  item->setIcon(0, rfc::readerTreeIcons().at(image));
+  return item;
+}
+
+void mergeFormat(QTextDocument* document, int start, int end, const QTextCharFormat& format) {
+  QTextCursor cursor(document);
+  cursor.setPosition(start);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.mergeCharFormat(format);
+}
+
+}  // namespace
+
+CRFCReaderView::CRFCReaderView(QWidget* parent) : framework::View(parent), m_edit(new QPlainTextEdit(this)) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(m_edit);
+  setFocusProxy(m_edit);
+}
+
+CRFCReaderDoc* CRFCReaderView::readerDocument() const { return qobject_cast<CRFCReaderDoc*>(document()); }
+
+void CRFCReaderView::onInitialUpdate() {
+  CRFCReaderDoc* doc = readerDocument();
+  if (doc == nullptr) return;
+  m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+  m_edit->document()->setUndoRedoEnabled(false);  // no Edit command may strip the marking
+  m_edit->document()->setDefaultFont(readerFont());
+  m_edit->setPlainText(doc->TakeText());
+  m_edit->setReadOnly(true);
+  m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+  if (auto* frame = qobject_cast<CRFCReaderFrame*>(this->frame())) {
+    FillSectionTree(*frame->sectionTree());
+    FillPageTree(*frame->pageTree());
+  }
+  MarkPageLines();
+  MarkHeadings();
+  if (doc->GetSections().headings.empty()) {
+    if (doc->GetPages().empty())
+      m_edit->setTextCursor(QTextCursor(m_edit->document()));
+    else
+      GoToPage(0);
+  }
+}
+
+void CRFCReaderView::FillSectionTree(QTreeWidget& tree) {
+  const auto& headings = readerDocument()->GetSections().headings;
+  std::vector<int> levels;
+  for (const auto& entry : headings) levels.push_back(rfc::sectionLevel(entry.second));
+  const std::vector<int> parents = rfc::sectionParents(levels);
+  std::vector<QTreeWidgetItem*> items;
+  for (const auto& [key, heading] : headings) {
+    QTreeWidgetItem* item = newIndexItem(heading, key, rfc::kSectionItemImage);
+    const int parent = parents[items.size()];
+    if (parent < 0)
+      tree.addTopLevelItem(item);
+    else
+      items[static_cast<std::size_t>(parent)]->addChild(item);
+    items.push_back(item);
+  }
+}
+
+void CRFCReaderView::FillPageTree(QTreeWidget& tree) {
+  int ordinal = 0;
+  for (const auto& entry : readerDocument()->GetPages())
+    tree.addTopLevelItem(newIndexItem(entry.second, ordinal++, rfc::kPageItemImage));
+}
+
+void CRFCReaderView::MarkPageLines() {
+  QTextCharFormat format;
+  format.setForeground(QColor(192, 192, 192));
+  format.setFontItalic(true);
+  QTextDocument* text = m_edit->document();
+  for (const auto& entry : readerDocument()->GetPages()) {
+    const QTextBlock line = text->findBlock(entry.first);
+    mergeFormat(text, line.position(), line.position() + line.length() - 1, format);
+  }
+}
+
+void CRFCReaderView::MarkHeadings() {
+  QTextCharFormat format;
+  format.setFontWeight(QFont::Bold);
+  format.setFontStrikeOut(false);
+  const auto& ranges = readerDocument()->GetSections().ranges;
+  for (const auto& [start, end] : ranges) mergeFormat(m_edit->document(), start, end, format);
+  if (!ranges.empty()) GoToSection(0);
+}
+
+void CRFCReaderView::GoToSection(int index) {
+  const auto& ranges = readerDocument()->GetSections().ranges;
+  if (index < 0 || index >= static_cast<int>(ranges.size())) return;
+  GoToPosition(ranges[static_cast<std::size_t>(index)].first);
+}
+
+void CRFCReaderView::GoToPage(int index) {
+  const auto& pages = readerDocument()->GetPages();
+  if (index < 0 || index >= static_cast<int>(pages.size())) return;
+  GoToPosition(std::next(pages.begin(), index)->first);
+}
+
+void CRFCReaderView::GoToPosition(int position) {
+  const QTextBlock line = m_edit->document()->findBlock(position);
+  QScrollBar* scroll = m_edit->verticalScrollBar();
+  if (line.blockNumber() == scroll->value()) return;  // already the first visible line
+  QTextCursor caret(m_edit->document());
+  caret.setPosition(line.position());
+  m_edit->setTextCursor(caret);
+  scroll->setValue(line.blockNumber());
+}

@@ -1,0 +1,61 @@
+#include "rfc/widgets/OpenRfcCommand.h"
+
+#include "framework/DocumentTemplate.h"
+#include "framework/MessageService.h"
+#include "framework/PrivateMessage.h"
+#include "resources/ResourceIds.h"
+#include "rfc/widgets/CInputRFCNumDlg.h"
+
+#include <QFileInfo>
+
+namespace rfc {
+
+OpenRfcCommand::OpenRfcCommand(TemplateLookup readerTemplate, NumberPrompt prompt, FetcherFactory makeFetcher)
+    : m_readerTemplate(std::move(readerTemplate)), m_prompt(std::move(prompt)), m_makeFetcher(std::move(makeFetcher)) {}
+
+OpenRfcCommand::~OpenRfcCommand() {
+  // Destroying the fetcher first guarantees that its slot never runs again.
+  m_pRfcDownload.reset();
+}
+
+std::optional<unsigned> OpenRfcCommand::askRfcNumber(QWidget* parent) {
+  CInputRFCNumDlg dialog(parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.number();
+}
+
+std::unique_ptr<CRFCDownload> OpenRfcCommand::configuredFetcher(unsigned number) {
+  return std::make_unique<CRFCDownload>(number);
+}
+
+void OpenRfcCommand::OnOpenRfc(QWidget* dialogParent) {
+  const std::optional<unsigned> number = m_prompt(dialogParent);
+  if (!number) return;
+  m_pRfcDownload.reset();
+  const quint64 request = ++m_request;
+  m_pRfcDownload = m_makeFetcher(*number);
+  // May run on a download worker: it only posts the outcome and never waits.
+  m_pRfcDownload->Fetch([receiver = this, request](const std::string& path) {
+    framework::postPrivateMessage(receiver, res::WM_OPEN_RFC_FILE, QString::fromStdString(path),
+                                  static_cast<qintptr>(request));
+  });
+}
+
+bool OpenRfcCommand::event(QEvent* event) {
+  if (event->type() != static_cast<QEvent::Type>(res::WM_OPEN_RFC_FILE)) return QObject::event(event);
+  const auto* message = static_cast<const framework::PrivateMessageEvent*>(event);
+  // The outcome of a replaced request is not reported.
+  if (static_cast<quint64>(message->lParam()) == m_request) OnOpenRfcFile(message->wParam().toString());
+  return true;
+}
+
+void OpenRfcCommand::OnOpenRfcFile(const QString& path) {
+  if (path.isEmpty() || !QFileInfo::exists(path)) {
+    framework::MessageService::showString(res::IDS_RFC_NOT_FOUND, QMessageBox::Ok, framework::MessageIcon::Error);
+    return;
+  }
+  if (framework::DocumentTemplate* reader = m_readerTemplate ? m_readerTemplate() : nullptr)
+    reader->openDocumentFile(path, true);
+}
+
+}  // namespace rfc

@@ -1,0 +1,63 @@
+#pragma once
+// The Open RFC command: ask for a number, hand it to a new fetcher, and when the fetcher
+// reports, open the file in a new RFC reader window or say that it cannot be found.
+// The outcome may come from a download worker; it arrives here as a posted
+// WM_OPEN_RFC_FILE event tagged with its request, so boxes and windows are only ever
+// made on the GUI thread and the outcome of a replaced request is dropped.
+//
+// The main frame owns one command and destroys it before anything else of the frame:
+// that cancels the request in flight, so no outcome reaches a destroyed frame.
+
+#include "rfc/CRFCDownload.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace framework {
+class DocumentTemplate;
+}
+
+namespace rfc {
+
+class OpenRfcCommand : public QObject {
+  Q_OBJECT
+
+public:
+  // Asks the user for a number; nothing when cancelled.
+  using NumberPrompt = std::function<std::optional<unsigned>(QWidget* parent)>;
+  using FetcherFactory = std::function<std::unique_ptr<CRFCDownload>(unsigned number)>;
+  using TemplateLookup = std::function<framework::DocumentTemplate*()>;
+
+  explicit OpenRfcCommand(TemplateLookup readerTemplate, NumberPrompt prompt = askRfcNumber,
+                          FetcherFactory makeFetcher = configuredFetcher);
+  ~OpenRfcCommand() override;
+
+  // Command 32771: the number dialog (over `dialogParent`), then a new fetch. Cancel
+  // leaves the previous request in place.
+  void OnOpenRfc(QWidget* dialogParent);
+  // On the GUI thread: a reader for the file, or string 103 when there is none.
+  void OnOpenRfcFile(const QString& path);
+
+  // The number dialog, run modally.
+  static std::optional<unsigned> askRfcNumber(QWidget* parent);
+  // A fetcher over the configured folders and mirrors.
+  static std::unique_ptr<CRFCDownload> configuredFetcher(unsigned number);
+
+protected:
+  bool event(QEvent* event) override;
+
+private:
+  TemplateLookup m_readerTemplate;
+  NumberPrompt m_prompt;
+  FetcherFactory m_makeFetcher;
+  quint64 m_request = 0;  // serial of the newest request
+  std::unique_ptr<CRFCDownload> m_pRfcDownload;
+};
+
+}  // namespace rfc

@@ -1,0 +1,12 @@
+// Runs the article pane's test classes under an application object, which holds the
+// article template as the program's application does.
+#include "framework/Application.h"
+#include "tests/articles/widgets/ArticleTests.h"
+#include "tests/support/QtTestRunner.h"
+#include "tests/support/TestEnvironment.h"
+
+int main(int argc, char** argv) {
+  qvtest::seedDefaultUserConfig();
+  framework::Application app(argc, argv);
+  return qvtest::runTestClasses(argc, argv, {{"ArticleTreeViewTest", articletest::makeArticleTreeViewTest}});
+}

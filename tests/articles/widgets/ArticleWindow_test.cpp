@@ -1,0 +1,614 @@
+// The article window on real widgets and a real article database: loading and storing an
+// article through its two editors, the command routing that follows the selected tab,
+// the editors' commands, and the bad input an article can carry.
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <sys/resource.h>
+#include <csignal>
+
+#include "articles/widgets/CArticleTreeView.h"
+#include "articles/widgets/CArticleDoc.h"
+#include "articles/widgets/CArticleFrame.h"
+#include "articles/widgets/CArticleView.h"
+#include "articles/widgets/CCodeEditView.h"
+#include "articles/widgets/CHtmlTextView.h"
+#include "articles/widgets/CRichTextView.h"
+#include "articles/widgets/RichTextConversion.h"
+#include "articles/widgets/CScintillaWnd.h"
+#include "panes/COfficeTreeCtrl.h"
+#include "articles/EditorSettingsPath.h"
+#include "articles/ScintillaMessages.h"
+#include "database/ContentFiles.h"
+#include "database/CSqlite3Connect.h"
+#include "framework/MessageService.h"
+#include "framework/PopupMenus.h"
+#include "platform/SqliteConnection.h"
+#include "resources/ResourceIds.h"
+#include "tests/articles/widgets/ArticleWindowRig.h"
+#include "tests/support/TestEnvironment.h"
+
+namespace fs = std::filesystem;
+namespace sci = articles::sci;
+using namespace articlewindowtest;
+
+namespace {
+
+constexpr unsigned kGetTabWidth = 2121;
+
+const StoredContent kSample{
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p>Hello <b>world</b> Grüße</p></body></html>",
+    "{\\rtf1 stored rich text}", "int main() {\n  return 0;\n}\n", "C++"};
+
+QString htmlText(CHtmlTextView* view) { return view->Editor()->toPlainText(); }
+
+void typeInto(CHtmlTextView* view, const QString& text) {
+  view->Editor()->moveCursor(QTextCursor::End);
+  QTest::keyClicks(view->Editor(), text);
+}
+
+bool isEnabled(framework::MdiFrame& frame, int commandId) { return frame.router().update(commandId).enabled(); }
+
+std::optional<bool> checkMark(framework::MdiFrame& frame, int commandId) {
+  return frame.router().update(commandId).checked();
+}
+
+}  // namespace
+
+class ArticleWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void storedArticleOpensEditsSavesAndReopens();
+  void closingStoresChangesSilentlyAndNothingElse();
+  void commandsFollowTheSelectedTab();
+  void badStoredContentLoadsAndSurvivesASave_data();
+  void badStoredContentLoadsAndSurvivesASave();
+  void lockedDatabaseKeepsTheEditorsModified();
+  void unusableTemporaryFolderLoadsNothingAndStoresNothing();
+  void failedTemporaryWriteStoresNothing();
+  void articleWithoutContentLoadsNothingSilently();
+  void htmlFormatCommands();
+  void htmlSaveWritesUtf8AndFailsVisibly();
+  void codeEditorLoadRules();
+  void languageComboIsSortedAndRecolours();
+  void codeEditorContextMenuTargetsTheView();
+  void richTextViewSavesAndLoadsRtf();
+};
+
+void ArticleWindowTest::storedArticleOpensEditsSavesAndReopens() {
+  ArticleWindowRig rig(qvtest::freshFolder("roundtrip"));
+  const int id = rig.addArticle("First article", kSample);
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  QCOMPARE(doc->title(), QStringLiteral("First article"));
+
+  // Two tabs, HTML first, at the bottom; the editors are the document's second and third views.
+  CArticleView* view = rig.articleView(doc);
+  QCOMPARE(view->TabControl()->count(), 2);
+  QCOMPARE(view->TabControl()->tabText(0), QStringLiteral("HTML Text"));
+  QCOMPARE(view->TabControl()->tabText(1), QStringLiteral("Code"));
+  QCOMPARE(view->TabControl()->tabPosition(), QTabWidget::South);
+  QCOMPARE(doc->views().size(), std::size_t(3));
+  CHtmlTextView* html = rig.html(doc);
+  CCodeEditView* code = rig.code(doc);
+  QVERIFY(html && code);
+
+  QCOMPARE(htmlText(html), QStringLiteral("Hello world Grüße"));
+  QCOMPARE(codeText(*code), kSample.code);
+  QCOMPARE(code->GetLanguage(), std::string("C++"));
+  QCOMPARE(code->LanguageCombo()->currentText(), QStringLiteral("C++"));
+  QVERIFY(!html->IsModified());
+  QVERIFY(!code->IsModified());
+  QVERIFY(!doc->isModified());
+  QVERIFY(rig.leftoverTemporaryFiles().empty());
+
+  typeInto(html, QStringLiteral(" and more"));
+  appendCode(*code, "// added\n");
+  QVERIFY(html->IsModified() && code->IsModified());
+  framework::ScriptedMessages messages;
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QVERIFY(messages.shown().empty());
+  QVERIFY(!html->IsModified());
+  QVERIFY(!code->IsModified());
+  QVERIFY(!doc->isModified());
+  QVERIFY(rig.leftoverTemporaryFiles().empty());
+
+  const StoredContent stored = rig.stored(id);
+  QCOMPARE(stored.code, kSample.code + "// added\n");
+  QCOMPARE(stored.language, std::string("C++"));
+  QCOMPARE(stored.richText, std::string());
+  QVERIFY(stored.html.rfind("<!DOCTYPE", 0) == 0);
+  QVERIFY(stored.html.find("Grüße and more") != std::string::npos);
+
+  // The window as a user sees it, kept beside the test case's files.
+  rig.articleView(doc)->frame()->grab().save(QString::fromStdString((rig.folder / "window-html.png").string()));
+  view->TabControl()->setCurrentIndex(1);
+  code->Scintilla()->SetSchemeFolder(shippedSchemeFolder());
+  emit code->LanguageCombo()->activated(code->LanguageCombo()->currentIndex());
+  QVERIFY2(!code->IsModified(), "colouring leaves the text unchanged");
+  rig.articleView(doc)->frame()->grab().save(QString::fromStdString((rig.folder / "window-code.png").string()));
+
+  rig.close(doc);
+  QVERIFY(rig.articleTemplate.documents().empty());
+  CArticleDoc* again = rig.open(id);
+  QVERIFY(again != nullptr);
+  QCOMPARE(htmlText(rig.html(again)), QStringLiteral("Hello world Grüße and more"));
+  QCOMPARE(codeText(*rig.code(again)), kSample.code + "// added\n");
+  QVERIFY(!rig.html(again)->IsModified() && !rig.code(again)->IsModified());
+}
+
+void ArticleWindowTest::closingStoresChangesSilentlyAndNothingElse() {
+  ArticleWindowRig rig(qvtest::freshFolder("closing"));
+  const int edited = rig.addArticle("Edited", kSample);
+  const int untouched = rig.addArticle("Untouched", kSample);
+  CArticleDoc* editedDoc = rig.open(edited);
+  CArticleDoc* untouchedDoc = rig.open(untouched);
+  appendCode(*rig.code(editedDoc), "x");
+
+  // Another program changes the untouched article meanwhile: closing must not overwrite it.
+  StoredContent changedElsewhere = kSample;
+  changedElsewhere.code = "changed elsewhere";
+  rig.store(untouched, changedElsewhere);
+
+  QTreeWidgetItem* editedItem = rig.pane->Tree()->findItems(QStringLiteral("Edited"), Qt::MatchExactly).value(0);
+  QCOMPARE(rig.pane->DocumentOf(editedItem), static_cast<framework::Document*>(editedDoc));
+  framework::ScriptedMessages messages;
+  editedDoc->views().front()->frame()->close();
+  QVERIFY2(rig.pane->DocumentOf(editedItem) == nullptr, "the pane forgets the document as it closes");
+  rig.close(untouchedDoc);
+  QVERIFY2(messages.shown().empty(), "closing never asks");
+  QCOMPARE(rig.stored(edited).code, kSample.code + "x");
+  QCOMPARE(rig.stored(untouched).code, std::string("changed elsewhere"));
+  QVERIFY(rig.articleTemplate.documents().empty());
+}
+
+void ArticleWindowTest::commandsFollowTheSelectedTab() {
+  ArticleWindowRig rig(qvtest::freshFolder("routing"));
+  CArticleDoc* doc = rig.open(rig.addArticle("Routing", kSample));
+  CArticleView* view = rig.articleView(doc);
+  CHtmlTextView* html = rig.html(doc);
+  CCodeEditView* code = rig.code(doc);
+  auto* frame = qobject_cast<CArticleFrame*>(view->frame());
+  QVERIFY(frame != nullptr);
+
+  QCOMPARE(rig.frame.activeView(), static_cast<framework::View*>(html));
+  QVERIFY(isEnabled(rig.frame, res::ID_FORMAT_BOLD));
+  html->Editor()->selectAll();
+  QVERIFY(rig.frame.routeCommand(res::ID_EDIT_COPY));
+  QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("Hello world Grüße"));
+
+  view->TabControl()->setCurrentIndex(1);
+  QCOMPARE(rig.frame.activeView(), static_cast<framework::View*>(code));
+  QVERIFY2(!isEnabled(rig.frame, res::ID_EDIT_COPY), "nothing selected in the code");
+  QVERIFY2(!isEnabled(rig.frame, res::ID_FORMAT_BOLD), "no target handles Format in the Code tab");
+  QVERIFY(!isEnabled(rig.frame, res::ID_EDIT_UNDO));
+  QVERIFY(rig.frame.routeCommand(res::ID_EDIT_SELECT_ALL));
+  QVERIFY(isEnabled(rig.frame, res::ID_EDIT_COPY));
+  QVERIFY(rig.frame.routeCommand(res::ID_EDIT_COPY));
+  QCOMPARE(QApplication::clipboard()->text().toStdString(), kSample.code);
+
+  // Paste and Undo reach the code editor too, and Save still reaches the document.
+  QVERIFY(rig.frame.routeCommand(res::ID_EDIT_PASTE));
+  QVERIFY(isEnabled(rig.frame, res::ID_EDIT_UNDO));
+  QVERIFY(rig.frame.routeCommand(res::ID_EDIT_UNDO));
+  QCOMPARE(codeText(*code), kSample.code);
+  appendCode(*code, "y");
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(rig.stored(doc->GetArticleId()).code, kSample.code + "y");
+
+  // Focus on the tab bar or the view's own area changes nothing.
+  view->TabControl()->tabBar()->setFocus();
+  QCOMPARE(rig.frame.activeView(), static_cast<framework::View*>(code));
+  view->TabControl()->setCurrentIndex(0);
+  QCOMPARE(rig.frame.activeView(), static_cast<framework::View*>(html));
+}
+
+void ArticleWindowTest::badStoredContentLoadsAndSurvivesASave_data() {
+  QTest::addColumn<QByteArray>("html");
+  QTest::addColumn<QByteArray>("code");
+  QTest::addColumn<QString>("language");
+  QTest::addColumn<int>("comboIndex");  // -1: no selection
+  QTest::newRow("html that is not html") << QByteArray("just text & <unclosed <b>tags") << QByteArray("c")
+                                         << QString() << -1;
+  QTest::newRow("zero bytes") << QByteArray("<p>a\0b</p>", 10) << QByteArray("a\0b\0", 4) << QString() << -1;
+  QTest::newRow("invalid utf-8") << QByteArray("<p>\xff\xfe bad \xc3</p>") << QByteArray("x = \"\xff\xc3\";")
+                                 << QStringLiteral("Python") << 0;
+  QTest::newRow("language not a scheme") << QByteArray("<p>x</p>") << QByteArray("y") << QStringLiteral("Cobol")
+                                         << -1;
+  QTest::newRow("language like a path") << QByteArray("<p>x</p>") << QByteArray("y")
+                                        << QStringLiteral("../../etc/passwd") << -1;
+  QTest::newRow("hidden language name") << QByteArray("<p>x</p>") << QByteArray("y") << QStringLiteral(".C++")
+                                        << -1;
+}
+
+void ArticleWindowTest::badStoredContentLoadsAndSurvivesASave() {
+  QFETCH(QByteArray, html);
+  QFETCH(QByteArray, code);
+  QFETCH(QString, language);
+  QFETCH(int, comboIndex);
+  ArticleWindowRig rig(qvtest::freshFolder(QTest::currentDataTag()));
+  const StoredContent content{html.toStdString(), "", code.toStdString(), language.toStdString()};
+  const int id = rig.addArticle("Bad", content);
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  CCodeEditView* codeView = rig.code(doc);
+  QCOMPARE(codeText(*codeView), content.code);
+  QCOMPARE(codeView->GetLanguage(), content.language);
+  if (comboIndex >= 0) {
+    QCOMPARE(codeView->LanguageCombo()->currentText(), language);
+  } else {
+    QCOMPARE(codeView->LanguageCombo()->currentIndex(), -1);
+  }
+  QVERIFY(!rig.html(doc)->IsModified() && !codeView->IsModified());
+
+  // An edit stores every byte of the code again, and the language as it was.
+  appendCode(*codeView, "+");
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  const StoredContent stored = rig.stored(id);
+  QCOMPARE(stored.code, content.code + "+");
+  QCOMPARE(stored.language, content.language);
+  QVERIFY(rig.leftoverTemporaryFiles().empty());
+}
+
+void ArticleWindowTest::lockedDatabaseKeepsTheEditorsModified() {
+  ArticleWindowRig rig(qvtest::freshFolder("locked"));
+  const int id = rig.addArticle("Locked", kSample);
+  CArticleDoc* doc = rig.open(id);
+  if (auto* sqlite = dynamic_cast<CSqlite3Connect*>(rig.pane->GetDatabase()))
+    sqlite->SetBusyTimeout(std::chrono::milliseconds(0));
+  typeInto(rig.html(doc), QStringLiteral("!"));
+  appendCode(*rig.code(doc), "!");
+
+  framework::ScriptedMessages messages;
+  {
+    platform::SqliteConnection other;
+    other.open(rig.databasePath);
+    QCOMPARE(other.execute("BEGIN EXCLUSIVE"), 0);
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+    other.execute("ROLLBACK");
+  }
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Saving to database failed!")});
+  QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Error);
+  QVERIFY2(rig.html(doc)->IsModified() && rig.code(doc)->IsModified(), "a failed store keeps both modified");
+  QCOMPARE(rig.stored(id).code, kSample.code);
+  QVERIFY(rig.leftoverTemporaryFiles().empty());
+
+  // Once the lock is gone, the next save stores the change.
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(messages.shown().size(), std::size_t(1));
+  QCOMPARE(rig.stored(id).code, kSample.code + "!");
+  QVERIFY(!rig.html(doc)->IsModified() && !rig.code(doc)->IsModified());
+}
+
+void ArticleWindowTest::unusableTemporaryFolderLoadsNothingAndStoresNothing() {
+  ArticleWindowRig rig(qvtest::freshFolder("notemp"));
+  const int id = rig.addArticle("No temp", kSample);
+  CArticleDoc* doc = rig.open(id);
+  appendCode(*rig.code(doc), "edit");
+  typeInto(rig.html(doc), QStringLiteral("edit"));
+  const std::string codeBefore = codeText(*rig.code(doc));
+  const QString htmlBefore = htmlText(rig.html(doc));
+
+  qputenv("TMPDIR", QByteArray::fromStdString((rig.folder / "missing").string()));
+  framework::ScriptedMessages messages;
+  QVERIFY(!doc->LoadArticle("No temp", id));
+  QCOMPARE(codeText(*rig.code(doc)), codeBefore);
+  QCOMPARE(htmlText(rig.html(doc)), htmlBefore);
+  QVERIFY2(messages.shown().empty(), "a failed load shows nothing");
+
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Saving to database failed!")});
+  QCOMPARE(rig.stored(id).code, kSample.code);
+  QVERIFY(rig.html(doc)->IsModified() && rig.code(doc)->IsModified());
+
+  // With the folder back, closing stores the edits.
+  qputenv("TMPDIR", QByteArray::fromStdString(rig.temporaryFolder.string()));
+  rig.close(doc);
+  QCOMPARE(rig.stored(id).code, kSample.code + "edit");
+  QCOMPARE(messages.shown().size(), std::size_t(1));
+}
+
+void ArticleWindowTest::failedTemporaryWriteStoresNothing() {
+  ArticleWindowRig rig(qvtest::freshFolder("shortwrite"));
+  const int id = rig.addArticle("Short write", kSample);
+  CArticleDoc* doc = rig.open(id);
+  appendCode(*rig.code(doc), "lost?");
+  framework::ScriptedMessages messages;
+  {
+    // Files may not grow past a few bytes for a moment: the HTML write fails part way.
+    struct FileSizeLimit {
+      rlimit previous{};
+      FileSizeLimit() {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit small = previous;
+        small.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+      }
+      ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &previous); }
+    } limit;
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  }
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Saving to database failed!")});
+  QCOMPARE(rig.stored(id).code, kSample.code);
+  QVERIFY2(rig.code(doc)->IsModified(), "the code keeps its change for the next save");
+  QVERIFY(rig.leftoverTemporaryFiles().empty());
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(rig.stored(id).code, kSample.code + "lost?");
+}
+
+void ArticleWindowTest::articleWithoutContentLoadsNothingSilently() {
+  ArticleWindowRig rig(qvtest::freshFolder("nocontent"));
+  const int id = rig.addArticle("Never saved", {}, false);
+  framework::ScriptedMessages messages;
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  QVERIFY(!doc->LoadArticle("Never saved", id));
+  QVERIFY(messages.shown().empty());
+  QCOMPARE(htmlText(rig.html(doc)), QString());
+  QCOMPARE(codeText(*rig.code(doc)), std::string());
+  QVERIFY(rig.leftoverTemporaryFiles().empty());
+
+  // Its first save creates the content row.
+  appendCode(*rig.code(doc), "first");
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(rig.stored(id).code, std::string("first"));
+}
+
+void ArticleWindowTest::htmlFormatCommands() {
+  ArticleWindowRig rig(qvtest::freshFolder("format"));
+  CArticleDoc* doc = rig.open(rig.addArticle("Format", kSample));
+  CHtmlTextView* html = rig.html(doc);
+  QColor nextColor;
+  QString nextImage;
+  std::optional<QFont> nextFont;
+  html->SetDialogs({[&](QWidget*) { return nextColor; },
+                    [&](QWidget*, const QFont&) { return nextFont; },
+                    [&](QWidget*) { return nextImage; },
+                    [](QWidget*, QPrinter&) { return false; }});
+  QTextEdit* edit = html->Editor();
+
+  // The caret in bold text: Bold is checked; Left Align is the paragraph's alignment.
+  QTextCursor cursor = edit->document()->find(QStringLiteral("world"));
+  edit->setTextCursor(cursor);
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_BOLD), std::optional<bool>(true));
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_ITALIC), std::optional<bool>(false));
+  QCOMPARE(checkMark(rig.frame, res::ID_ALIGN_LEFT), std::optional<bool>(true));
+  QCOMPARE(checkMark(rig.frame, res::ID_ALIGN_CENTER), std::optional<bool>(false));
+  QVERIFY2(isEnabled(rig.frame, res::ID_EDIT_UNDO), "Undo has no update handler");
+
+  rig.frame.routeCommand(res::ID_ALIGN_CENTER);
+  QCOMPARE(checkMark(rig.frame, res::ID_ALIGN_CENTER), std::optional<bool>(true));
+  QCOMPARE(checkMark(rig.frame, res::ID_ALIGN_LEFT), std::optional<bool>(false));
+  rig.frame.routeCommand(res::ID_ALIGN_RIGHT);
+  QCOMPARE(checkMark(rig.frame, res::ID_ALIGN_RIGHT), std::optional<bool>(true));
+  rig.frame.routeCommand(res::ID_FORMAT_BOLD);
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_BOLD), std::optional<bool>(false));
+  rig.frame.routeCommand(res::ID_FORMAT_ITALIC);
+  rig.frame.routeCommand(res::ID_FORMAT_UNDERLINE);
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_ITALIC), std::optional<bool>(true));
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_UNDERLINE), std::optional<bool>(true));
+  // The keys the Format menu names run the same commands in the editor and type nothing.
+  const QString typed = htmlText(html);
+  QTest::keyClick(edit, Qt::Key_B, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_I, Qt::ControlModifier);
+  QTest::keyClick(edit, Qt::Key_U, Qt::ControlModifier);
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_BOLD), std::optional<bool>(true));
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_ITALIC), std::optional<bool>(false));
+  QCOMPARE(checkMark(rig.frame, res::ID_FORMAT_UNDERLINE), std::optional<bool>(false));
+  QCOMPARE(htmlText(html), typed);
+
+  // A cancelled colour dialog changes nothing; orange is applied as #FF8000.
+  edit->setTextCursor(edit->document()->find(QStringLiteral("Hello")));
+  html->EnterDesignMode();
+  const QString before = edit->toHtml();
+  nextColor = QColor();
+  rig.frame.routeCommand(res::ID_FORMAT_COLOR);
+  QCOMPARE(edit->toHtml(), before);
+  QVERIFY(!html->IsModified());
+  nextColor = QColor(255, 128, 0);
+  rig.frame.routeCommand(res::ID_FORMAT_COLOR);
+  QCOMPARE(edit->textCursor().charFormat().foreground().color().name(), QStringLiteral("#ff8000"));
+
+  nextFont = QFont(QStringLiteral("Serif"), 20);
+  rig.frame.routeCommand(res::ID_FORMAT_FONT);
+  QCOMPARE(edit->textCursor().charFormat().fontPointSize(), 20.0);
+
+  // Insert Image puts a reference to the chosen local file at the caret.
+  const fs::path picture = rig.folder / "picture.png";
+  QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString(picture.string()));
+  nextImage = QString::fromStdString(picture.string());
+  edit->moveCursor(QTextCursor::End);
+  rig.frame.routeCommand(res::ID_INSERT_IMAGE);
+  QVERIFY(edit->toHtml().contains(QStringLiteral("<img src=\"%1\"").arg(nextImage)));
+  nextImage.clear();
+  const QString withImage = edit->toHtml();
+  rig.frame.routeCommand(res::ID_INSERT_IMAGE);
+  QCOMPARE(edit->toHtml(), withImage);
+
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  const std::string stored = rig.stored(doc->GetArticleId()).html;
+  QVERIFY(stored.find("#ff8000") != std::string::npos);
+  QVERIFY(stored.find(picture.string()) != std::string::npos);
+}
+
+void ArticleWindowTest::htmlSaveWritesUtf8AndFailsVisibly() {
+  const fs::path folder = qvtest::freshFolder("htmlsave");
+  CHtmlTextView view;
+  view.Editor()->insertPlainText(QStringLiteral("Grüße 日本 😀"));
+  QVERIFY(view.SaveHtml(folder / "out.html"));
+  std::string bytes;
+  QVERIFY(database::readContentFile(folder / "out.html", bytes));
+  QVERIFY(bytes.rfind("<!DOCTYPE", 0) == 0);
+  QVERIFY(bytes.find("Grüße 日本 😀") != std::string::npos);
+  QVERIFY2(view.IsModified(), "SaveHtml keeps the modified state");
+
+  // Loading it back gives the same text, as does a copy made through a temporary file.
+  CHtmlTextView other;
+  QVERIFY(other.LoadFromFile(folder / "out.html"));
+  QCOMPARE(other.Editor()->toPlainText(), QStringLiteral("Grüße 日本 😀"));
+  QVERIFY(!other.IsModified());
+  QVERIFY(view.SaveHtmlViaTempFile(folder / "copy.html"));
+  std::string copied;
+  QVERIFY(database::readContentFile(folder / "copy.html", copied));
+  QCOMPARE(copied, bytes);
+
+  // A file that cannot be read leaves the editor as it was; one that cannot be written fails.
+  QVERIFY(!other.LoadFromFile(folder / "missing.html"));
+  QCOMPARE(other.Editor()->toPlainText(), QStringLiteral("Grüße 日本 😀"));
+  QVERIFY(!view.SaveHtml(folder / "no" / "such" / "folder.html"));
+  QVERIFY(!view.SaveHtmlViaTempFile(folder / "no" / "such" / "folder.html"));
+}
+
+void ArticleWindowTest::codeEditorLoadRules() {
+  const fs::path folder = qvtest::freshFolder("codeload");
+  // Settings that give the tab width 4 (every other key is sent as absent).
+  const fs::path settings = *articles::editorSettingsFilePath();
+  database::writeContentFile(settings, "<Scintilla><tab.width>4</tab.width></Scintilla>");
+  struct RemoveSettings {
+    fs::path path;
+    ~RemoveSettings() { fs::remove(path); }
+  } removeSettings{settings};
+  CCodeEditView view({"b", "a"});
+  CScintillaWnd& editor = *view.Scintilla();
+  database::writeContentFile(folder / "code.tmp", std::string("one\0two", 7));
+  database::writeContentFile(folder / "empty.tmp", "");
+
+  QVERIFY(view.LoadFile(folder / "code.tmp", "a"));
+  QCOMPARE(codeText(view), std::string("one\0two", 7));
+  QVERIFY(!view.IsModified());
+  QCOMPARE(editor.Send(sci::kCanUndo), 0);
+  QCOMPARE(view.LanguageCombo()->currentText(), QStringLiteral("a"));
+
+  // The same language again applies no settings: a width set by hand stays.
+  editor.Send(sci::kSetTabWidth, 13);
+  QVERIFY(view.LoadFile(folder / "empty.tmp", "a"));
+  QCOMPARE(editor.Send(kGetTabWidth), 13);
+  QCOMPARE(codeText(view), std::string());
+  QVERIFY(!view.IsModified());
+  QCOMPARE(editor.Send(sci::kCanUndo), 0);
+  // A different one applies the settings again before the text is set.
+  QVERIFY(view.LoadFile(folder / "code.tmp", "b"));
+  QCOMPARE(editor.Send(kGetTabWidth), 4);
+
+  // A missing file: the language is set all the same, the text stays.
+  QVERIFY(!view.LoadFile(folder / "missing.tmp", "c"));
+  QCOMPARE(view.GetLanguage(), std::string("c"));
+  QCOMPARE(view.LanguageCombo()->currentIndex(), -1);
+  QCOMPARE(codeText(view), std::string("one\0two", 7));
+
+  // SaveFile writes every byte and leaves the save point to the document.
+  appendCode(view, "\n");
+  QVERIFY(view.SaveFile(folder / "saved.tmp"));
+  std::string saved;
+  QVERIFY(database::readContentFile(folder / "saved.tmp", saved));
+  QCOMPARE(saved, std::string("one\0two\n", 8));
+  QVERIFY(view.IsModified());
+  view.SetSavePoint();
+  QVERIFY(!view.IsModified());
+  QVERIFY(!view.SaveFile(folder / "no" / "such" / "file.tmp"));
+}
+
+void ArticleWindowTest::languageComboIsSortedAndRecolours() {
+  CCodeEditView view(shippedSchemeNames());
+  QComboBox* combo = view.LanguageCombo();
+  QVERIFY(combo->count() >= 17);
+  QCOMPARE(combo->currentIndex(), -1);
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  QStringList sorted = items;
+  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+    return a.toStdString() < b.toStdString();
+  });
+  QCOMPARE(items, sorted);
+  QCOMPARE(combo->view()->minimumWidth(), 150);
+
+  view.Scintilla()->SetSchemeFolder(shippedSchemeFolder());
+  appendCode(view, "int value = 42;\n");
+  view.SetSavePoint();
+  QCOMPARE(view.Scintilla()->Send(sci::kGetStyleAt, 0), 0);
+  const int cpp = combo->findText(QStringLiteral("C++"));
+  QVERIFY(cpp >= 0);
+  emit combo->activated(cpp);
+  QCOMPARE(view.GetLanguage(), std::string("C++"));
+  QVERIFY2(view.Scintilla()->Send(sci::kGetStyleAt, 0) != 0, "the keyword is coloured at once");
+  QVERIFY2(!view.IsModified(), "choosing a language leaves the text unchanged");
+  QCOMPARE(codeText(view), std::string("int value = 42;\n"));
+}
+
+void ArticleWindowTest::codeEditorContextMenuTargetsTheView() {
+  CCodeEditView view;
+  view.resize(300, 200);
+  view.show();
+  appendCode(view, "text");
+  view.Scintilla()->Send(sci::kUsePopup, 0);
+  framework::ScriptedPopups popups;
+  popups.choose(res::ID_EDIT_SELECT_ALL);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), view.Scintilla()->mapToGlobal(QPoint(10, 10)));
+  QApplication::sendEvent(view.Scintilla()->viewport(), &event);
+  QCOMPARE(popups.offered().size(), std::size_t(1));
+  QStringList texts;
+  for (const framework::OfferedItem& item : popups.offered().front())
+    if (item.commandId != 0) texts << item.text;
+  QCOMPARE(texts.size(), 6);
+  QCOMPARE(view.Scintilla()->Send(sci::kGetSelectionEnd) - view.Scintilla()->Send(sci::kGetSelectionStart), 4);
+}
+
+void ArticleWindowTest::richTextViewSavesAndLoadsRtf() {
+  const fs::path folder = qvtest::freshFolder("richtext");
+  CRichTextView view;
+  view.onInitialUpdate();
+  QCOMPARE(view.Editor()->lineWrapMode(), QTextEdit::NoWrap);
+  QCOMPARE(view.Editor()->document()->defaultFont().family(), QStringLiteral("Courier New"));
+  QTextEdit* edit = view.Editor();
+  edit->setPlainText(QStringLiteral("plain Grüße 😀\nsecond see https://example.org/x"));
+  edit->setTextCursor(edit->document()->find(QStringLiteral("plain")));
+  QVERIFY(view.handleCommand(res::ID_FORMAT_BOLD));
+  QVERIFY(view.handleCommand(res::ID_ALIGN_CENTER));
+  framework::CommandUpdate bold(res::ID_FORMAT_BOLD);
+  QVERIFY(view.handleUpdate(bold));
+  QCOMPARE(bold.checked(), std::optional<bool>(true));
+  view.SetColorDialog([](QWidget*) { return QColor(255, 128, 0); });
+  edit->setTextCursor(edit->document()->find(QStringLiteral("second")));
+  QVERIFY(view.handleCommand(res::ID_FORMAT_COLOR));
+  view.SetColorDialog([](QWidget*) { return QColor(); });
+  QVERIFY(view.handleCommand(res::ID_FORMAT_COLOR));
+
+  QVERIFY(view.SaveRtf(folder / "a.rtf"));
+  CRichTextView other;
+  other.onInitialUpdate();
+  QVERIFY(other.LoadRtf(folder / "a.rtf"));
+  QCOMPARE(other.Editor()->toPlainText(), edit->toPlainText());
+  QVERIFY(articles::toRtfDocument(*other.Editor()->document()) == articles::toRtfDocument(*edit->document()));
+  QCOMPARE(other.Editor()->document()->firstBlock().blockFormat().alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+  // Not RTF, missing or unwritable: false, and the text stays.
+  database::writeContentFile(folder / "not.rtf", "<html>not rtf</html>");
+  QVERIFY(!other.LoadRtf(folder / "not.rtf"));
+  QVERIFY(!other.LoadRtf(folder / "missing.rtf"));
+  QCOMPARE(other.Editor()->toPlainText(), edit->toPlainText());
+  QVERIFY(!view.SaveRtf(folder / "no" / "such" / "a.rtf"));
+
+  // The right button shows the Edit menu with the view as target, never the editor's own.
+  framework::ScriptedPopups popups;
+  popups.choose(res::ID_EDIT_SELECT_ALL);
+  view.resize(300, 200);
+  view.show();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), edit->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(edit->viewport(), &event);
+  QCOMPARE(popups.offered().size(), std::size_t(1));
+  QCOMPARE(edit->textCursor().selectedText().size(), edit->toPlainText().size());
+}
+
+QTEST_MAIN(ArticleWindowTest)
+#include "ArticleWindow_test.moc"

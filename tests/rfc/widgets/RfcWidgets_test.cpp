@@ -1,0 +1,344 @@
+// The number dialog, the RFC reader window and the Open RFC command, offscreen.
+#include "framework/Application.h"
+#include "framework/ChildFrame.h"
+#include "framework/DocumentTemplate.h"
+#include "framework/MdiFrame.h"
+#include "framework/MessageService.h"
+#include "resources/ResourceIds.h"
+#include "resources/StringTable.h"
+#include "rfc/widgets/CInputRFCNumDlg.h"
+#include "rfc/widgets/OpenRfcCommand.h"
+#include "rfc/widgets/RfcReaderClasses.h"
+#include "rfc/widgets/CRFCReaderDoc.h"
+#include "rfc/widgets/CRFCReaderFrame.h"
+#include "rfc/widgets/CRFCReaderView.h"
+#include "tests/support/LoopbackServers.h"
+#include "tests/support/FontChecks.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+
+#include <deque>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using framework::MessageIcon;
+using framework::ScriptedMessages;
+
+namespace {
+
+QString qpath(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+fs::path rfcFile(const char* name) { return qvtest::dataFolder() / "rfc" / name; }
+
+fs::path writeText(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+}  // namespace
+
+class RfcWidgetsTest : public QObject {
+  Q_OBJECT
+
+private:
+  std::unique_ptr<framework::MdiFrame> m_frame;
+  std::unique_ptr<framework::DocumentTemplate> m_template;
+
+  CRFCReaderDoc* open(const fs::path& path) {
+    return qobject_cast<CRFCReaderDoc*>(m_template->openDocumentFile(qpath(path), true));
+  }
+  static CRFCReaderFrame* frameOf(CRFCReaderDoc* doc) {
+    return qobject_cast<CRFCReaderFrame*>(doc->frames().front());
+  }
+  static CRFCReaderView* viewOf(CRFCReaderDoc* doc) { return frameOf(doc)->readerView(); }
+  static int firstVisibleLine(CRFCReaderDoc* doc) { return viewOf(doc)->textEdit()->verticalScrollBar()->value(); }
+  static int lineOf(CRFCReaderDoc* doc, int position) {
+    return viewOf(doc)->textEdit()->document()->findBlock(position).blockNumber();
+  }
+  void closeAll() {
+    for (framework::ChildFrame* frame : m_frame->childFrames()) frame->document()->closeDocument();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+private slots:
+  void init() {
+    m_frame = std::make_unique<framework::MdiFrame>();
+    m_frame->resize(1000, 700);
+    m_frame->show();
+    m_template = std::make_unique<framework::DocumentTemplate>(res::IDR_RFC_READER_TYPE, rfc::rfcReaderClasses());
+  }
+  void cleanup() {
+    closeAll();
+    m_template.reset();
+    m_frame.reset();
+  }
+
+  void numberDialogAcceptsOnlyWholeNumbersFrom1To10000() {
+    struct Case {
+      const char* text;
+      bool accepted;
+      unsigned number;
+      const char* refusal;
+    };
+    const Case cases[] = {
+        {"0", false, 0, "Please enter an integer between 1 and 10000."},
+        {"1", true, 1, ""},
+        {"10000", true, 10000, ""},
+        {"10001", false, 0, "Please enter an integer between 1 and 10000."},
+        {"", false, 0, "Please enter an integer."},
+        {"99999999999999999999", false, 0, "Please enter an integer."},  // no wrap-around
+    };
+    for (const Case& c : cases) {
+      ScriptedMessages messages;
+      CInputRFCNumDlg dialog;
+      QCOMPARE(dialog.windowTitle(), QStringLiteral("Input RFC number:"));
+      QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("0"));  // a new dialog shows 0
+      dialog.show();
+      dialog.numberEdit()->setText(QString::fromLatin1(c.text));
+      QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+      QCOMPARE(dialog.result() == QDialog::Accepted, c.accepted);
+      QCOMPARE(dialog.isVisible(), !c.accepted);
+      QCOMPARE(dialog.number(), c.number);
+      if (c.accepted) {
+        QVERIFY(messages.shown().empty());
+      } else {
+        QCOMPARE(messages.texts(), QStringList{QString::fromLatin1(c.refusal)});
+        QCOMPARE(messages.shown().front().icon, MessageIcon::Warning);
+      }
+    }
+  }
+
+  void numberDialogTakesDigitsOnlyAndCancelsWithoutChecking() {
+    ScriptedMessages messages;
+    CInputRFCNumDlg dialog;
+    dialog.show();
+    dialog.numberEdit()->clear();
+    QTest::keyClicks(dialog.numberEdit(), QStringLiteral("7a9-1 "));
+    QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("791"));
+    dialog.numberEdit()->setText(QStringLiteral("0"));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(messages.shown().empty());
+  }
+
+  void readerShowsTheTextWithBothIndexesAndJumps() {
+    CRFCReaderDoc* doc = open(rfcFile("rfc791.txt"));
+    QVERIFY(doc != nullptr);
+    CRFCReaderFrame* frame = frameOf(doc);
+    QPlainTextEdit* edit = viewOf(doc)->textEdit();
+
+    // Read-only, unwrapped, no undo history that could strip the marking.
+    QVERIFY(edit->isReadOnly());
+    QCOMPARE(edit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QVERIFY(!edit->document()->isUndoAvailable());
+    QVERIFY(qvtest::drawsMonospaced(edit->document()->defaultFont()));
+    // "\r\n" became one separator: the view holds the file's text without '\r'.
+    QString expected = QString::fromStdString(rfctest::readFile(rfcFile("rfc791.txt")));
+    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QCOMPARE(edit->toPlainText(), expected);
+
+    // Docks on the right, "Section" in front of "Page".
+    QCOMPARE(frame->sectionDock()->windowTitle(), QStringLiteral("Section"));
+    QCOMPARE(frame->pageDock()->windowTitle(), QStringLiteral("Page"));
+    auto* client = qobject_cast<QMainWindow*>(frame->widget());
+    QVERIFY(client != nullptr);
+    QCOMPARE(client->dockWidgetArea(frame->sectionDock()), Qt::RightDockWidgetArea);
+    QCOMPARE(client->tabifiedDockWidgets(frame->sectionDock()), QList<QDockWidget*>{frame->pageDock()});
+    QVERIFY(!frame->sectionDock()->visibleRegion().isEmpty());
+    QVERIFY(frame->pageDock()->visibleRegion().isEmpty());
+
+    // Trees: pages in position order; sections nested by their numbering.
+    const rfc::PageIndex& pages = doc->GetPages();
+    QCOMPARE(frame->pageTree()->topLevelItemCount(), int(pages.size()));
+    int ordinal = 0;
+    for (const auto& entry : pages) {
+      QCOMPARE(frame->pageTree()->topLevelItem(ordinal)->text(0), QString::fromStdString(entry.second));
+      ++ordinal;
+    }
+    QCOMPARE(frame->pageTree()->topLevelItem(4)->data(0, Qt::UserRole).toInt(), 4);
+    const auto& headings = doc->GetSections().headings;
+    int items = 0;
+    for (QTreeWidgetItemIterator it(frame->sectionTree()); *it; ++it) ++items;
+    QCOMPARE(items, int(headings.size()));
+    QTreeWidgetItem* first = frame->sectionTree()->topLevelItem(0);
+    QCOMPARE(first->text(0), QString::fromStdString(headings.at(0)));
+    QVERIFY(frame->sectionTree()->topLevelItemCount() < int(headings.size()));  // some nest
+
+    // Headings bold, page lines grey italic.
+    const auto [start, end] = doc->GetSections().ranges.front();
+    QTextCursor heading(edit->document());
+    heading.setPosition(start + 1);
+    QCOMPARE(heading.charFormat().fontWeight(), int(QFont::Bold));
+    const QTextBlock pageLine = edit->document()->findBlock(pages.begin()->first);
+    QTextCursor footer(edit->document());
+    footer.setPosition(pageLine.position() + 1);
+    QVERIFY(footer.charFormat().fontItalic());
+    QCOMPARE(footer.charFormat().foreground().color(), QColor(192, 192, 192));
+
+    // Opening goes to the first section; choosing a page scrolls its line to the top.
+    QCOMPARE(firstVisibleLine(doc), lineOf(doc, start));
+    frame->pageTree()->setCurrentItem(frame->pageTree()->topLevelItem(4));
+    const int pageFive = std::next(pages.begin(), 4)->first;
+    QCOMPARE(firstVisibleLine(doc), lineOf(doc, pageFive));
+    QCOMPARE(edit->textCursor().position(), edit->document()->findBlock(pageFive).position());
+    QVERIFY(!edit->textCursor().hasSelection());
+
+    // Choosing what is already the top line leaves the caret alone.
+    QTextCursor moved(edit->document());
+    moved.setPosition(edit->textCursor().position() + 3);
+    edit->setTextCursor(moved);
+    viewOf(doc)->GoToPage(4);
+    QCOMPARE(edit->textCursor().position(), moved.position());
+
+    // A section deep in the text.
+    const int last = int(headings.size()) - 1;
+    viewOf(doc)->GoToSection(last);
+    QCOMPARE(edit->textCursor().block().text(), QString::fromStdString(headings.at(last)).section('\n', 0, 0));
+  }
+
+  void readerOpensTextsWithoutIndexesAndNeverWritesTheFile() {
+    const fs::path folder = qvtest::freshFolder("reader-small");
+    struct Case {
+      const char* name;
+      std::string text;
+      int caretLineIsPageLine;  // -1: caret at 0
+    };
+    const fs::path empty = writeText(folder / "empty.txt", "");
+    const fs::path pagesOnly = writeText(folder / "pages.txt", std::string(200, '\n') + "x [Page 1]\n" + std::string(200, '\n'));
+    const fs::path binary = writeText(folder / "binary.txt", std::string("\0\xff\xfe\x01[Page 2]\r\n1.  Zero\r\n", 24));
+
+    CRFCReaderDoc* none = open(empty);
+    QVERIFY(none != nullptr);
+    QCOMPARE(frameOf(none)->sectionTree()->topLevelItemCount(), 0);
+    QCOMPARE(frameOf(none)->pageTree()->topLevelItemCount(), 0);
+    QCOMPARE(viewOf(none)->textEdit()->textCursor().position(), 0);
+
+    CRFCReaderDoc* onlyPages = open(pagesOnly);
+    QCOMPARE(frameOf(onlyPages)->pageTree()->topLevelItemCount(), 1);
+    QCOMPARE(firstVisibleLine(onlyPages), 200);
+
+    // Bytes that are not UTF-8 are shown as U+FFFD; a zero byte ends nothing.
+    CRFCReaderDoc* odd = open(binary);
+    QCOMPARE(frameOf(odd)->sectionTree()->topLevelItemCount(), 1);
+    QVERIFY(viewOf(odd)->textEdit()->toPlainText().startsWith(QString(QChar(0)) + QChar(0xFFFD) + QChar(0xFFFD)));
+
+    // Save writes nothing; the document never counts as modified.
+    const std::string before = rfctest::readFile(binary);
+    QVERIFY(odd->doFileSave());
+    QVERIFY(!odd->isModified());
+    QCOMPARE(rfctest::readFile(binary), before);
+  }
+
+  void readerRefusesAFileThatCannotBeRead() {
+    ScriptedMessages messages;
+    QVERIFY(open(qvtest::freshFolder("reader-missing") / "rfc9.txt") == nullptr);
+    QCOMPARE(messages.shown().size(), size_t{1});
+    QVERIFY(m_frame->childFrames().empty());
+  }
+
+  void openRfcOpensLocalFilesAndReportsMissingOnesOnTheGuiThread() {
+    const fs::path folder = qvtest::freshFolder("open-local");
+    fs::copy_file(rfcFile("rfc20.txt"), folder / "rfc20.txt");
+    std::deque<std::optional<unsigned>> answers = {20u, std::nullopt, 20u, 30u};
+    rfc::OpenRfcCommand command(
+        [this] { return m_template.get(); },
+        [&answers](QWidget*) {
+          auto answer = answers.front();
+          answers.pop_front();
+          return answer;
+        },
+        [&folder](unsigned number) {
+          rfc::RfcLocations where;
+          where.localFolders = {folder.string() + "/"};
+          return std::make_unique<rfc::CRFCDownload>(number, where);
+        });
+    ScriptedMessages messages;
+
+    // The frame routes Ctrl+Alt+R (32771) to the command.
+    m_frame->onCommand(res::ID_OPEN_RFC, [&] { command.OnOpenRfc(m_frame.get()); });
+    QVERIFY(m_frame->routeCommand(res::ID_OPEN_RFC));
+    QTRY_COMPARE(m_template->documents().size(), size_t{1});  // opened from the queued message
+    QCOMPARE(m_template->documents().front()->pathName(), qpath(folder / "rfc20.txt"));
+    command.OnOpenRfc(m_frame.get());  // cancelled: nothing happens
+    command.OnOpenRfc(m_frame.get());  // the same RFC again: a second window
+    QTRY_COMPARE(m_template->documents().size(), size_t{2});
+    command.OnOpenRfc(m_frame.get());  // rfc30.txt is nowhere and no mirror is configured
+    QTRY_COMPARE(messages.shown().size(), size_t{1});
+    QCOMPARE(messages.texts(), QStringList{QString::fromStdString(res::loadString(res::IDS_RFC_NOT_FOUND))});
+    QCOMPARE(messages.texts().front(), QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
+    QCOMPARE(messages.shown().front().icon, MessageIcon::Error);
+    QCOMPARE(messages.answeredOnGuiThread(), std::vector<bool>{true});
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.shown().size(), size_t{1});  // once per request
+    QCOMPARE(m_template->documents().size(), size_t{2});
+  }
+
+  void openRfcDownloadsFromAMirrorAndDropsReplacedRequests() {
+    rfctest::PythonHttpServer mirror(qvtest::dataFolder() / "rfc");
+    rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\nslow", true);
+    const fs::path folder = qvtest::freshFolder("open-remote");
+    std::deque<unsigned> numbers = {2616, 791};
+    rfc::OpenRfcCommand command(
+        [this] { return m_template.get(); },
+        [&numbers](QWidget*) {
+          const unsigned number = numbers.front();
+          numbers.pop_front();
+          return std::optional<unsigned>(number);
+        },
+        [&](unsigned number) {
+          rfc::RfcLocations where;
+          where.localFolders = {folder.string() + "/"};
+          // 2616 hangs on a silent mirror until it is replaced; 791 comes from the real one.
+          where.remoteAddresses = {number == 2616 ? silent.address() : mirror.address()};
+          return std::make_unique<rfc::CRFCDownload>(number, where);
+        });
+    ScriptedMessages messages;
+    command.OnOpenRfc(m_frame.get());
+    QTRY_COMPARE(silent.requests().size(), size_t{1});
+    command.OnOpenRfc(m_frame.get());  // replaces the hanging request
+    QTRY_COMPARE(m_template->documents().size(), size_t{1});
+    auto* doc = qobject_cast<CRFCReaderDoc*>(m_template->documents().front());
+    QCOMPARE(doc->pathName(), qpath(folder / "rfc791.txt"));
+    QCOMPARE(frameOf(doc)->pageTree()->topLevelItemCount(), 23);
+    QVERIFY(frameOf(doc)->sectionTree()->topLevelItemCount() > 0);
+    QCoreApplication::processEvents();
+    QVERIFY(messages.shown().empty());
+    QCOMPARE(m_template->documents().size(), size_t{1});
+    QVERIFY(!fs::exists(folder / "rfc2616.txt"));
+
+    // A command destroyed during its download (the frame closing) reports nothing.
+    {
+      rfc::OpenRfcCommand closing(
+          [this] { return m_template.get(); }, [](QWidget*) { return std::optional<unsigned>(2616); },
+          [&](unsigned number) {
+            rfc::RfcLocations where;
+            where.localFolders = {folder.string() + "/"};
+            where.remoteAddresses = {silent.address()};
+            return std::make_unique<rfc::CRFCDownload>(number, where);
+          });
+      closing.OnOpenRfc(m_frame.get());
+      QTRY_COMPARE(silent.requests().size(), size_t{2});
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(messages.shown().empty());
+    QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
+  }
+};
+
+int main(int argc, char** argv) {
+  framework::Application app(argc, argv);
+  RfcWidgetsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "RfcWidgets_test.moc"

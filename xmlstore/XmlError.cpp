@@ -1,9 +1,0 @@
-#include "xmlstore/XmlError.h"
-
-#include <utility>
-
-namespace xmlstore {
-
-CXmlError::CXmlError(std::uint32_t code, std::string message) : m_code(code), m_message(std::move(message)) {}
-
-}  // namespace xmlstore
