@@ -1,17 +1,18 @@
 #include "app/CAboutDlg.h"
 
-#include <QFontDatabase>
-#include <QMouseEvent>
-#include <QPalette>
-#include <QPushButton>
-#include <system_error>
-
 #include "app/ProgramImages.h"
 #include "framework/Strings.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProgramPaths.h"
 #include "platform/VersionInfo.h"
 #include "resources/ResourceIds.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QPushButton>
+
+#include <system_error>
 
 // QV_PRODUCT_WEB_ADDRESS comes from the build settings (app/CMakeLists.txt).
 

@@ -1,13 +1,5 @@
 #include "app/CMainFrame.h"
 
-#include <QAction>
-#include <QFileInfo>
-#include <QMenu>
-#include <QStatusBar>
-#include <QToolBar>
-#include <map>
-#include <system_error>
-
 #include "app/CQuirevaultApp.h"
 #include "app/CommandIcons.h"
 #include "app/CustomizeDialog.h"
@@ -24,6 +16,15 @@
 #include "platform/ProgramPaths.h"
 #include "resources/Menus.h"
 #include "resources/ResourceIds.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <map>
+#include <system_error>
 
 CMainFrame::CMainFrame() : m_pRfcDownload(app::makeOpenRfcCommand()) {
   setAttribute(Qt::WA_DeleteOnClose);

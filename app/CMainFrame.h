@@ -4,9 +4,9 @@
 // It answers Help Content, Customize, Open RFC (through its OpenRfcCommand), the
 // toolbar and status-bar toggles and Exit.
 
-#include <memory>
-
 #include "framework/MdiFrame.h"
+
+#include <memory>
 
 class QToolBar;
 

@@ -1,15 +1,8 @@
 #include "app/CQuirevaultApp.h"
 
-#include <QFileDialog>
-#include <QIcon>
-#include <QStandardPaths>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QScreen>
-
 #include "app/CAboutDlg.h"
-#include "app/DocumentKinds.h"
 #include "app/CMainFrame.h"
+#include "app/DocumentKinds.h"
 #include "app/StartupFiles.h"
 #include "framework/DocumentManager.h"
 #include "framework/MessageService.h"
@@ -21,6 +14,13 @@
 #include "platform/SystemInit.h"
 #include "resources/ResourceIds.h"
 #include "xmlstore/UserConfigFile.h"
+
+#include <QFileDialog>
+#include <QIcon>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QStandardPaths>
 
 namespace {
 constexpr const char* kCompanyKey = "Brenwick Software";

@@ -3,19 +3,19 @@
 // document kinds, the scheme names, the update hand-over, and the application commands
 // (New, Open, Print Setup, About). Other parts reach it with CQuirevaultApp::instance().
 
+#include "app/CMainFrame.h"
+#include "framework/Application.h"
+#include "framework/DocumentTemplate.h"
+
 #include <QPointer>
 #include <QStringList>
+
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "framework/Application.h"
-#include "framework/DocumentTemplate.h"
-
-#include "app/CMainFrame.h"
 namespace platform {
 class RegistryProfile;
 }

@@ -1,5 +1,11 @@
 #include "app/CustomizeDialog.h"
 
+#include "app/CMainFrame.h"
+#include "framework/CommandActions.h"
+#include "framework/Strings.h"
+#include "resources/Menus.h"
+#include "resources/ResourceIds.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,12 +19,6 @@
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-#include "app/CMainFrame.h"
-#include "framework/CommandActions.h"
-#include "framework/Strings.h"
-#include "resources/Menus.h"
-#include "resources/ResourceIds.h"
 
 namespace app {
 
@@ -54,7 +54,8 @@ CustomizeDialog::CustomizeDialog(CMainFrame& frame) : QDialog(&frame), m_frame(f
 
 QStringList CustomizeDialog::keyboardCategories() const {
   QStringList names;
-  for (const res::MenuItem& popup : res::menu(res::IDR_MAINFRAME)) names << framework::plainMenuText(QString::fromStdString(popup.text));
+  for (const res::MenuItem& popup : res::menu(res::IDR_MAINFRAME))
+    names << framework::plainMenuText(QString::fromStdString(popup.text));
   names << kAllCommands;
   return names;
 }
@@ -114,9 +115,8 @@ QWidget* CustomizeDialog::makeKeyboardPage() {
   grid->addWidget(m_newKey, 4, 1);
   grid->addWidget(assign, 4, 2);
 
-  connect(m_keyCategory, &QComboBox::currentTextChanged, this, [this](const QString& category) {
-    fillCommandList(*m_keyCommands, category);
-  });
+  connect(m_keyCategory, &QComboBox::currentTextChanged, this,
+          [this](const QString& category) { fillCommandList(*m_keyCommands, category); });
   connect(m_keyCommands, &QListWidget::currentRowChanged, this, &CustomizeDialog::showKeysOfSelected);
   connect(assign, &QPushButton::clicked, this, [this] {
     QAction* action = selectedKeyboardAction();
@@ -173,9 +173,9 @@ QWidget* CustomizeDialog::makeOptionsPage() {
     for (const auto& [commandId, action] : m_frame.commandActions()) {
       const QString tip = framework::toolTipOf(commandId);
       const QKeySequence key = action->shortcut();
-      action->setToolTip(withKeys && !key.isEmpty() ? tip + QStringLiteral(" (") +
-                                                          key.toString(QKeySequence::NativeText) + QLatin1Char(')')
-                                                    : tip);
+      action->setToolTip(withKeys && !key.isEmpty()
+                             ? tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + QLatin1Char(')')
+                             : tip);
     }
   });
   return page;
@@ -203,7 +203,8 @@ QWidget* CustomizeDialog::makeCommandsPage() {
     m_buttonShown->setChecked(button != nullptr && button->isVisible());
   });
   connect(m_buttonShown, &QCheckBox::toggled, this, [this](bool shown) {
-    if (const QListWidgetItem* item = m_commands->currentItem()) setButtonShown(item->data(kCommandIdRole).toInt(), shown);
+    if (const QListWidgetItem* item = m_commands->currentItem())
+      setButtonShown(item->data(kCommandIdRole).toInt(), shown);
   });
   m_commandCategories->setCurrentRow(0);
   return page;

@@ -3,6 +3,7 @@
 // options, and the list of commands with their toolbar buttons.
 
 #include <QDialog>
+
 #include <vector>
 
 class CMainFrame;

@@ -1,5 +1,11 @@
 #include "app/DockingPanes.h"
 
+#include "framework/CommandActions.h"
+#include "framework/PopupMenus.h"
+#include "framework/Strings.h"
+#include "resources/Menus.h"
+#include "resources/ResourceIds.h"
+
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,12 +14,6 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
-
-#include "framework/CommandActions.h"
-#include "framework/PopupMenus.h"
-#include "framework/Strings.h"
-#include "resources/Menus.h"
-#include "resources/ResourceIds.h"
 
 namespace app {
 
@@ -32,8 +32,8 @@ class PaneCaption : public QWidget {
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title, 1);
-    layout->addWidget(makeButton(QStyle::SP_TitleBarUnshadeButton, tr("Auto Hide"),
-                                 [pane] { emit pane->autoHideRequested(pane); }));
+    layout->addWidget(
+        makeButton(QStyle::SP_TitleBarUnshadeButton, tr("Auto Hide"), [pane] { emit pane->autoHideRequested(pane); }));
     layout->addWidget(makeButton(QStyle::SP_TitleBarCloseButton, tr("Close"), [pane] { pane->close(); }));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Mid);
@@ -53,10 +53,14 @@ class PaneCaption : public QWidget {
 
 Qt::ToolBarArea toolBarAreaOf(Qt::DockWidgetArea area) {
   switch (area) {
-    case Qt::RightDockWidgetArea: return Qt::RightToolBarArea;
-    case Qt::TopDockWidgetArea: return Qt::TopToolBarArea;
-    case Qt::BottomDockWidgetArea: return Qt::BottomToolBarArea;
-    default: return Qt::LeftToolBarArea;
+    case Qt::RightDockWidgetArea:
+      return Qt::RightToolBarArea;
+    case Qt::TopDockWidgetArea:
+      return Qt::TopToolBarArea;
+    case Qt::BottomDockWidgetArea:
+      return Qt::BottomToolBarArea;
+    default:
+      return Qt::LeftToolBarArea;
   }
 }
 
@@ -97,7 +101,8 @@ DockingPanes::DockingPanes(QMainWindow& frame, std::function<QWidget*(int paneId
 
 PaneDock* DockingPanes::addPane(int paneId, Qt::DockWidgetArea area, const std::function<QWidget*(int)>& factory) {
   const QString title = framework::stringField(paneId, 0);
-  auto* pane = new PaneDock(paneId, title, [factory, paneId] { return factory(paneId); }, &m_frame);
+  auto* pane = new PaneDock(
+      paneId, title, [factory, paneId] { return factory(paneId); }, &m_frame);
   pane->m_dockedArea = area;
   m_frame.addDockWidget(area, pane);
   pane->titleBarWidget()->installEventFilter(this);
@@ -139,10 +144,17 @@ void DockingPanes::showPaneMenu(PaneDock* pane, const QPoint& globalPosition) {
   for (QAction* action : menu.actions()) {
     action->setCheckable(true);
     switch (framework::commandIdOf(action)) {
-      case res::ID_PANE_FLOATING: floating = action; break;
-      case res::ID_PANE_DOCKABLE: dockable = action; break;
-      case res::ID_PANE_AUTOHIDE: autoHide = action; break;
-      default: break;
+      case res::ID_PANE_FLOATING:
+        floating = action;
+        break;
+      case res::ID_PANE_DOCKABLE:
+        dockable = action;
+        break;
+      case res::ID_PANE_AUTOHIDE:
+        autoHide = action;
+        break;
+      default:
+        break;
     }
   }
   if (pane->isAutoHidden()) {
@@ -218,10 +230,18 @@ void DockingPanes::toggleSlideOut(PaneDock* pane) {
   const QSize size = pane->size().isEmpty() ? QSize(280, 200) : pane->size();
   QRect out;
   switch (pane->m_dockedArea) {
-    case Qt::BottomDockWidgetArea: out = QRect(work.left(), work.bottom() - 200, work.width(), 200); break;
-    case Qt::TopDockWidgetArea: out = QRect(work.left(), work.top(), work.width(), 200); break;
-    case Qt::RightDockWidgetArea: out = QRect(work.right() - 280, work.top(), 280, work.height()); break;
-    default: out = QRect(work.left(), work.top(), std::max(size.width(), 200), work.height()); break;
+    case Qt::BottomDockWidgetArea:
+      out = QRect(work.left(), work.bottom() - 200, work.width(), 200);
+      break;
+    case Qt::TopDockWidgetArea:
+      out = QRect(work.left(), work.top(), work.width(), 200);
+      break;
+    case Qt::RightDockWidgetArea:
+      out = QRect(work.right() - 280, work.top(), 280, work.height());
+      break;
+    default:
+      out = QRect(work.left(), work.top(), std::max(size.width(), 200), work.height());
+      break;
   }
   pane->setFloating(true);
   pane->setGeometry(out);

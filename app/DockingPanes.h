@@ -10,6 +10,7 @@
 
 #include <QDockWidget>
 #include <QObject>
+
 #include <functional>
 #include <map>
 

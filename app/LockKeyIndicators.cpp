@@ -1,15 +1,15 @@
 #include "app/LockKeyIndicators.h"
 
+#include "app/X11LockKeys.h"
+#include "framework/Strings.h"
+#include "resources/ResourceIds.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QStatusBar>
+
 #include <optional>
-
-#include "framework/Strings.h"
-#include "resources/ResourceIds.h"
-
-#include "app/X11LockKeys.h"
 
 namespace app {
 

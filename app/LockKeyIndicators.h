@@ -3,6 +3,7 @@
 // where the windowing system tells (X11), always shown where it does not.
 
 #include <QObject>
+
 #include <array>
 
 class QLabel;

@@ -1,14 +1,14 @@
 #include "app/MdiTabMouse.h"
 
+#include "framework/Document.h"
+#include "framework/MdiFrame.h"
+#include "panes/FileContextMenu.h"
+#include "resources/ResourceIds.h"
+
 #include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTabBar>
-
-#include "panes/FileContextMenu.h"
-#include "framework/Document.h"
-#include "framework/MdiFrame.h"
-#include "resources/ResourceIds.h"
 
 namespace app {
 

@@ -1,7 +1,7 @@
 #include "app/OpenRfcCommand.h"
 
-#include "app/CQuirevaultApp.h"
 #include "app/CMainFrame.h"
+#include "app/CQuirevaultApp.h"
 #include "rfc/widgets/OpenRfcCommand.h"
 
 namespace app {

@@ -4,6 +4,7 @@
 // one command object and deletes it before anything else of the frame goes.
 
 #include <QString>
+
 #include <memory>
 
 class CMainFrame;

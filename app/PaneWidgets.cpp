@@ -1,10 +1,10 @@
 #include "app/PaneWidgets.h"
 
-#include <QWidget>
-
 #include "articles/widgets/CArticleTreeView.h"
 #include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
+
+#include <QWidget>
 
 namespace app {
 

@@ -1,11 +1,11 @@
 #include "app/StartupFiles.h"
 
+#include "xmlstore/CXmlDocumentWrapper.h"
+#include "xmlstore/CXmlNodeWrapper.h"
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
-
-#include "xmlstore/CXmlDocumentWrapper.h"
-#include "xmlstore/CXmlNodeWrapper.h"
 
 // QV_UPDATE_SERVER_HOST comes from the build settings (app/CMakeLists.txt).
 

@@ -4,9 +4,9 @@
 // the code. Each is made in one step with its final name and owner-only access, in the
 // system's temporary folder, and removed when this object goes.
 
-#include <filesystem>
-
 #include "platform/TemporaryFile.h"
+
+#include <filesystem>
 
 namespace articles {
 

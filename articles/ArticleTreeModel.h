@@ -25,8 +25,8 @@ int selectedImageForNodeType(int type);
 // of its parent in the plan (-1 for the top level). Placements come depth first in record
 // order, so a parent always comes before its children.
 struct TreePlacement {
-    std::size_t record;
-    int parent;
+  std::size_t record;
+  int parent;
 };
 
 // Places every record whose parent chain leads to the top level (parent id 0). Siblings keep

@@ -12,8 +12,8 @@ namespace articles {
 enum class RtfAlignment { Left, Center, Right, Justify };
 
 struct RtfRun {
-  std::string text;  // UTF-8; '\t' a tab, '\n' a line break inside the paragraph
-  std::string font;  // family name, empty for the document's default
+  std::string text;   // UTF-8; '\t' a tab, '\n' a line break inside the paragraph
+  std::string font;   // family name, empty for the document's default
   int pointSize = 0;  // 0 for the default size
   bool bold = false;
   bool italic = false;

@@ -30,29 +30,54 @@ struct GroupState {
 };
 
 bool isSkippedDestination(const std::string& word) {
-  static const std::array<const char*, 30> words = {
-      "stylesheet", "info",      "pict",         "object",    "header",   "headerl",   "headerr", "headerf",
-      "footer",     "footerl",   "footerr",      "footerf",   "fldinst",  "themedata", "datastore",
-      "listtable",  "listoverridetable", "rsidtbl", "xmlnstbl", "generator", "filetbl", "revtbl", "pgdsctbl",
-      "footnote",   "annotation", "latentstyles", "colorschememapping", "falt", "nonshppict", "bkmkstart"};
+  static const std::array<const char*, 30> words = {"stylesheet",
+                                                    "info",
+                                                    "pict",
+                                                    "object",
+                                                    "header",
+                                                    "headerl",
+                                                    "headerr",
+                                                    "headerf",
+                                                    "footer",
+                                                    "footerl",
+                                                    "footerr",
+                                                    "footerf",
+                                                    "fldinst",
+                                                    "themedata",
+                                                    "datastore",
+                                                    "listtable",
+                                                    "listoverridetable",
+                                                    "rsidtbl",
+                                                    "xmlnstbl",
+                                                    "generator",
+                                                    "filetbl",
+                                                    "revtbl",
+                                                    "pgdsctbl",
+                                                    "footnote",
+                                                    "annotation",
+                                                    "latentstyles",
+                                                    "colorschememapping",
+                                                    "falt",
+                                                    "nonshppict",
+                                                    "bkmkstart"};
   return std::any_of(words.begin(), words.end(), [&](const char* w) { return word == w; });
 }
 
 // Windows-1252, the code page RTF's 8-bit characters are written in here: 0x80-0x9F
 // differ from Latin-1.
 char32_t fromCodePage1252(unsigned char byte) {
-  static const std::array<char16_t, 32> high = {
-      0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+  static const std::array<char16_t, 32> high = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                                0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
   if (byte >= 0x80 && byte < 0xA0) return high[byte - 0x80];
   return byte;
 }
 
 char32_t namedCharacter(const std::string& word) {
   static const std::map<std::string, char32_t> names = {
-      {"tab", U'\t'},       {"line", U'\n'},      {"emdash", 0x2014},    {"endash", 0x2013},
-      {"bullet", 0x2022},   {"lquote", 0x2018},   {"rquote", 0x2019},    {"ldblquote", 0x201C},
+      {"tab", U'\t'},        {"line", U'\n'},     {"emdash", 0x2014}, {"endash", 0x2013},
+      {"bullet", 0x2022},    {"lquote", 0x2018},  {"rquote", 0x2019}, {"ldblquote", 0x201C},
       {"rdblquote", 0x201D}, {"emspace", 0x2003}, {"enspace", 0x2002}};
   const auto found = names.find(word);
   return found == names.end() ? 0 : found->second;
@@ -79,12 +104,19 @@ class Parser {
   bool step() {
     const char c = m_rtf[m_pos++];
     switch (c) {
-      case '{': return openGroup();
-      case '}': return closeGroup();
-      case '\\': controlSequence(); return true;
+      case '{':
+        return openGroup();
+      case '}':
+        return closeGroup();
+      case '\\':
+        controlSequence();
+        return true;
       case '\r':
-      case '\n': return true;
-      default: character(fromCodePage1252(static_cast<unsigned char>(c))); return true;
+      case '\n':
+        return true;
+      default:
+        character(fromCodePage1252(static_cast<unsigned char>(c)));
+        return true;
     }
   }
 
@@ -121,15 +153,26 @@ class Parser {
       case '*':
         if (atGroupStart) state().destination = Destination::Skip;
         break;
-      case '\'': hexCharacter(); break;
-      case '~': character(0x00A0); break;
-      case '_': character(U'-'); break;
+      case '\'':
+        hexCharacter();
+        break;
+      case '~':
+        character(0x00A0);
+        break;
+      case '_':
+        character(U'-');
+        break;
       case '\r':
-      case '\n': paragraphBreak(); break;
+      case '\n':
+        paragraphBreak();
+        break;
       case '\\':
       case '{':
-      case '}': character(static_cast<unsigned char>(c)); break;
-      default: break;  // optional hyphen and other symbols show nothing
+      case '}':
+        character(static_cast<unsigned char>(c));
+        break;
+      default:
+        break;  // optional hyphen and other symbols show nothing
     }
   }
 
@@ -248,10 +291,17 @@ class Parser {
       return;
     }
     switch (state().destination) {
-      case Destination::Text: appendText(c); break;
-      case Destination::FontTable: fontTableCharacter(c); break;
-      case Destination::ColorTable: colorTableCharacter(c); break;
-      case Destination::Skip: break;
+      case Destination::Text:
+        appendText(c);
+        break;
+      case Destination::FontTable:
+        fontTableCharacter(c);
+        break;
+      case Destination::ColorTable:
+        colorTableCharacter(c);
+        break;
+      case Destination::Skip:
+        break;
     }
   }
 

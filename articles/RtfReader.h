@@ -4,11 +4,11 @@
 // groups that hold no visible text (ignorable "\*" destinations, style sheets, pictures,
 // document information, headers and footers) are skipped whole.
 
+#include "articles/RtfDocument.h"
+
 #include <istream>
 #include <optional>
 #include <string_view>
-
-#include "articles/RtfDocument.h"
 
 namespace articles {
 

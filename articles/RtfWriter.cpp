@@ -47,11 +47,21 @@ void writeText(std::ostream& out, const std::string& text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = nextCodePoint(text, pos);
     switch (c) {
-      case '\\': out << "\\\\"; break;
-      case '{': out << "\\{"; break;
-      case '}': out << "\\}"; break;
-      case '\t': out << "\\tab "; break;
-      case '\n': out << "\\line "; break;
+      case '\\':
+        out << "\\\\";
+        break;
+      case '{':
+        out << "\\{";
+        break;
+      case '}':
+        out << "\\}";
+        break;
+      case '\t':
+        out << "\\tab ";
+        break;
+      case '\n':
+        out << "\\line ";
+        break;
       default:
         if (c >= 0x20 && c < 0x80) {
           out << static_cast<char>(c);
@@ -70,16 +80,20 @@ void writeText(std::ostream& out, const std::string& text) {
 
 const char* alignmentWord(RtfAlignment alignment) {
   switch (alignment) {
-    case RtfAlignment::Center: return "\\qc";
-    case RtfAlignment::Right: return "\\qr";
-    case RtfAlignment::Justify: return "\\qj";
-    default: return "\\ql";
+    case RtfAlignment::Center:
+      return "\\qc";
+    case RtfAlignment::Right:
+      return "\\qr";
+    case RtfAlignment::Justify:
+      return "\\qj";
+    default:
+      return "\\ql";
   }
 }
 
 struct Tables {
-  std::vector<std::string> fonts{""};      // index 0: the default font
-  std::vector<std::uint32_t> colors;       // written after the automatic entry, from index 1
+  std::vector<std::string> fonts{""};  // index 0: the default font
+  std::vector<std::uint32_t> colors;   // written after the automatic entry, from index 1
 };
 
 void writeRun(std::ostream& out, const RtfRun& run, Tables& tables) {
@@ -107,8 +121,7 @@ void writeFontTable(std::ostream& out, const std::vector<std::string>& fonts) {
 void writeColorTable(std::ostream& out, const std::vector<std::uint32_t>& colors) {
   out << "{\\colortbl;";
   for (std::uint32_t color : colors) {
-    out << "\\red" << ((color >> 16) & 0xFF) << "\\green" << ((color >> 8) & 0xFF) << "\\blue" << (color & 0xFF)
-        << ';';
+    out << "\\red" << ((color >> 16) & 0xFF) << "\\green" << ((color >> 8) & 0xFF) << "\\blue" << (color & 0xFF) << ';';
   }
   out << '}';
 }

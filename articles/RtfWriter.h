@@ -3,10 +3,10 @@
 // runs, then one paragraph after another. Characters outside ASCII are written as \uN
 // (UTF-16 units, with '?' for readers that cannot use them), so no character is lost.
 
+#include "articles/RtfDocument.h"
+
 #include <ostream>
 #include <string>
-
-#include "articles/RtfDocument.h"
 
 namespace articles {
 

@@ -47,9 +47,12 @@ void ScintillaSettings::SendTexts(unsigned message, const std::string& first, co
 
 std::intptr_t ScintillaSettings::Read(const char* key, Reading reading) const {
   switch (reading) {
-    case Reading::kBool: return m_document.GetBool(key) ? 1 : 0;
-    case Reading::kInt: return m_document.GetInt(key);
-    case Reading::kColour: return static_cast<std::intptr_t>(m_document.GetColour(key));
+    case Reading::kBool:
+      return m_document.GetBool(key) ? 1 : 0;
+    case Reading::kInt:
+      return m_document.GetInt(key);
+    case Reading::kColour:
+      return static_cast<std::intptr_t>(m_document.GetColour(key));
   }
   return 0;
 }
@@ -101,8 +104,8 @@ void ScintillaSettings::ApplyMouseSettings() {
 }
 
 void ScintillaSettings::ApplyEolSettings() {
-  ApplyValueRows({{"line.eol.mode", Reading::kBool, sci::kSetEolMode},
-                  {"line.eol.view", Reading::kBool, sci::kSetViewEol}});
+  ApplyValueRows(
+      {{"line.eol.mode", Reading::kBool, sci::kSetEolMode}, {"line.eol.view", Reading::kBool, sci::kSetViewEol}});
 }
 
 void ScintillaSettings::ApplyCommonStyles() {
@@ -128,8 +131,8 @@ void ScintillaSettings::ApplyCaretSettings() {
 void ScintillaSettings::ApplySelectionSettings() {
   Send(sci::kSetSelFore, 1, Read("sel.colour.fore", Reading::kColour));
   Send(sci::kSetSelBack, 1, Read("sel.colour.back", Reading::kColour));
-  ApplyValueRows({{"sel.alpha", Reading::kInt, sci::kSetSelAlpha},
-                  {"sel.eolfilled", Reading::kBool, sci::kSetSelEolFilled}});
+  ApplyValueRows(
+      {{"sel.alpha", Reading::kInt, sci::kSetSelAlpha}, {"sel.eolfilled", Reading::kBool, sci::kSetSelEolFilled}});
 }
 
 void ScintillaSettings::ApplyHotspotSettings() {

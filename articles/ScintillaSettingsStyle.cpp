@@ -4,8 +4,8 @@
 
 #include <array>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace articles {
 

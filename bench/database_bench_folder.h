@@ -1,12 +1,11 @@
 #pragma once
 // A scratch folder for one benchmark run, removed when the run ends.
 
-#include <unistd.h>
+#include "platform/TemporaryFile.h"
 
 #include <filesystem>
 #include <string>
-
-#include "platform/TemporaryFile.h"
+#include <unistd.h>
 
 class BenchFolder {
  public:

@@ -1,12 +1,11 @@
 // Saving and loading 10 MB of article content (HTML 6 MB, rich text 2 MB, code 2 MB)
 // through the files the article document hands over.
 
-#include <benchmark/benchmark.h>
-
-#include <fstream>
-
 #include "bench/database_bench_folder.h"
 #include "database/CSqlite3Connect.h"
+
+#include <benchmark/benchmark.h>
+#include <fstream>
 
 namespace {
 

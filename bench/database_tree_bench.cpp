@@ -1,10 +1,10 @@
 // Building and loading an article tree of 100,000 nodes, as the article pane loads it
 // after opening a database.
 
-#include <benchmark/benchmark.h>
-
 #include "bench/database_bench_folder.h"
 #include "database/CSqlite3Connect.h"
+
+#include <benchmark/benchmark.h>
 
 namespace {
 

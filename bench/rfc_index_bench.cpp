@@ -8,14 +8,12 @@
 #include "rfc/TextDecoding.h"
 
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 extern char** environ;

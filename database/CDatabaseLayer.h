@@ -4,11 +4,11 @@
 // a new id, nothing for the deletes), and a failed operation leaves the object usable.
 // Texts are UTF-8.
 
+#include "database/NodeRecords.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "database/NodeRecords.h"
 
 class CDatabaseLayer {
  public:

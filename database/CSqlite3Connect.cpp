@@ -2,15 +2,14 @@
 
 #include "database/CSqlite3Connect.h"
 
-#include <errno.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <iterator>
-
 #include "database/DatabaseFactory.h"
 #include "database/ErrorBarrier.h"
 #include "platform/SqliteError.h"
+
+#include <errno.h>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using database::ignoringFailure;
 using database::orFailure;
@@ -77,8 +76,7 @@ SqliteConnection& CSqlite3Connect::preparedConnection() {
   return *m_pConnection;
 }
 
-bool CSqlite3Connect::Create(const std::string& location, const std::string&, const std::string&,
-                             const std::string&) {
+bool CSqlite3Connect::Create(const std::string& location, const std::string&, const std::string&, const std::string&) {
   return orFailure(false, [&] {
     SqliteConnection& db = preparedConnection();
     if (!removeExistingFile(location)) return false;
@@ -91,8 +89,7 @@ bool CSqlite3Connect::Create(const std::string& location, const std::string&, co
   });
 }
 
-bool CSqlite3Connect::Open(const std::string& location, const std::string&, const std::string&,
-                           const std::string&) {
+bool CSqlite3Connect::Open(const std::string& location, const std::string&, const std::string&, const std::string&) {
   return orFailure(false, [&] {
     SqliteConnection& db = preparedConnection();
     if (!fileExists(location)) return false;

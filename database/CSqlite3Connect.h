@@ -3,11 +3,11 @@
 // UTF-16le like every file of its kind. Errors never leave an operation: each gives its
 // failure result and drops the message.
 
-#include <chrono>
-#include <memory>
-
 #include "database/CDatabaseLayer.h"
 #include "platform/SqliteConnection.h"
+
+#include <chrono>
+#include <memory>
 
 class CSqlite3Connect : public CDatabaseLayer {
  public:
@@ -55,8 +55,8 @@ class CSqlite3Connect : public CDatabaseLayer {
  private:
   platform::SqliteConnection& connection();  // raises "Database not open" until Create/Open
   platform::SqliteConnection& preparedConnection();
-  bool runSchema(const char* const* required, size_t requiredCount, const char* const* indexes,
-                 size_t indexCount, bool indexesRequired);
+  bool runSchema(const char* const* required, size_t requiredCount, const char* const* indexes, size_t indexCount,
+                 bool indexesRequired);
   template <typename Record>
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* sql, int parentId, const std::string& text);

@@ -1,9 +1,9 @@
 // Article content of the file back end: three files and a language name in one row of
 // content_table, the files stored as blobs of their exact bytes.
 
+#include "database/CSqlite3Connect.h"
 #include "database/ContentFiles.h"
 #include "database/ErrorBarrier.h"
-#include "database/CSqlite3Connect.h"
 #include "database/StatementText.h"
 #include "database/TransactionEnd.h"
 
@@ -24,8 +24,7 @@ const char kLoadContent[] = "SELECT * FROM content_table WHERE node_id = %1%;";
 
 // True when exactly one row took the content.
 bool CSqlite3Connect::storeContent(const char* statement, int nodeId, const std::string& html,
-                                   const std::string& richText, const std::string& code,
-                                   const std::string& language) {
+                                   const std::string& richText, const std::string& code, const std::string& language) {
   return orFailure(false, [&] {
     auto store = connection().prepare(statementText(statement, nodeId));
     // Blobs, not texts: the bytes must not be converted to the file's text encoding.

@@ -1,13 +1,13 @@
 // Tree operations of the file back end: load, add, rename, delete.
 
-#include <cstdint>
-#include <optional>
-
-#include "database/ErrorBarrier.h"
 #include "database/CSqlite3Connect.h"
+#include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
 #include "database/TransactionEnd.h"
 #include "platform/SqliteSavepoint.h"
+
+#include <cstdint>
+#include <optional>
 
 using database::ignoringFailure;
 using database::orFailure;
@@ -142,8 +142,7 @@ void CSqlite3Connect::DeleteBookStage(int id) {
 }
 
 void CSqlite3Connect::DeleteArticleStage(int id) {
-  deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE),
-              statementText(kDeleteNodeOfType, id, NODE_STAGE));
+  deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE), statementText(kDeleteNodeOfType, id, NODE_STAGE));
 }
 
 void CSqlite3Connect::DeleteBook(int id) {

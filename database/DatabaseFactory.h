@@ -3,12 +3,11 @@
 //   std::unique_ptr<CDatabaseLayer> db(DatabaseFactory::Instance().CreateObject("sqlite3"));
 // An unknown name throws an exception whose what() is "Unknown Type".
 
+#include "database/CDatabaseLayer.h"
+
 #include <loki/Factory.h>
 #include <loki/Singleton.h>
-
 #include <string>
-
-#include "database/CDatabaseLayer.h"
 
 // The factory holds Loki::Functor objects, which live in Loki's small-object allocator:
 // the factory must die before that allocator does, or the program aborts at exit.

@@ -1,5 +1,5 @@
-#include "database/DatabaseFactory.h"
 #include "database/CSqlite3Connect.h"
+#include "database/DatabaseFactory.h"
 
 void RegisterDatabaseBackEnds() {
   // Server back ends register before the file back end.

@@ -3,7 +3,6 @@
 // take decimal integers, written the same whatever the program's locale.
 
 #include <boost/format.hpp>
-
 #include <locale>
 #include <string>
 

@@ -2,11 +2,12 @@
 // The application object: the last target of the command chain, the owner of the
 // document templates and of the printer whose settings the print commands use.
 
-#include <QApplication>
-#include <memory>
-
 #include "framework/CommandTarget.h"
 #include "framework/DocumentManager.h"
+
+#include <QApplication>
+
+#include <memory>
 
 class QPrinter;
 

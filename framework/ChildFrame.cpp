@@ -1,9 +1,9 @@
 #include "framework/ChildFrame.h"
 
-#include <QCloseEvent>
-
 #include "framework/Document.h"
 #include "framework/View.h"
+
+#include <QCloseEvent>
 
 namespace framework {
 

@@ -2,10 +2,10 @@
 // An MDI child window holding one view; a tab of the main frame's MDI area.
 // Closing the last frame of a modified document asks to save it first.
 
+#include "framework/CommandTarget.h"
+
 #include <QMdiSubWindow>
 #include <QPointer>
-
-#include "framework/CommandTarget.h"
 
 namespace framework {
 

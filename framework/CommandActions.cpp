@@ -1,9 +1,9 @@
 #include "framework/CommandActions.h"
 
+#include "framework/Strings.h"
+
 #include <QAction>
 #include <QMenu>
-
-#include "framework/Strings.h"
 
 namespace framework {
 
@@ -11,9 +11,7 @@ namespace {
 constexpr const char* kCommandIdProperty = "qvCommandId";
 }
 
-int commandIdOf(const QAction* action) {
-  return action != nullptr ? action->property(kCommandIdProperty).toInt() : 0;
-}
+int commandIdOf(const QAction* action) { return action != nullptr ? action->property(kCommandIdProperty).toInt() : 0; }
 
 void setCommandId(QAction* action, int commandId) { action->setProperty(kCommandIdProperty, commandId); }
 

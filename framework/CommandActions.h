@@ -1,10 +1,11 @@
 #pragma once
 // QActions that carry a command id, and menus built from the menu resources.
 
-#include <QString>
-#include <functional>
-
 #include "resources/Menus.h"
+
+#include <QString>
+
+#include <functional>
 
 class QAction;
 class QMenu;

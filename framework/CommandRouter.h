@@ -4,10 +4,10 @@
 // handler wins. The update pass walks the same chain: the first update handler sets the
 // state; without one, a command is enabled when some target handles it, else disabled.
 
+#include "framework/CommandTarget.h"
+
 #include <functional>
 #include <vector>
-
-#include "framework/CommandTarget.h"
 
 namespace framework {
 

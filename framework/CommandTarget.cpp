@@ -2,13 +2,9 @@
 
 namespace framework {
 
-void CommandTarget::onCommand(int commandId, CommandHandler handler) {
-  m_commands[commandId] = std::move(handler);
-}
+void CommandTarget::onCommand(int commandId, CommandHandler handler) { m_commands[commandId] = std::move(handler); }
 
-void CommandTarget::onUpdate(int commandId, UpdateHandler handler) {
-  m_updates[commandId] = std::move(handler);
-}
+void CommandTarget::onUpdate(int commandId, UpdateHandler handler) { m_updates[commandId] = std::move(handler); }
 
 bool CommandTarget::handleCommand(int commandId) {
   const auto found = m_commands.find(commandId);

@@ -9,6 +9,7 @@
 // has a handler for the id runs it.
 
 #include <QString>
+
 #include <functional>
 #include <optional>
 #include <unordered_map>

@@ -1,15 +1,16 @@
 #include "framework/Document.h"
 
-#include <QFile>
-#include <algorithm>
-#include <QFileInfo>
-
 #include "framework/ChildFrame.h"
 #include "framework/DocumentTemplate.h"
 #include "framework/MessageService.h"
 #include "framework/Strings.h"
 #include "framework/View.h"
 #include "resources/ResourceIds.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace framework {
 
@@ -59,9 +60,12 @@ bool Document::saveModified() {
   if (!m_modified) return true;
   const QString question = loadString(res::AFX_IDP_ASK_TO_SAVE).replace(QLatin1String("%1"), m_title);
   switch (MessageService::show(question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
-    case QMessageBox::Yes: return doFileSave();
-    case QMessageBox::No: return true;
-    default: return false;
+    case QMessageBox::Yes:
+      return doFileSave();
+    case QMessageBox::No:
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -5,11 +5,12 @@
 //
 // It answers Close (the document's frames close after Save-changes) and Save itself.
 
+#include "framework/CommandTarget.h"
+
 #include <QObject>
 #include <QString>
-#include <vector>
 
-#include "framework/CommandTarget.h"
+#include <vector>
 
 namespace framework {
 

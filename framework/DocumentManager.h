@@ -3,11 +3,12 @@
 // right one: the first template whose filter extension equals the file's extension
 // (ignoring case), else the first template. Every open makes a new document.
 
+#include "framework/DocumentTemplate.h"
+
 #include <QString>
+
 #include <memory>
 #include <vector>
-
-#include "framework/DocumentTemplate.h"
 
 namespace framework {
 

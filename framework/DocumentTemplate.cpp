@@ -1,12 +1,12 @@
 #include "framework/DocumentTemplate.h"
 
-#include <algorithm>
-
 #include "framework/ChildFrame.h"
 #include "framework/Document.h"
 #include "framework/MdiFrame.h"
 #include "framework/Strings.h"
 #include "framework/View.h"
+
+#include <algorithm>
 
 namespace framework {
 
@@ -24,9 +24,7 @@ DocumentTemplate::~DocumentTemplate() {
 
 QString DocumentTemplate::docString(DocStringIndex index) const { return stringField(m_resourceId, index); }
 
-QString DocumentTemplate::untitledName() {
-  return docString(DocName) + QString::number(++m_untitledCount);
-}
+QString DocumentTemplate::untitledName() { return docString(DocName) + QString::number(++m_untitledCount); }
 
 Document* DocumentTemplate::openDocumentFile(const QString& path, bool makeVisible) {
   MdiFrame* host = MdiFrame::mainFrame();

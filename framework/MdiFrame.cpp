@@ -1,5 +1,12 @@
 #include "framework/MdiFrame.h"
 
+#include "framework/Application.h"
+#include "framework/ChildFrame.h"
+#include "framework/CommandActions.h"
+#include "framework/Document.h"
+#include "framework/Strings.h"
+#include "framework/View.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -8,13 +15,6 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QToolBar>
-
-#include "framework/Application.h"
-#include "framework/ChildFrame.h"
-#include "framework/CommandActions.h"
-#include "framework/Document.h"
-#include "framework/Strings.h"
-#include "framework/View.h"
 
 namespace framework {
 

@@ -8,13 +8,14 @@
 //   onCommand(res::ID_HELP_CONTENT, [this] { showHelp(); });
 //   privateMessages().on(res::WM_OPEN_RFC_FILE, ...);
 
-#include <QMainWindow>
-#include <map>
-
 #include "framework/CommandRouter.h"
 #include "framework/CommandTarget.h"
 #include "framework/PrivateMessage.h"
 #include "resources/Menus.h"
+
+#include <QMainWindow>
+
+#include <map>
 
 class QAction;
 class QMdiArea;

@@ -1,12 +1,13 @@
 #include "framework/MessageService.h"
 
+#include "framework/Headless.h"
+#include "framework/Strings.h"
+
 #include <QApplication>
 #include <QMetaObject>
 #include <QThread>
-#include <cstdio>
 
-#include "framework/Headless.h"
-#include "framework/Strings.h"
+#include <cstdio>
 
 namespace framework {
 
@@ -18,12 +19,18 @@ bool onGuiThread() { return qApp != nullptr && QThread::currentThread() == qApp-
 
 QMessageBox::Icon iconFor(const MessageRequest& request) {
   switch (request.icon) {
-    case MessageIcon::None: return QMessageBox::NoIcon;
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Error: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::Default: break;
+    case MessageIcon::None:
+      return QMessageBox::NoIcon;
+    case MessageIcon::Information:
+      return QMessageBox::Information;
+    case MessageIcon::Warning:
+      return QMessageBox::Warning;
+    case MessageIcon::Error:
+      return QMessageBox::Critical;
+    case MessageIcon::Question:
+      return QMessageBox::Question;
+    case MessageIcon::Default:
+      break;
   }
   return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Question : QMessageBox::Warning;
 }
@@ -34,8 +41,8 @@ QMessageBox::StandardButton runOnGuiThread(const MessageRequest& request) {
     std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
     return MessageService::defaultAnswer(request);
   }
-  QMessageBox box(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption,
-                  request.text, request.buttons, QApplication::activeWindow());
+  QMessageBox box(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption, request.text,
+                  request.buttons, QApplication::activeWindow());
   box.setDefaultButton(MessageService::defaultAnswer(request));
   const int answer = box.exec();
   return static_cast<QMessageBox::StandardButton>(answer);
@@ -68,14 +75,14 @@ QMessageBox::StandardButton MessageService::show(const QString& text, QMessageBo
 }
 
 QMessageBox::StandardButton MessageService::showString(int stringId, QMessageBox::StandardButtons buttons,
-                                                       MessageIcon icon,
-                                                       QMessageBox::StandardButton defaultButton) {
+                                                       MessageIcon icon, QMessageBox::StandardButton defaultButton) {
   return show(loadString(stringId), buttons, icon, defaultButton);
 }
 
 void MessageService::post(const MessageRequest& request) {
   if (qApp == nullptr) return;
-  QMetaObject::invokeMethod(qApp, [request] { runOnGuiThread(request); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [request] { runOnGuiThread(request); }, Qt::QueuedConnection);
 }
 
 ScriptedMessages::ScriptedMessages() : m_previous(activeScript) { activeScript = this; }

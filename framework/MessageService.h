@@ -9,6 +9,7 @@
 
 #include <QMessageBox>
 #include <QString>
+
 #include <deque>
 #include <vector>
 
@@ -30,13 +31,11 @@ struct MessageRequest {
 class MessageService {
  public:
   static QMessageBox::StandardButton show(const MessageRequest& request);
-  static QMessageBox::StandardButton show(const QString& text,
-                                          QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+  static QMessageBox::StandardButton show(const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                           MessageIcon icon = MessageIcon::Default,
                                           QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
   // The text is the string-table entry `stringId`.
-  static QMessageBox::StandardButton showString(int stringId,
-                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+  static QMessageBox::StandardButton showString(int stringId, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                                 MessageIcon icon = MessageIcon::Default,
                                                 QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
   // Shows the box later on the GUI thread; callable from any thread; the answer is dropped.
@@ -66,7 +65,6 @@ class ScriptedMessages {
   QMessageBox::StandardButton take(const MessageRequest& request);
 
  private:
-
   std::deque<QMessageBox::StandardButton> m_answers;
   std::vector<MessageRequest> m_shown;
   std::vector<bool> m_onGuiThread;

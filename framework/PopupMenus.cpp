@@ -1,9 +1,9 @@
 #include "framework/PopupMenus.h"
 
-#include <QMenu>
-
 #include "framework/CommandActions.h"
 #include "framework/Headless.h"
+
+#include <QMenu>
 
 namespace framework {
 

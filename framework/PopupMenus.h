@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QString>
+
 #include <deque>
 #include <vector>
 
@@ -43,7 +44,6 @@ class ScriptedPopups {
   QAction* take(QMenu& menu);
 
  private:
-
   std::deque<int> m_choices;
   std::vector<std::vector<OfferedItem>> m_offered;
   ScriptedPopups* m_previous;

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+
 #include <stdexcept>
 
 namespace framework {
@@ -39,8 +40,7 @@ qintptr sendPrivateMessage(QObject* receiver, int message, QVariant wParam, qint
     QCoreApplication::sendEvent(receiver, &event);
   } else {
     QMetaObject::invokeMethod(
-        receiver, [receiver, &event] { QCoreApplication::sendEvent(receiver, &event); },
-        Qt::BlockingQueuedConnection);
+        receiver, [receiver, &event] { QCoreApplication::sendEvent(receiver, &event); }, Qt::BlockingQueuedConnection);
   }
   return event.result;
 }

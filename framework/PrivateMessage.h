@@ -2,12 +2,13 @@
 // Private window messages (WM_USER + n) as events whose type is the message number.
 // A receiver keeps a PrivateMessageMap and dispatches from its event():
 //
-//   m_messages.on(res::WM_OPEN_RFC_FILE, [this](const PrivateMessageEvent& m) { open(m.wParam().toString()); return 0; });
-//   bool event(QEvent* e) override { return m_messages.dispatch(e) || QWidget::event(e); }
+//   m_messages.on(res::WM_OPEN_RFC_FILE, [this](const PrivateMessageEvent& m) { open(m.wParam().toString()); return 0;
+//   }); bool event(QEvent* e) override { return m_messages.dispatch(e) || QWidget::event(e); }
 //   postPrivateMessage(frame, res::WM_OPEN_RFC_FILE, path);   // from any thread
 
 #include <QEvent>
 #include <QVariant>
+
 #include <functional>
 #include <unordered_map>
 

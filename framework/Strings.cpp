@@ -1,9 +1,9 @@
 #include "framework/Strings.h"
 
-#include <QStringList>
-
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
+
+#include <QStringList>
 
 namespace framework {
 

@@ -1,13 +1,13 @@
 #include "framework/ViewPrinting.h"
 
+#include "framework/Application.h"
+#include "framework/View.h"
+#include "resources/ResourceIds.h"
+
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-
-#include "framework/Application.h"
-#include "framework/View.h"
-#include "resources/ResourceIds.h"
 
 namespace framework {
 

@@ -2,19 +2,17 @@
 
 #include "net/HttpMessage.h"
 
+#include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/format.hpp>
-
-#include <openssl/ssl.h>
-
-#include <algorithm>
 #include <climits>
 #include <istream>
 #include <locale>
+#include <openssl/ssl.h>
 #include <stdexcept>
 
 namespace net {
@@ -55,9 +53,7 @@ CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string
   asio::post(m_io, [this] { Start(); });
 }
 
-CHttpDownloadClient::~CHttpDownloadClient() {
-  CloseFile();
-}
+CHttpDownloadClient::~CHttpDownloadClient() { CloseFile(); }
 
 void CHttpDownloadClient::SetCallbacks(std::function<void()> onError, std::function<void()> onComplete) {
   m_onError = std::move(onError);
@@ -173,9 +169,9 @@ void CHttpDownloadClient::HandleReadStatusLine(const ErrorCode& error) {
   std::getline(response, reason);
   if (!response || version.substr(0, 5) != "HTTP/") FailProtocol("Invalid network response!");
   if (statusCode != 200)
-    FailProtocol((boost::format("Getting \"%1%\" response returned with status code %2%") % m_localFile.string() %
-                  statusCode)
-                     .str());
+    FailProtocol(
+        (boost::format("Getting \"%1%\" response returned with status code %2%") % m_localFile.string() % statusCode)
+            .str());
   // A reply without any header line has its blank line right behind the status line.
   const auto pending = m_response.data();
   const std::string start(asio::buffers_begin(pending),
@@ -215,9 +211,9 @@ void CHttpDownloadClient::Finish() {
   ErrorCode ignored;
   m_stream.lowest_layer().close(ignored);
   if (m_announcedLength && m_bodyBytes < *m_announcedLength)
-    FailNetwork((boost::format("The connection closed after %1% of %2% announced bytes") % m_bodyBytes %
-                 *m_announcedLength)
-                    .str());
+    FailNetwork(
+        (boost::format("The connection closed after %1% of %2% announced bytes") % m_bodyBytes % *m_announcedLength)
+            .str());
   const bool closed = m_file && (m_file->close(), !m_file->fail());
   m_file.reset();
   if (!closed) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");

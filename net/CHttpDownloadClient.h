@@ -10,7 +10,6 @@
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
-
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -32,7 +31,7 @@ struct HttpDownloadOptions {
 };
 
 class CHttpDownloadClient {
-public:
+ public:
   CHttpDownloadClient(boost::asio::io_context& io, const std::string& host, const std::string& service,
                       const std::string& path, const std::filesystem::path& localFile,
                       const HttpDownloadOptions& options = {});
@@ -47,7 +46,7 @@ public:
 
   void CloseFile();
 
-private:
+ private:
   using Tcp = boost::asio::ip::tcp;
   using ErrorCode = boost::system::error_code;
 

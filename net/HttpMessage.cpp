@@ -47,7 +47,8 @@ std::optional<std::uint64_t> findContentLength(std::string_view headerBlock) {
     const std::string_view line = headerBlock.substr(0, lineEnd);
     headerBlock.remove_prefix(lineEnd == std::string_view::npos ? headerBlock.size() : lineEnd + 1);
     const auto colon = line.find(':');
-    if (colon == std::string_view::npos || !platform::equalsIgnoringAsciiCase(trimmed(line.substr(0, colon)), "content-length"))
+    if (colon == std::string_view::npos ||
+        !platform::equalsIgnoringAsciiCase(trimmed(line.substr(0, colon)), "content-length"))
       continue;
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::uint64_t length = 0;

@@ -13,24 +13,24 @@
 #include <functional>
 
 class COfficeTreeCtrl : public QTreeWidget {
-    Q_OBJECT
-public:
-    // Called with the item and the new text when an edit is committed (Enter or a focus change;
-    // Escape cancels without a call). True keeps the new text, false the old.
-    using LabelCommitHook = std::function<bool(QTreeWidgetItem* item, const QString& text)>;
+  Q_OBJECT
+ public:
+  // Called with the item and the new text when an edit is committed (Enter or a focus change;
+  // Escape cancels without a call). True keeps the new text, false the old.
+  using LabelCommitHook = std::function<bool(QTreeWidgetItem* item, const QString& text)>;
 
-    explicit COfficeTreeCtrl(QWidget* parent = nullptr);
+  explicit COfficeTreeCtrl(QWidget* parent = nullptr);
 
-    void SetLabelCommitHook(LabelCommitHook hook);
-    // True while a label editor is open on some item.
-    bool IsEditingLabel() const;
-    // Opens the label editor on the item. A label still being edited on another item is
-    // committed first, as a click elsewhere would commit it: the view opens no editor
-    // while another one is open.
-    void EditLabel(QTreeWidgetItem* item);
+  void SetLabelCommitHook(LabelCommitHook hook);
+  // True while a label editor is open on some item.
+  bool IsEditingLabel() const;
+  // Opens the label editor on the item. A label still being edited on another item is
+  // committed first, as a click elsewhere would commit it: the view opens no editor
+  // while another one is open.
+  void EditLabel(QTreeWidgetItem* item);
 
-private:
-    LabelCommitHook m_commitHook;
-    QPointer<QWidget> m_labelEditor;
-    friend class OfficeTreeLabelDelegate;
+ private:
+  LabelCommitHook m_commitHook;
+  QPointer<QWidget> m_labelEditor;
+  friend class OfficeTreeLabelDelegate;
 };

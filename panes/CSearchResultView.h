@@ -12,35 +12,35 @@
 class QTableWidget;
 
 class CSearchResultView : public QWidget {
-    Q_OBJECT
-public:
-    // What the rows are.
-    enum ResultKind { kNoResults = 0, kArticleResults = 1, kBookResults = 2 };
-    // Opens the node with the given id in the pane that owns results of one kind.
-    using ResultOpener = std::function<void(int nodeId)>;
+  Q_OBJECT
+ public:
+  // What the rows are.
+  enum ResultKind { kNoResults = 0, kArticleResults = 1, kBookResults = 2 };
+  // Opens the node with the given id in the pane that owns results of one kind.
+  using ResultOpener = std::function<void(int nodeId)>;
 
-    explicit CSearchResultView(QWidget* parent = nullptr);
+  explicit CSearchResultView(QWidget* parent = nullptr);
 
-    // A Find calls these in this order: ClearResults, SetResultKind, then AddResult per match.
-    void ClearResults();
-    void SetResultKind(int kind);
-    void AddResult(int nodeId, const std::string& title);
+  // A Find calls these in this order: ClearResults, SetResultKind, then AddResult per match.
+  void ClearResults();
+  void SetResultKind(int kind);
+  void AddResult(int nodeId, const std::string& title);
 
-    // How each kind opens: articles through the main frame's article pane (OpenArticle) unless
-    // set otherwise; books through the opener the book pane sets (OpenBook). A kind without an
-    // opener opens nothing.
-    void SetResultOpener(int kind, ResultOpener opener);
+  // How each kind opens: articles through the main frame's article pane (OpenArticle) unless
+  // set otherwise; books through the opener the book pane sets (OpenBook). A kind without an
+  // opener opens nothing.
+  void SetResultOpener(int kind, ResultOpener opener);
 
-    int ResultKind() const { return m_resultKind; }
-    const std::vector<std::pair<int, std::string>>& Results() const { return m_results; }
-    QTableWidget* List() const { return m_wndList; }
+  int ResultKind() const { return m_resultKind; }
+  const std::vector<std::pair<int, std::string>>& Results() const { return m_results; }
+  QTableWidget* List() const { return m_wndList; }
 
-private:
-    void OnResultDblClk();
+ private:
+  void OnResultDblClk();
 
-    QTableWidget* m_wndList;
-    int m_resultKind = kNoResults;
-    std::vector<std::pair<int, std::string>> m_results;
-    ResultOpener m_articleOpener;
-    ResultOpener m_bookOpener;
+  QTableWidget* m_wndList;
+  int m_resultKind = kNoResults;
+  std::vector<std::pair<int, std::string>> m_results;
+  ResultOpener m_articleOpener;
+  ResultOpener m_bookOpener;
 };

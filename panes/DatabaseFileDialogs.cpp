@@ -8,15 +8,15 @@
 namespace panes {
 
 QString qtFileFilter(const QString& tableFilter) {
-    const QStringList parts = tableFilter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& text = parts[i];
-        const QString& pattern = parts[i + 1];
-        if (text.isEmpty()) break;
-        filters << (text.contains(QLatin1Char('(')) ? text : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
-    }
-    return filters.join(QStringLiteral(";;"));
+  const QStringList parts = tableFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& text = parts[i];
+    const QString& pattern = parts[i + 1];
+    if (text.isEmpty()) break;
+    filters << (text.contains(QLatin1Char('(')) ? text : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+  }
+  return filters.join(QStringLiteral(";;"));
 }
 
 namespace {
@@ -24,23 +24,23 @@ namespace {
 // QFileDialog as an object: the static functions cannot set a default suffix.
 std::optional<std::string> runFileDialog(QWidget* parent, int filterStringId, const QString& defaultSuffix,
                                          QFileDialog::AcceptMode mode) {
-    QFileDialog dialog(parent);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(defaultSuffix);
-    dialog.setNameFilter(qtFileFilter(framework::loadString(filterStringId)));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(defaultSuffix);
+  dialog.setNameFilter(qtFileFilter(framework::loadString(filterStringId)));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return dialog.selectedFiles().front().toStdString();
 }
 
 }  // namespace
 
 std::optional<std::string> askDatabaseFileToCreate(QWidget* parent, int filterStringId, const QString& defaultSuffix) {
-    return runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptSave);
+  return runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptSave);
 }
 
 std::optional<std::string> askDatabaseFileToOpen(QWidget* parent, int filterStringId, const QString& defaultSuffix) {
-    return runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptOpen);
+  return runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptOpen);
 }
 
 }  // namespace panes

@@ -1,11 +1,12 @@
 #include "panes/FileContextMenu.h"
 
-#include <QFileInfo>
-#include <QMenu>
-#include <system_error>
-
 #include "framework/PopupMenus.h"
 #include "platform/DesktopServices.h"
+
+#include <QFileInfo>
+#include <QMenu>
+
+#include <system_error>
 
 namespace panes {
 

@@ -21,23 +21,23 @@ class QKeyEvent;
 namespace panes {
 
 class PaneAccelerators : public QObject {
-public:
-    struct Hooks {
-        std::function<QAction*(int commandId)> action;  // the pane's action of a command id
-        std::function<void()> updateStates;              // refreshes the actions' enabled state
-    };
+ public:
+  struct Hooks {
+    std::function<QAction*(int commandId)> action;  // the pane's action of a command id
+    std::function<void()> updateStates;             // refreshes the actions' enabled state
+  };
 
-    // Watches `watched` (and is owned by it).
-    PaneAccelerators(QObject* watched, std::vector<res::Accelerator> table, Hooks hooks);
+  // Watches `watched` (and is owned by it).
+  PaneAccelerators(QObject* watched, std::vector<res::Accelerator> table, Hooks hooks);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    QAction* actionFor(const QKeyEvent* event) const;
+ private:
+  QAction* actionFor(const QKeyEvent* event) const;
 
-    std::vector<res::Accelerator> m_table;
-    Hooks m_hooks;
+  std::vector<res::Accelerator> m_table;
+  Hooks m_hooks;
 };
 
 }  // namespace panes

@@ -14,8 +14,7 @@ namespace platform {
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view content, std::error_code& ec);
 
 // Copies source to target through the same temporary-file-and-rename step.
-bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target,
-                        std::error_code& ec);
+bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec);
 
 // Reads a whole file; false (and ec) when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& content, std::error_code& ec);

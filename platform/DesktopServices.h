@@ -2,11 +2,11 @@
 // Opening a file or an address with the user's desktop ("open" through the shell):
 // the desktop opener (xdg-open) started with the target as its one argument.
 
+#include "platform/ProcessLauncher.h"
+
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-#include "platform/ProcessLauncher.h"
 
 namespace platform {
 

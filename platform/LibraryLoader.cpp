@@ -1,8 +1,8 @@
 #include "platform/LibraryLoader.h"
 
-#include <dlfcn.h>
-
 #include "platform/ProgramPaths.h"
+
+#include <dlfcn.h>
 
 namespace platform {
 

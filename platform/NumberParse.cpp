@@ -68,9 +68,7 @@ double parseLeadingDouble(std::string_view text) {
 bool parseLeadingHex(std::string_view text, unsigned long& value) {
   text = skipBlanks(text);
   bool negative = takeSign(text);
-  auto isHexDigit = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-  };
+  auto isHexDigit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
   // "0x" counts as a prefix only when a digit follows; otherwise the "0" alone is read.
   if (text.size() >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && isHexDigit(text[2]))
     text.remove_prefix(2);

@@ -1,11 +1,10 @@
 #include "platform/ProcessLauncher.h"
 
+#include <cerrno>
+#include <csignal>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-
-#include <cerrno>
-#include <csignal>
 #include <thread>
 
 extern char** environ;
@@ -99,9 +98,9 @@ bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std:
   pid_t pid = -1;
   // A bare name is looked up on PATH; anything with a '/' is used as given.
   const bool searchPath = program.find('/') == std::string::npos;
-  const int error =
-      searchPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)
-                 : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  const int error = searchPath
+                        ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)
+                        : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
   if (error != 0) {
     ec = std::error_code(error, std::generic_category());
     return false;

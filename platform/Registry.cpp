@@ -1,5 +1,7 @@
 #include "platform/Registry.h"
 
+#include "platform/ProgramPaths.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -7,8 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <mutex>
-
-#include "platform/ProgramPaths.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/RegistryProfile.h"
 
+#include "platform/Registry.h"
+
 #include <climits>
 #include <utility>
-
-#include "platform/Registry.h"
 
 namespace platform {
 

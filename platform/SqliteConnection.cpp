@@ -1,9 +1,9 @@
 #include "platform/SqliteConnection.h"
 
-#include <sqlite3.h>
-
 #include "platform/NumberParse.h"
 #include "platform/SqliteError.h"
+
+#include <sqlite3.h>
 
 namespace platform {
 namespace {
@@ -107,12 +107,8 @@ SqliteStatement SqliteConnection::prepare(const std::string& sql) {
   return SqliteStatement(db, statement);
 }
 
-std::int64_t SqliteConnection::lastInsertRowId() const {
-  return sqlite3_last_insert_rowid(checkedHandle());
-}
+std::int64_t SqliteConnection::lastInsertRowId() const { return sqlite3_last_insert_rowid(checkedHandle()); }
 
-bool SqliteConnection::inTransaction() const {
-  return sqlite3_get_autocommit(checkedHandle()) == 0;
-}
+bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(checkedHandle()) == 0; }
 
 }  // namespace platform

@@ -4,13 +4,13 @@
 // statements with bound values (prepare). Every failure raises SqliteError, except the
 // outcome code that execute() hands back for statements that ran but did not succeed.
 
+#include "platform/SqliteQuery.h"
+#include "platform/SqliteStatement.h"
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-#include "platform/SqliteQuery.h"
-#include "platform/SqliteStatement.h"
 
 struct sqlite3;
 

@@ -1,11 +1,10 @@
 #include "platform/SqliteQuery.h"
 
-#include <sqlite3.h>
+#include "platform/SqliteError.h"
 
 #include <cstring>
+#include <sqlite3.h>
 #include <utility>
-
-#include "platform/SqliteError.h"
 
 namespace platform {
 
@@ -81,7 +80,8 @@ std::string SqliteQuery::textValue(int column) const {
   checkRow(column);
   const unsigned char* text = sqlite3_column_text(statement_, column);
   if (text == nullptr) return std::string();  // NULL, or out of memory converting
-  return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+  return std::string(reinterpret_cast<const char*>(text),
+                     static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
 }
 
 std::string SqliteQuery::blobValue(int column) const {
@@ -92,7 +92,9 @@ std::string SqliteQuery::blobValue(int column) const {
   return std::string(static_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
-int SqliteQuery::intValue(const std::string& name, int nullValue) const { return intValue(columnIndex(name), nullValue); }
+int SqliteQuery::intValue(const std::string& name, int nullValue) const {
+  return intValue(columnIndex(name), nullValue);
+}
 std::string SqliteQuery::textValue(const std::string& name) const { return textValue(columnIndex(name)); }
 std::string SqliteQuery::blobValue(const std::string& name) const { return blobValue(columnIndex(name)); }
 

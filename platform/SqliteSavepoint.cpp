@@ -1,9 +1,9 @@
 #include "platform/SqliteSavepoint.h"
 
-#include <utility>
-
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteError.h"
+
+#include <utility>
 
 namespace platform {
 namespace {

@@ -1,10 +1,9 @@
 #include "platform/SqliteStatement.h"
 
-#include <sqlite3.h>
-
-#include <utility>
-
 #include "platform/SqliteError.h"
+
+#include <sqlite3.h>
+#include <utility>
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 #include "platform/VersionInfo.h"
 
-#include <cstdio>
-
 #include "platform/LanguageId.h"
 #include "platform/VersionInfoFile.h"
+
+#include <cstdio>
 
 namespace platform {
 namespace {
@@ -19,9 +19,7 @@ std::string stringTableQuery(std::uint16_t language, std::uint16_t codePage, con
 }
 
 // The table the main program and the updater fall back to: the user's language, Unicode.
-std::string userLanguageQuery(const std::string& key) {
-  return stringTableQuery(userDefaultLanguageId(), 0x04B0, key);
-}
+std::string userLanguageQuery(const std::string& key) { return stringTableQuery(userDefaultLanguageId(), 0x04B0, key); }
 
 std::string pickedTableQuery(const std::string& translation, std::uint16_t wantedLanguage, const std::string& key) {
   const auto pairs = decodeTranslationPairs(translation);

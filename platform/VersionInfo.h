@@ -2,12 +2,12 @@
 // Reading one string value (such as "FileVersion") from a file's version information,
 // in the two forms the programs use. Both return UTF-8 and answer "" on any failure.
 
+#include "platform/VersionInfoBlock.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "platform/VersionInfoBlock.h"
 
 namespace platform {
 

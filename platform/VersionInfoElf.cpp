@@ -63,7 +63,9 @@ std::optional<NoteSection> readNoteSection(const VersionInfoFileReader& file, co
   return note;
 }
 
-std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+std::uint64_t alignUp(std::uint64_t value, std::uint64_t alignment) {
+  return (value + alignment - 1) & ~(alignment - 1);
+}
 
 // Walks the notes of one section for ours.
 std::optional<std::string> findNote(const std::string& notes, std::uint64_t alignment) {

@@ -1,13 +1,12 @@
 #include "platform/VersionInfoFile.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/VersionInfoFileReader.h"
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/FileDescriptor.h"
-#include "platform/VersionInfoFileReader.h"
 
 namespace platform {
 
@@ -16,8 +15,8 @@ std::optional<std::string> VersionInfoFileReader::read(std::uint64_t offset, std
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t got = ::pread(descriptor_, bytes.data() + done, bytes.size() - done,
-                                static_cast<off_t>(offset + done));
+    const ssize_t got =
+        ::pread(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;  // an error, or the file shrank under us
     done += static_cast<std::size_t>(got);
@@ -47,15 +46,16 @@ std::optional<VersionInfoBlock> readVersionInfoBlock(const std::filesystem::path
   // Non-blocking, so that a FIFO put in the file's place cannot hang the open.
   const FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status {};
-  if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
-    return std::nullopt;
+  if (descriptor.get() < 0 || ::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
   const VersionInfoFileReader reader(descriptor.get(), static_cast<std::uint64_t>(status.st_size));
   const auto magic = reader.read(0, 4);
   if (!magic) return std::nullopt;
   std::optional<std::string> block;
   if (magic->compare(0, 2, "MZ") == 0)
     block = findPeVersionBlock(reader);
-  else if (*magic == std::string("\x7F" "ELF", 4))
+  else if (*magic == std::string("\x7F"
+                                 "ELF",
+                                 4))
     block = findElfVersionBlock(reader);
   if (!block) return std::nullopt;
   return VersionInfoBlock(std::move(*block));

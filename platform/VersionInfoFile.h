@@ -3,10 +3,10 @@
 // PE file, or the version note of one of our own ELF binaries. Only the headers and
 // the block itself are read; a truncated, hostile or foreign file gives nothing.
 
+#include "platform/VersionInfoBlock.h"
+
 #include <filesystem>
 #include <optional>
-
-#include "platform/VersionInfoBlock.h"
 
 namespace platform {
 

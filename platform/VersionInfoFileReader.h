@@ -3,11 +3,11 @@
 // names its offset and length, and one that reaches past the end fails instead of
 // returning short data. Internal to the version-information reader.
 
+#include "platform/VersionInfoBlock.h"  // littleEndianU16, littleEndianU32, littleEndianU64
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "platform/VersionInfoBlock.h"  // littleEndianU16, littleEndianU32, littleEndianU64
 
 namespace platform {
 

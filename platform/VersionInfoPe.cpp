@@ -3,9 +3,9 @@
 // the first language) down to one data entry, whose RVA is mapped through the
 // section table. Only these headers and the block itself are read.
 
-#include <vector>
-
 #include "platform/VersionInfoFileReader.h"
+
+#include <vector>
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
 #include "resources/Menus.h"
 
+#include "resources/ResourceIds.h"
+
 #include <map>
 #include <stdexcept>
-
-#include "resources/ResourceIds.h"
 
 namespace res {
 
@@ -16,18 +16,16 @@ MenuItem popup(const char* text, std::vector<MenuItem> items) {
 }
 
 MenuItem helpPopup() {
-  return popup("&Help", {command("Content...\tF1", ID_HELP_CONTENT),
-                         command("&About Quirevault...", ID_APP_ABOUT)});
+  return popup("&Help", {command("Content...\tF1", ID_HELP_CONTENT), command("&About Quirevault...", ID_APP_ABOUT)});
 }
 
 std::vector<MenuItem> frameMenu() {
   return {
       popup("&File", {command("&New\tCtrl+N", ID_FILE_NEW), command("&Open...\tCtrl+O", ID_FILE_OPEN),
-                      command("&Close", ID_FILE_CLOSE), separator(),
-                      command("P&rint Setup...", ID_FILE_PRINT_SETUP), separator(),
-                      command("E&xit", ID_APP_EXIT)}),
-      popup("&View", {command("&Toolbars and Docking Windows", ID_VIEW_TOOLBAR),
-                      command("&Status Bar", ID_VIEW_STATUS_BAR)}),
+                      command("&Close", ID_FILE_CLOSE), separator(), command("P&rint Setup...", ID_FILE_PRINT_SETUP),
+                      separator(), command("E&xit", ID_APP_EXIT)}),
+      popup("&View",
+            {command("&Toolbars and Docking Windows", ID_VIEW_TOOLBAR), command("&Status Bar", ID_VIEW_STATUS_BAR)}),
       helpPopup(),
   };
 }
@@ -35,19 +33,18 @@ std::vector<MenuItem> frameMenu() {
 std::vector<MenuItem> menuBar() {
   return {
       popup("&File", {command("&Close", ID_FILE_CLOSE), command("&Save\tCtrl+S", ID_FILE_SAVE), separator(),
-                      command("&Print...\tCtrl+P", ID_FILE_PRINT),
-                      command("P&rint Setup...", ID_FILE_PRINT_SETUP), separator(),
-                      command("E&xit", ID_APP_EXIT)}),
+                      command("&Print...\tCtrl+P", ID_FILE_PRINT), command("P&rint Setup...", ID_FILE_PRINT_SETUP),
+                      separator(), command("E&xit", ID_APP_EXIT)}),
       popup("&Edit", {command("&Undo\tCtrl+Z", ID_EDIT_UNDO), command("&Redo\tCtrl+Y", ID_EDIT_REDO), separator(),
                       command("Cu&t\tCtrl+X", ID_EDIT_CUT), command("&Copy\tCtrl+C", ID_EDIT_COPY),
                       command("&Paste\tCtrl+V", ID_EDIT_PASTE), separator(),
                       command("Select &All\tCtrl+A", ID_EDIT_SELECT_ALL)}),
-      popup("Forma&t", {command("&Font...", ID_FORMAT_FONT), command("&Color...", ID_FORMAT_COLOR), separator(),
-                        command("&Bold\tCtrl+B", ID_FORMAT_BOLD), command("&Italic\tCtrl+I", ID_FORMAT_ITALIC),
-                        command("&Underline\tCtrl+U", ID_FORMAT_UNDERLINE), separator(),
-                        command("Left Align", ID_ALIGN_LEFT), command("Center Align", ID_ALIGN_CENTER),
-                        command("Right Align", ID_ALIGN_RIGHT), separator(),
-                        command("Insert Image...", ID_INSERT_IMAGE)}),
+      popup("Forma&t",
+            {command("&Font...", ID_FORMAT_FONT), command("&Color...", ID_FORMAT_COLOR), separator(),
+             command("&Bold\tCtrl+B", ID_FORMAT_BOLD), command("&Italic\tCtrl+I", ID_FORMAT_ITALIC),
+             command("&Underline\tCtrl+U", ID_FORMAT_UNDERLINE), separator(), command("Left Align", ID_ALIGN_LEFT),
+             command("Center Align", ID_ALIGN_CENTER), command("Right Align", ID_ALIGN_RIGHT), separator(),
+             command("Insert Image...", ID_INSERT_IMAGE)}),
       popup("&View", {command("&Toolbars", ID_VIEW_TOOLBAR), command("&Status Bar", ID_VIEW_STATUS_BAR)}),
       helpPopup(),
   };
@@ -69,11 +66,13 @@ const std::vector<MenuItem>& menu(int menuId) {
 const Toolbar& toolbar(int toolbarId) {
   static const std::map<int, Toolbar> toolbars = {
       {IDR_MAINFRAME,
-       {IDR_MAINFRAME, "Standard",
+       {IDR_MAINFRAME,
+        "Standard",
         {ID_OPEN_RFC, ID_FILE_SAVE, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
          ID_FILE_PRINT, ID_HELP_CONTENT}}},
       {IDR_FORMAT_TOOLBAR,
-       {IDR_FORMAT_TOOLBAR, "Format",
+       {IDR_FORMAT_TOOLBAR,
+        "Format",
         {ID_FORMAT_FONT, ID_FORMAT_BOLD, ID_FORMAT_ITALIC, ID_FORMAT_UNDERLINE, ID_FORMAT_COLOR, ID_ALIGN_LEFT,
          ID_ALIGN_CENTER, ID_ALIGN_RIGHT, ID_INSERT_IMAGE}}},
   };
@@ -83,30 +82,53 @@ const Toolbar& toolbar(int toolbarId) {
 const std::vector<Accelerator>& accelerators(int tableId) {
   static const std::map<int, std::vector<Accelerator>> tables = {
       {IDR_MAINFRAME,
-       {{"Ctrl+C", ID_EDIT_COPY},         {"Ctrl+Insert", ID_EDIT_COPY},    {"Ctrl+X", ID_EDIT_CUT},
-        {"Shift+Delete", ID_EDIT_CUT},    {"Ctrl+V", ID_EDIT_PASTE},        {"Shift+Insert", ID_EDIT_PASTE},
-        {"Ctrl+Z", ID_EDIT_UNDO},         {"Alt+Backspace", ID_EDIT_UNDO},  {"Ctrl+Y", ID_EDIT_REDO},
-        {"Ctrl+A", ID_EDIT_SELECT_ALL},   {"Ctrl+N", ID_FILE_NEW},          {"Ctrl+O", ID_FILE_OPEN},
-        {"Ctrl+Alt+R", ID_OPEN_RFC},      {"Ctrl+P", ID_FILE_PRINT},        {"Ctrl+S", ID_FILE_SAVE},
-        {"F6", ID_NEXT_PANE},             {"Shift+F6", ID_PREV_PANE}}},
+       {{"Ctrl+C", ID_EDIT_COPY},
+        {"Ctrl+Insert", ID_EDIT_COPY},
+        {"Ctrl+X", ID_EDIT_CUT},
+        {"Shift+Delete", ID_EDIT_CUT},
+        {"Ctrl+V", ID_EDIT_PASTE},
+        {"Shift+Insert", ID_EDIT_PASTE},
+        {"Ctrl+Z", ID_EDIT_UNDO},
+        {"Alt+Backspace", ID_EDIT_UNDO},
+        {"Ctrl+Y", ID_EDIT_REDO},
+        {"Ctrl+A", ID_EDIT_SELECT_ALL},
+        {"Ctrl+N", ID_FILE_NEW},
+        {"Ctrl+O", ID_FILE_OPEN},
+        {"Ctrl+Alt+R", ID_OPEN_RFC},
+        {"Ctrl+P", ID_FILE_PRINT},
+        {"Ctrl+S", ID_FILE_SAVE},
+        {"F6", ID_NEXT_PANE},
+        {"Shift+F6", ID_PREV_PANE}}},
   };
   return tables.at(tableId);
 }
 
 std::string iconName(int commandId) {
   static const std::map<int, const char*> names = {
-      {ID_OPEN_RFC, "document-open-remote"},   {ID_FILE_SAVE, "document-save"},
-      {ID_EDIT_UNDO, "edit-undo"},              {ID_EDIT_REDO, "edit-redo"},
-      {ID_EDIT_CUT, "edit-cut"},                {ID_EDIT_COPY, "edit-copy"},
-      {ID_EDIT_PASTE, "edit-paste"},            {ID_FILE_PRINT, "document-print"},
-      {ID_HELP_CONTENT, "help-contents"},       {ID_FORMAT_FONT, "preferences-desktop-font"},
-      {ID_FORMAT_BOLD, "format-text-bold"},     {ID_FORMAT_ITALIC, "format-text-italic"},
-      {ID_FORMAT_UNDERLINE, "format-text-underline"}, {ID_FORMAT_COLOR, "format-text-color"},
-      {ID_ALIGN_LEFT, "format-justify-left"},   {ID_ALIGN_CENTER, "format-justify-center"},
-      {ID_ALIGN_RIGHT, "format-justify-right"}, {ID_INSERT_IMAGE, "insert-image"},
-      {ID_FILE_OPEN, "document-open"},          {ID_FILE_NEW, "document-new"},
-      {ID_FILE_CLOSE, "document-close"},        {ID_APP_EXIT, "application-exit"},
-      {ID_APP_ABOUT, "help-about"},             {ID_FILE_PRINT_SETUP, "document-properties"},
+      {ID_OPEN_RFC, "document-open-remote"},
+      {ID_FILE_SAVE, "document-save"},
+      {ID_EDIT_UNDO, "edit-undo"},
+      {ID_EDIT_REDO, "edit-redo"},
+      {ID_EDIT_CUT, "edit-cut"},
+      {ID_EDIT_COPY, "edit-copy"},
+      {ID_EDIT_PASTE, "edit-paste"},
+      {ID_FILE_PRINT, "document-print"},
+      {ID_HELP_CONTENT, "help-contents"},
+      {ID_FORMAT_FONT, "preferences-desktop-font"},
+      {ID_FORMAT_BOLD, "format-text-bold"},
+      {ID_FORMAT_ITALIC, "format-text-italic"},
+      {ID_FORMAT_UNDERLINE, "format-text-underline"},
+      {ID_FORMAT_COLOR, "format-text-color"},
+      {ID_ALIGN_LEFT, "format-justify-left"},
+      {ID_ALIGN_CENTER, "format-justify-center"},
+      {ID_ALIGN_RIGHT, "format-justify-right"},
+      {ID_INSERT_IMAGE, "insert-image"},
+      {ID_FILE_OPEN, "document-open"},
+      {ID_FILE_NEW, "document-new"},
+      {ID_FILE_CLOSE, "document-close"},
+      {ID_APP_EXIT, "application-exit"},
+      {ID_APP_ABOUT, "help-about"},
+      {ID_FILE_PRINT_SETUP, "document-properties"},
       {ID_EDIT_SELECT_ALL, "edit-select-all"},
   };
   const auto found = names.find(commandId);

@@ -1,8 +1,8 @@
 #include "resources/StringTable.h"
 
-#include <unordered_map>
-
 #include "resources/ResourceIds.h"
+
+#include <unordered_map>
 
 namespace res {
 
@@ -29,7 +29,8 @@ const std::unordered_map<int, const char*>& table() {
       // Format strings: %s is the item's text.
       {IDS_CONFIRM_DELETE_ARTICLE,
        "Do you want to delete the article \"%s\" ? It cannot be recovered if has been deleted."},
-      {IDS_CONFIRM_DELETE_STAGE, "Do you want to delete the stage \"%s\" ? It cannot be recovered if has been deleted."},
+      {IDS_CONFIRM_DELETE_STAGE,
+       "Do you want to delete the stage \"%s\" ? It cannot be recovered if has been deleted."},
       {IDS_CONFIRM_DELETE_BOOK, "Do you want to delete the book \"%s\"? It cannot be recovered if has been deleted."},
       {IDS_ALL_FILES_FILTER, "All files(*.*)|*.*||"},
       {IDS_PICTURE_FILTER, "All pictures(*.gif;*.jpg;*.jpeg;*.png)|*.gif;*.jpg;*.jpeg;*.png||"},

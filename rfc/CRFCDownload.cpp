@@ -1,11 +1,10 @@
 #include "rfc/CRFCDownload.h"
 
-#include "platform/ProgramPaths.h"
 #include "net/UrlParts.h"
+#include "platform/ProgramPaths.h"
 
 #include <boost/asio/io_context.hpp>
 #include <boost/thread/thread.hpp>
-
 #include <mutex>
 #include <system_error>
 #include <unistd.h>

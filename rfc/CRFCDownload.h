@@ -10,9 +10,8 @@
 
 #include "rfc/RfcLocations.h"
 
-#include <boost/signals2/signal.hpp>
-
 #include <atomic>
+#include <boost/signals2/signal.hpp>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,7 +20,7 @@
 namespace rfc {
 
 class CRFCDownload {
-public:
+ public:
   using Slot = std::function<void(const std::string&)>;
 
   explicit CRFCDownload(unsigned int rfcNumber);  // locations from the configuration
@@ -40,8 +39,7 @@ public:
   // What the fetcher shares with its download workers (defined in the source).
   struct Shared;
 
-private:
-
+ private:
   bool FindLocal();
   std::optional<std::filesystem::path> FallbackFolder() const;
 

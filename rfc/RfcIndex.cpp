@@ -3,7 +3,6 @@
 #include "rfc/TextDecoding.h"
 
 #include <boost/regex.hpp>
-
 #include <cstdint>
 #include <cwchar>
 #include <exception>
@@ -21,7 +20,7 @@ struct LabelPattern {
   const wchar_t* expression;
   wchar_t firstCharacter;
 };
-const LabelPattern kPageLabel{LR"(\[(Page\s+\d+)\]$)", L'['};     // "^.+?\[(Page\s+\d+)\]$"
+const LabelPattern kPageLabel{LR"(\[(Page\s+\d+)\]$)", L'['};      // "^.+?\[(Page\s+\d+)\]$"
 const LabelPattern kFallbackPageLabel{LR"((PAGE\s+\d+)$)", L'P'};  // "^.+?(PAGE\s+\d+)$"
 
 // "\r\n" pairs whose '\r' lies in [begin, end); the text goes on after end (at least
@@ -49,7 +48,7 @@ std::size_t countOutsideBmp(const wchar_t* begin, const wchar_t* end) {
 // outside the BMP takes two UTF-16 units and "\r\n" is one block separator. Offsets
 // must be asked in increasing order; the work is linear in the text overall.
 class ViewPositions {
-public:
+ public:
   explicit ViewPositions(const std::wstring& text) : m_text(text) {}
 
   int at(std::size_t offset) {
@@ -61,7 +60,7 @@ public:
     return static_cast<int>(offset + m_surrogatePairs - m_joinedBreaks);
   }
 
-private:
+ private:
   const std::wstring& m_text;
   std::size_t m_counted = 0;
   std::size_t m_surrogatePairs = 0;
@@ -172,7 +171,6 @@ void runReporting(Builder build, const IndexErrorReporter& report) {
   } catch (...) {
   }
 }
-
 
 }  // namespace
 

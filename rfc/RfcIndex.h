@@ -12,8 +12,8 @@
 namespace rfc {
 
 struct SectionIndex {
-  std::map<int, std::string> headings;          // 0, 1, 2 ... in order of discovery; UTF-8
-  std::vector<std::pair<int, int>> ranges;      // [start, end) of heading i in the view
+  std::map<int, std::string> headings;      // 0, 1, 2 ... in order of discovery; UTF-8
+  std::vector<std::pair<int, int>> ranges;  // [start, end) of heading i in the view
 };
 
 using PageIndex = std::map<int, std::string>;  // position of the label's "P" -> "Page 12"

@@ -13,10 +13,22 @@ bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // Length and first-byte payload of the sequence a lead byte starts; 0 for a byte
 // that cannot start one.
 int sequenceLength(unsigned char lead, char32_t& value) {
-  if (lead < 0x80) { value = lead; return 1; }
-  if (lead >= 0xC2 && lead <= 0xDF) { value = lead & 0x1F; return 2; }
-  if (lead >= 0xE0 && lead <= 0xEF) { value = lead & 0x0F; return 3; }
-  if (lead >= 0xF0 && lead <= 0xF4) { value = lead & 0x07; return 4; }
+  if (lead < 0x80) {
+    value = lead;
+    return 1;
+  }
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    value = lead & 0x1F;
+    return 2;
+  }
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    value = lead & 0x0F;
+    return 3;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    value = lead & 0x07;
+    return 4;
+  }
   return 0;
 }
 

@@ -1,13 +1,11 @@
 #include "xmlstore/CConfigWriter.h"
 
+#include "xmlstore/CXmlNodeWrapper.h"
 #include "xmlstore/UserConfigFile.h"
 #include "xmlstore/XmlName.h"
-#include "xmlstore/CXmlNodeWrapper.h"
-
-#include <loki/Singleton.h>
 
 #include <boost/algorithm/string/split.hpp>
-
+#include <loki/Singleton.h>
 #include <vector>
 
 namespace fs = std::filesystem;

@@ -9,7 +9,6 @@
 #include "xmlstore/CXmlDocumentWrapper.h"
 
 #include <boost/lexical_cast.hpp>
-
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 #include "xmlstore/CPropertyDocument.h"
 
-#include "platform/NumberParse.h"
 #include "platform/AsciiText.h"
-#include "xmlstore/UserConfigFile.h"
+#include "platform/NumberParse.h"
 #include "xmlstore/CXmlNodeListWrapper.h"
 #include "xmlstore/CXmlNodeWrapper.h"
+#include "xmlstore/UserConfigFile.h"
 
 namespace fs = std::filesystem;
 

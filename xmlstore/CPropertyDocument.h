@@ -10,11 +10,10 @@
 //
 // Used on one thread at a time; not copyable.
 
-#include "xmlstore/ColourValue.h"
 #include "xmlstore/CXmlDocumentWrapper.h"
+#include "xmlstore/ColourValue.h"
 
 #include <boost/logic/tribool.hpp>
-
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -86,7 +85,7 @@ class CPropertyDocument {
   // built so far is returned, cut at the cap. "" when the value is empty or missing.
   std::string GetExpandedValue(const std::string& key) const;
 
-  static constexpr std::size_t kExpansionLengthCap = 1u << 20;  // bytes
+  static constexpr std::size_t kExpansionLengthCap = 1u << 20;   // bytes
   static constexpr std::size_t kExpansionLookupBudget = 100000;  // value reads per call
 
  private:

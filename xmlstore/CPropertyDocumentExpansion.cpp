@@ -5,11 +5,9 @@
 // either bound it stops and returns the text built so far, cut at the cap.
 
 #include "xmlstore/CPropertyDocument.h"
-
 #include "xmlstore/CXmlError.h"
 
 #include <boost/regex.hpp>
-
 #include <set>
 #include <stdexcept>
 
@@ -19,7 +17,7 @@ namespace {
 struct Expansion {
   std::set<std::string> active;  // names being expanded on the current path
   std::size_t lookups = 0;
-  bool stopped = false;          // a bound was reached: no further work
+  bool stopped = false;  // a bound was reached: no further work
 };
 
 const boost::regex& referencePattern() {

@@ -8,7 +8,6 @@
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/lexical_cast.hpp>
 #include <boost/tokenizer.hpp>
-
 #include <exception>
 
 using boost::logic::indeterminate;

@@ -1,7 +1,7 @@
 #include "xmlstore/CXmlDocumentWrapper.h"
 
-#include "platform/AtomicFile.h"
 #include "platform/AsciiText.h"
+#include "platform/AtomicFile.h"
 #include "xmlstore/CXmlError.h"
 
 #include <new>
@@ -100,8 +100,10 @@ bool CXmlDocumentWrapper::Load(const fs::path& path) {
   const bool readable = platform::readWholeFile(path, content, ec);
   auto fresh = std::make_shared<pugi::xml_document>();
   pugi::xml_parse_result parsed;
-  if (readable) parsed = fresh->load_buffer(content.data(), content.size(), kParseOptions);
-  else parsed.status = pugi::status_file_not_found;
+  if (readable)
+    parsed = fresh->load_buffer(content.data(), content.size(), kParseOptions);
+  else
+    parsed.status = pugi::status_file_not_found;
   const bool loaded = ReplaceContent(parsed, std::move(fresh));
   m_url = loaded ? path : fs::path();
   return loaded;

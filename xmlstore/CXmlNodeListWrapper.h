@@ -7,8 +7,8 @@
 // Begin and operator* raise CXmlError kErrorPointer on a wrapper without a list:
 // test GetCount (or IsValid) first.
 
-#include "xmlstore/XmlNodeRef.h"
 #include "xmlstore/CXmlNodeWrapper.h"
+#include "xmlstore/XmlNodeRef.h"
 
 class CXmlNodeListIterator {
  public:

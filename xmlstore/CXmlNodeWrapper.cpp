@@ -1,7 +1,7 @@
 #include "xmlstore/CXmlNodeWrapper.h"
 
-#include "platform/NumberParse.h"
 #include "platform/AsciiText.h"
+#include "platform/NumberParse.h"
 #include "xmlstore/CXmlError.h"
 #include "xmlstore/XmlName.h"
 
@@ -14,8 +14,7 @@ using xmlstore::XmlNodeRef;
 namespace {
 
 bool isTextLike(pugi::xml_node_type type) {
-  return type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment ||
-         type == pugi::node_pi;
+  return type == pugi::node_pcdata || type == pugi::node_cdata || type == pugi::node_comment || type == pugi::node_pi;
 }
 
 // XPath failures (a malformed expression, one that is no node set) become XML errors.
@@ -30,12 +29,18 @@ pugi::xpath_node_set evaluate(const pugi::xml_node& context, const std::string& 
 // The node kind pugixml uses for a DOM node type; node_null for one we do not create.
 pugi::xml_node_type pugiType(std::uint16_t type) {
   switch (type) {
-    case xmlstore::kNodeElement: return pugi::node_element;
-    case xmlstore::kNodeText: return pugi::node_pcdata;
-    case xmlstore::kNodeCData: return pugi::node_cdata;
-    case xmlstore::kNodeProcessingInstruction: return pugi::node_pi;
-    case xmlstore::kNodeComment: return pugi::node_comment;
-    default: return pugi::node_null;
+    case xmlstore::kNodeElement:
+      return pugi::node_element;
+    case xmlstore::kNodeText:
+      return pugi::node_pcdata;
+    case xmlstore::kNodeCData:
+      return pugi::node_cdata;
+    case xmlstore::kNodeProcessingInstruction:
+      return pugi::node_pi;
+    case xmlstore::kNodeComment:
+      return pugi::node_comment;
+    default:
+      return pugi::node_null;
   }
 }
 

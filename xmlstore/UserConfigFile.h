@@ -14,7 +14,7 @@ inline constexpr const char* kConfigFileName = "config.xml";
 // The folders the per-user file depends on.
 struct UserConfigPlaces {
   std::optional<std::filesystem::path> applicationData;  // none: no usable folder
-  std::filesystem::path programFolder;                    // where the default copy lies
+  std::filesystem::path programFolder;                   // where the default copy lies
 };
 
 // The running program's places (XDG_CONFIG_HOME or ~/.config; the executable's folder).

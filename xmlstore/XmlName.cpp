@@ -9,9 +9,7 @@ bool isNonAscii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 
 bool isNameStart(char c) { return isAsciiLetter(c) || c == '_' || c == ':' || isNonAscii(c); }
 
-bool isNameChar(char c) {
-  return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
 }  // namespace
 

@@ -7,10 +7,9 @@
 // A node that is removed from its document (SetText on one of its ancestors removes
 // the ancestor's children) is freed with it; references to it must not be used again.
 
-#include <pugixml.hpp>
-
 #include <cstdint>
 #include <memory>
+#include <pugixml.hpp>
 #include <vector>
 
 namespace xmlstore {

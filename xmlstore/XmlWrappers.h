@@ -4,5 +4,5 @@
 #include "xmlstore/CXmlDocumentWrapper.h"
 #include "xmlstore/CXmlError.h"
 #include "xmlstore/CXmlNodeListWrapper.h"
-#include "xmlstore/XmlNodeRef.h"
 #include "xmlstore/CXmlNodeWrapper.h"
+#include "xmlstore/XmlNodeRef.h"

@@ -27,7 +27,9 @@ void reportSaveFailure() {
 
 }  // namespace
 
-CArticleDoc::CArticleDoc() { onCommand(res::ID_FILE_SAVE, [this] { SaveArticle(); }); }
+CArticleDoc::CArticleDoc() {
+  onCommand(res::ID_FILE_SAVE, [this] { SaveArticle(); });
+}
 
 CHtmlTextView* CArticleDoc::HtmlView() const { return viewAt<CHtmlTextView>(views(), kHtmlViewPosition); }
 

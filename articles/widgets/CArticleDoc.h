@@ -5,10 +5,10 @@
 // without asking, on close. Whether an article needs saving is asked of its editors:
 // the document's own modified flag stays cleared.
 
-#include <string>
-
 #include "articles/widgets/IArticleDocument.h"
 #include "framework/Document.h"
+
+#include <string>
 
 class CArticleTreeView;
 class CCodeEditView;

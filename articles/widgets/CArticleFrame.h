@@ -3,9 +3,9 @@
 // article view. The article view's selected tab decides which editor receives the
 // window's commands, so the frame keeps that editor as its active view.
 
-#include <QPointer>
-
 #include "framework/ChildFrame.h"
+
+#include <QPointer>
 
 class CArticleFrame : public framework::ChildFrame {
   Q_OBJECT

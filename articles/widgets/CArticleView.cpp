@@ -1,12 +1,12 @@
 #include "articles/widgets/CArticleView.h"
 
-#include <QStyle>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
 #include "articles/widgets/CArticleFrame.h"
 #include "articles/widgets/CCodeEditView.h"
 #include "articles/widgets/CHtmlTextView.h"
+
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 CArticleView::CArticleView(SchemeNameSource schemeNames, QWidget* parent)
     : framework::View(parent), m_schemeNames(std::move(schemeNames)), m_wndTabControl(new QTabWidget(this)) {

@@ -4,11 +4,11 @@
 // are further views of the article's document, HTML before code. The selected tab's
 // editor is the window's active view, so the Edit and Format commands follow the tab.
 
+#include "framework/View.h"
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "framework/View.h"
 
 class CCodeEditView;
 class CHtmlTextView;

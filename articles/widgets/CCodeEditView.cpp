@@ -1,18 +1,19 @@
 #include "articles/widgets/CCodeEditView.h"
 
+#include "articles/ScintillaMessages.h"
+#include "articles/widgets/CScintillaWnd.h"
+#include "articles/widgets/EditContextMenu.h"
+#include "database/ContentFiles.h"
+#include "framework/MdiFrame.h"
+#include "resources/ResourceIds.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "articles/widgets/CScintillaWnd.h"
-#include "articles/widgets/EditContextMenu.h"
-#include "articles/ScintillaMessages.h"
-#include "database/ContentFiles.h"
-#include "framework/MdiFrame.h"
-#include "resources/ResourceIds.h"
+#include <algorithm>
 
 namespace sci = articles::sci;
 
@@ -56,9 +57,12 @@ void CCodeEditView::RegisterEditCommands() {
   onCommand(res::ID_EDIT_SELECT_ALL, [this] { m_wndScintilla->Send(sci::kSelectAll); });
   onUpdate(res::ID_EDIT_COPY, [this](framework::CommandUpdate& u) { u.setEnabled(HasSelection()); });
   onUpdate(res::ID_EDIT_CUT, [this](framework::CommandUpdate& u) { u.setEnabled(HasSelection()); });
-  onUpdate(res::ID_EDIT_PASTE, [this](framework::CommandUpdate& u) { u.setEnabled(m_wndScintilla->Send(sci::kCanPaste) != 0); });
-  onUpdate(res::ID_EDIT_UNDO, [this](framework::CommandUpdate& u) { u.setEnabled(m_wndScintilla->Send(sci::kCanUndo) != 0); });
-  onUpdate(res::ID_EDIT_REDO, [this](framework::CommandUpdate& u) { u.setEnabled(m_wndScintilla->Send(sci::kCanRedo) != 0); });
+  onUpdate(res::ID_EDIT_PASTE,
+           [this](framework::CommandUpdate& u) { u.setEnabled(m_wndScintilla->Send(sci::kCanPaste) != 0); });
+  onUpdate(res::ID_EDIT_UNDO,
+           [this](framework::CommandUpdate& u) { u.setEnabled(m_wndScintilla->Send(sci::kCanUndo) != 0); });
+  onUpdate(res::ID_EDIT_REDO,
+           [this](framework::CommandUpdate& u) { u.setEnabled(m_wndScintilla->Send(sci::kCanRedo) != 0); });
 }
 
 bool CCodeEditView::HasSelection() {

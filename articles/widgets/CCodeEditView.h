@@ -5,12 +5,13 @@
 // The article document loads the code into it, asks whether it changed, has it written
 // to a file, and sets the save point once the database stored it.
 
+#include "framework/View.h"
+
 #include <QString>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "framework/View.h"
 
 class CScintillaWnd;
 class QComboBox;

@@ -1,5 +1,13 @@
 #include "articles/widgets/CHtmlTextView.h"
 
+#include "articles/HtmlEditorText.h"
+#include "articles/widgets/TextEditCommands.h"
+#include "database/ContentFiles.h"
+#include "framework/Application.h"
+#include "framework/MdiFrame.h"
+#include "platform/TemporaryFile.h"
+#include "resources/ResourceIds.h"
+
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -8,14 +16,6 @@
 #include <QStringDecoder>
 #include <QTextEdit>
 #include <QVBoxLayout>
-
-#include "articles/HtmlEditorText.h"
-#include "articles/widgets/TextEditCommands.h"
-#include "database/ContentFiles.h"
-#include "framework/Application.h"
-#include "framework/MdiFrame.h"
-#include "platform/TemporaryFile.h"
-#include "resources/ResourceIds.h"
 
 namespace {
 
@@ -97,9 +97,9 @@ bool CHtmlTextView::IsModified() const { return m_edit->document()->isModified()
 void CHtmlTextView::OnFormatColor() {
   const QColor chosen = m_dialogs.chooseColor(this);
   if (!chosen.isValid()) return;
-  const std::string text = articles::foreColorText(static_cast<std::uint8_t>(chosen.red()),
-                                                   static_cast<std::uint8_t>(chosen.green()),
-                                                   static_cast<std::uint8_t>(chosen.blue()));
+  const std::string text =
+      articles::foreColorText(static_cast<std::uint8_t>(chosen.red()), static_cast<std::uint8_t>(chosen.green()),
+                              static_cast<std::uint8_t>(chosen.blue()));
   m_edit->setTextColor(QColor::fromString(QString::fromStdString(text)));
 }
 

@@ -4,14 +4,15 @@
 // the menu bar. The editor is editable from creation; EnterDesignMode marks the text as
 // unchanged, which the article document does after each load and each stored save.
 
+#include "framework/View.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
-
-#include "framework/View.h"
 
 class QPrinter;
 class QTextEdit;

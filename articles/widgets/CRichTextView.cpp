@@ -1,19 +1,20 @@
 #include "articles/widgets/CRichTextView.h"
 
-#include <QColorDialog>
-#include <QContextMenuEvent>
-#include <QTextEdit>
-#include <QVBoxLayout>
-#include <fstream>
-
-#include "articles/widgets/EditContextMenu.h"
-#include "articles/widgets/RichTextConversion.h"
 #include "articles/RtfReader.h"
 #include "articles/RtfWriter.h"
+#include "articles/widgets/EditContextMenu.h"
+#include "articles/widgets/RichTextConversion.h"
 #include "articles/widgets/TextEditCommands.h"
 #include "articles/widgets/UrlHighlighter.h"
 #include "database/ContentFiles.h"
 #include "resources/ResourceIds.h"
+
+#include <QColorDialog>
+#include <QContextMenuEvent>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <fstream>
 
 namespace {
 

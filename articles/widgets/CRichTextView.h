@@ -3,11 +3,12 @@
 // underline, colours and alignments, loaded from and saved to RTF files. No window of the
 // program creates one; an article's rich text is stored empty.
 
+#include "framework/View.h"
+
 #include <QColor>
+
 #include <filesystem>
 #include <functional>
-
-#include "framework/View.h"
 
 class QTextEdit;
 

@@ -1,13 +1,13 @@
 #include "articles/widgets/EditContextMenu.h"
 
-#include <QAction>
-#include <QMenu>
-
 #include "framework/CommandActions.h"
 #include "framework/CommandTarget.h"
 #include "framework/PopupMenus.h"
 #include "resources/Menus.h"
 #include "resources/ResourceIds.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace articles {
 namespace {

@@ -6,12 +6,12 @@
 #include <string>
 
 class IArticleDocument {
-public:
-    virtual ~IArticleDocument() = default;
+ public:
+  virtual ~IArticleDocument() = default;
 
-    // The node id of the article shown, 0 until set.
-    virtual int GetArticleId() const = 0;
-    virtual void SetArticleId(int articleId) = 0;
-    // Loads the article's content into the document's editors; true when both were loaded.
-    virtual bool LoadArticle(const std::string& title, int articleId) = 0;
+  // The node id of the article shown, 0 until set.
+  virtual int GetArticleId() const = 0;
+  virtual void SetArticleId(int articleId) = 0;
+  // Loads the article's content into the document's editors; true when both were loaded.
+  virtual bool LoadArticle(const std::string& title, int articleId) = 0;
 };

@@ -16,10 +16,14 @@ RtfAlignment alignmentOf(Qt::Alignment alignment) {
 
 Qt::Alignment qtAlignment(RtfAlignment alignment) {
   switch (alignment) {
-    case RtfAlignment::Center: return Qt::AlignHCenter;
-    case RtfAlignment::Right: return Qt::AlignRight | Qt::AlignAbsolute;
-    case RtfAlignment::Justify: return Qt::AlignJustify;
-    default: return Qt::AlignLeft | Qt::AlignAbsolute;
+    case RtfAlignment::Center:
+      return Qt::AlignHCenter;
+    case RtfAlignment::Right:
+      return Qt::AlignRight | Qt::AlignAbsolute;
+    case RtfAlignment::Justify:
+      return Qt::AlignJustify;
+    default:
+      return Qt::AlignLeft | Qt::AlignAbsolute;
   }
 }
 

@@ -1,11 +1,12 @@
 #include "articles/widgets/TextEditCommands.h"
 
-#include <QKeyEvent>
-#include <QTextEdit>
-#include <utility>
-
 #include "framework/CommandTarget.h"
 #include "resources/ResourceIds.h"
+
+#include <QKeyEvent>
+#include <QTextEdit>
+
+#include <utility>
 
 namespace articles {
 namespace {
@@ -81,8 +82,9 @@ void addTextFormatCommands(framework::CommandTarget& target, QTextEdit& edit) {
   target.onUpdate(res::ID_FORMAT_BOLD, [e](CommandUpdate& u) { u.setChecked(e->fontWeight() >= QFont::Bold); });
   target.onUpdate(res::ID_FORMAT_ITALIC, [e](CommandUpdate& u) { u.setChecked(e->fontItalic()); });
   target.onUpdate(res::ID_FORMAT_UNDERLINE, [e](CommandUpdate& u) { u.setChecked(e->fontUnderline()); });
-  const std::pair<int, Qt::Alignment> alignments[] = {
-      {res::ID_ALIGN_LEFT, Qt::AlignLeft}, {res::ID_ALIGN_CENTER, Qt::AlignHCenter}, {res::ID_ALIGN_RIGHT, Qt::AlignRight}};
+  const std::pair<int, Qt::Alignment> alignments[] = {{res::ID_ALIGN_LEFT, Qt::AlignLeft},
+                                                      {res::ID_ALIGN_CENTER, Qt::AlignHCenter},
+                                                      {res::ID_ALIGN_RIGHT, Qt::AlignRight}};
   for (const auto& [commandId, alignment] : alignments) {
     const Qt::Alignment align = alignment;
     target.onCommand(commandId, [e, align] { e->setAlignment(align | Qt::AlignAbsolute); });

@@ -7,9 +7,8 @@ namespace articles {
 UrlHighlighter::UrlHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
 
 void UrlHighlighter::highlightBlock(const QString& text) {
-  static const QRegularExpression address(
-      QStringLiteral(R"((?:https?://|ftp://|file://|mailto:|www\.)[^\s<>"]+)"),
-      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression address(QStringLiteral(R"((?:https?://|ftp://|file://|mailto:|www\.)[^\s<>"]+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
   QTextCharFormat link;
   link.setForeground(QColor(Qt::blue));
   link.setFontUnderline(true);

@@ -8,7 +8,7 @@ class QLineEdit;
 class CInputRFCNumDlg : public QDialog {
   Q_OBJECT
 
-public:
+ public:
   static constexpr unsigned kLowest = 1;
   static constexpr unsigned kHighest = 10000;
 
@@ -22,7 +22,7 @@ public:
   // and the dialog stays open with the focus back in the edit.
   void accept() override;
 
-private:
+ private:
   void refuse(const QString& message);
 
   QLineEdit* m_edit;

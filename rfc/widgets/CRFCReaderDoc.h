@@ -10,7 +10,7 @@
 class CRFCReaderDoc : public framework::Document {
   Q_OBJECT
 
-public:
+ public:
   CRFCReaderDoc() = default;
 
   // Reads the whole file and builds both indexes; a read failure fails the open.
@@ -23,7 +23,7 @@ public:
   const rfc::SectionIndex& GetSections() const { return m_sections; }
   const rfc::PageIndex& GetPages() const { return m_pages; }
 
-private:
+ private:
   std::wstring m_text;
   rfc::SectionIndex m_sections;
   rfc::PageIndex m_pages;

@@ -13,7 +13,7 @@ class QTreeWidgetItem;
 class CRFCReaderFrame : public framework::ChildFrame {
   Q_OBJECT
 
-public:
+ public:
   explicit CRFCReaderFrame(QWidget* parent = nullptr);
 
   void createClient(framework::View* view) override;
@@ -24,7 +24,7 @@ public:
   QDockWidget* pageDock() const { return m_pageDock; }
   CRFCReaderView* readerView() const;
 
-private:
+ private:
   void OnSectionSelChanged(QTreeWidgetItem* item);
   void OnPageSelChanged(QTreeWidgetItem* item);
 

@@ -1,9 +1,9 @@
 #include "rfc/widgets/CRFCReaderView.h"
 
+#include "rfc/SectionOutline.h"
 #include "rfc/widgets/CRFCReaderDoc.h"
 #include "rfc/widgets/CRFCReaderFrame.h"
 #include "rfc/widgets/RfcTreeImages.h"
-#include "rfc/SectionOutline.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>

@@ -12,7 +12,7 @@ class QTreeWidget;
 class CRFCReaderView : public framework::View {
   Q_OBJECT
 
-public:
+ public:
   explicit CRFCReaderView(QWidget* parent = nullptr);
 
   void onInitialUpdate() override;
@@ -22,7 +22,7 @@ public:
 
   QPlainTextEdit* textEdit() const { return m_edit; }
 
-private:
+ private:
   CRFCReaderDoc* readerDocument() const;
   void FillSectionTree(QTreeWidget& tree);
   void FillPageTree(QTreeWidget& tree);

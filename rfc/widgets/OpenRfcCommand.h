@@ -28,7 +28,7 @@ namespace rfc {
 class OpenRfcCommand : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // Asks the user for a number; nothing when cancelled.
   using NumberPrompt = std::function<std::optional<unsigned>(QWidget* parent)>;
   using FetcherFactory = std::function<std::unique_ptr<CRFCDownload>(unsigned number)>;
@@ -49,10 +49,10 @@ public:
   // A fetcher over the configured folders and mirrors.
   static std::unique_ptr<CRFCDownload> configuredFetcher(unsigned number);
 
-protected:
+ protected:
   bool event(QEvent* event) override;
 
-private:
+ private:
   TemplateLookup m_readerTemplate;
   NumberPrompt m_prompt;
   FetcherFactory m_makeFetcher;

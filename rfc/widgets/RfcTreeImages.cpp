@@ -18,9 +18,9 @@ QPixmap imageStrip() {
   QPixmap strip(kImageSize * kImageCount, kImageSize);
   strip.fill(kMaskColour);
   QPainter painter(&strip);
-  const QColor colours[kImageCount] = {Qt::darkGray, Qt::darkBlue,  QColor(255, 200, 0), QColor(90, 90, 90),
-                                       QColor(0, 90, 160), Qt::darkGreen, Qt::darkRed, Qt::darkCyan,
-                                       Qt::darkMagenta, Qt::black};
+  const QColor colours[kImageCount] = {Qt::darkGray,       Qt::darkBlue,  QColor(255, 200, 0), QColor(90, 90, 90),
+                                       QColor(0, 90, 160), Qt::darkGreen, Qt::darkRed,         Qt::darkCyan,
+                                       Qt::darkMagenta,    Qt::black};
   for (int i = 0; i < kImageCount; ++i) {
     const int left = i * kImageSize;
     painter.setPen(colours[i]);

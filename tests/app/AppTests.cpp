@@ -1,16 +1,19 @@
 #include "tests/app/AppTests.h"
 
-#include <QCoreApplication>
-#include <fstream>
-
 #include "framework/ChildFrame.h"
 #include "framework/Document.h"
 #include "framework/View.h"
 
+#include <QCoreApplication>
+
+#include <fstream>
+
 namespace apptest {
 
-std::vector<QObject*> allTests() { return {makeStartupTest(), makeStartupFilesTest(), makeMainFrameTest(), makeStartPageAboutTest(),
-          makeProgramRunTest()}; }
+std::vector<QObject*> allTests() {
+  return {makeStartupTest(), makeStartupFilesTest(), makeMainFrameTest(), makeStartPageAboutTest(),
+          makeProgramRunTest()};
+}
 
 QString writeFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;

@@ -1,11 +1,12 @@
 #pragma once
-#include <QObject>
-#include <QString>
-#include <filesystem>
-#include <vector>
-
 #include "framework/DocumentTemplate.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QObject>
+#include <QString>
+
+#include <filesystem>
+#include <vector>
 
 namespace apptest {
 

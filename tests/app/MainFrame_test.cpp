@@ -1,5 +1,19 @@
 // The main frame: command bars, panes and their menu, MDI tab mouse actions, Open RFC
 // by keyboard and by posted message, Help Content, the customize dialog, and a picture.
+#include "app/CMainFrame.h"
+#include "app/CQuirevaultApp.h"
+#include "app/CommandIcons.h"
+#include "app/CustomizeDialog.h"
+#include "app/DockingPanes.h"
+#include "app/OpenRfcCommand.h"
+#include "framework/CommandActions.h"
+#include "framework/Document.h"
+#include "framework/PopupMenus.h"
+#include "platform/DesktopServices.h"
+#include "resources/ResourceIds.h"
+#include "tests/app/AppTests.h"
+#include "tests/support/TestEnvironment.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QLabel>
@@ -12,20 +26,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
-
-#include "app/CQuirevaultApp.h"
-#include "app/CommandIcons.h"
-#include "app/CustomizeDialog.h"
-#include "app/DockingPanes.h"
-#include "app/CMainFrame.h"
-#include "app/OpenRfcCommand.h"
-#include "framework/CommandActions.h"
-#include "framework/Document.h"
-#include "framework/PopupMenus.h"
-#include "platform/DesktopServices.h"
-#include "resources/ResourceIds.h"
-#include "tests/app/AppTests.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 using framework::ScriptedPopups;
@@ -121,7 +121,8 @@ class MainFrameTest : public QObject {
       emit toolbars->aboutToShow();
       flushDeletes();  // the list the items came from is gone by the time the menu shows
       QStringList items;
-      for (QAction* action : toolbars->actions()) items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+      for (QAction* action : toolbars->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
       QCOMPARE(items.count(QStringLiteral("-")), 2);
       QVERIFY(items.indexOf(QStringLiteral("Articles")) < items.indexOf(QStringLiteral("-")));
       QVERIFY(items.indexOf(QStringLiteral("Standard")) > items.indexOf(QStringLiteral("-")));

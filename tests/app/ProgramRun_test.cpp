@@ -1,11 +1,11 @@
 // The built program itself, started offscreen from a copy of its program folder (so no
 // updater of the build is started): it creates the per-user config.xml from the default
 // copy, writes the update address, and stays up.
-#include <QProcess>
-#include <QtTest/QTest>
-
 #include "tests/app/AppTests.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QProcess>
+#include <QtTest/QTest>
 
 namespace fs = std::filesystem;
 

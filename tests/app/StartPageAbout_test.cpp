@@ -1,17 +1,17 @@
 // The start page (never saved, titled "StartPage" when new) and the About box.
-#include <QLabel>
-#include <QMouseEvent>
-#include <QtTest/QTest>
-
 #include "app/CAboutDlg.h"
-#include "app/CQuirevaultApp.h"
 #include "app/CMainFrame.h"
+#include "app/CQuirevaultApp.h"
 #include "framework/Document.h"
 #include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"
 #include "tests/app/AppTests.h"
 #include "tests/support/FontChecks.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QtTest/QTest>
 
 namespace fs = std::filesystem;
 

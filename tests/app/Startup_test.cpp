@@ -1,10 +1,7 @@
 // Start-up of the main program: its failure paths, the one full start in order, the
 // scheme names, the update file-list address, the updater start and the command line.
-#include <QTabBar>
-#include <QtTest/QTest>
-
-#include "app/CQuirevaultApp.h"
 #include "app/CMainFrame.h"
+#include "app/CQuirevaultApp.h"
 #include "app/StartupFiles.h"
 #include "framework/Document.h"
 #include "framework/MessageService.h"
@@ -12,6 +9,9 @@
 #include "resources/ResourceIds.h"
 #include "tests/app/AppTests.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QTabBar>
+#include <QtTest/QTest>
 
 namespace fs = std::filesystem;
 using framework::ScriptedMessages;
@@ -52,8 +52,8 @@ class StartupTest : public QObject {
     QTest::addColumn<bool>("sockets");
     QTest::addColumn<QString>("message");
     QTest::newRow("sockets") << true << "Windows sockets initialization failed.";
-    QTest::newRow("components") << false
-                                << "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
+    QTest::newRow("components")
+        << false << "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
   }
   void aFailedSystemStartShowsItsMessageAndEndsBeforeAnyWindow() {
     QFETCH(bool, sockets);
@@ -194,9 +194,7 @@ class StartupFilesTest : public QObject {
     QVERIFY(!fs::exists(file));
   }
 
-  void schemeNamesOfAMissingFolderAreNone() {
-    QVERIFY(app::scanSchemeNames(qvtest::freshFolder() / "absent").empty());
-  }
+  void schemeNamesOfAMissingFolderAreNone() { QVERIFY(app::scanSchemeNames(qvtest::freshFolder() / "absent").empty()); }
 
   void schemeNamesFollowLinksAndSkipFolders() {
     const fs::path folder = qvtest::freshFolder();

@@ -1,8 +1,8 @@
 // Runs the test classes of the main program under one application object.
-#include <QtTest/QTest>
-
 #include "app/CQuirevaultApp.h"
 #include "tests/app/AppTests.h"
+
+#include <QtTest/QTest>
 
 int main(int argc, char** argv) {
   // The application sees no arguments (the command line would name files to open);

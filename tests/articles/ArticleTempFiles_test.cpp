@@ -1,12 +1,12 @@
 // The temporary files an article's content travels through.
 
-#include <gtest/gtest.h>
+#include "articles/ArticleTempFiles.h"
 
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "articles/ArticleTempFiles.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 // Which part of the HTML editor's text is stored, and how a text colour is written.
 
-#include <gtest/gtest.h>
-
 #include "articles/HtmlEditorText.h"
+
+#include <gtest/gtest.h>
 
 using articles::htmlToStore;
 

@@ -1,12 +1,11 @@
 // The RTF reader and writer: what the rich-text editor shows survives a write and a read,
 // foreign RTF is read for its visible text and formats, and what is not RTF is refused.
 
-#include <gtest/gtest.h>
-
-#include <sstream>
-
 #include "articles/RtfReader.h"
 #include "articles/RtfWriter.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
 
 using namespace articles;
 
@@ -43,10 +42,8 @@ TEST(RtfRoundTrip, FormatsAlignmentsAndEveryCharacterSurvive) {
   colored.color = 0xFF8000;
   RtfRun plain = run("plain");
   RtfDocument document;
-  document.paragraphs = {paragraph(RtfAlignment::Left, {plain, bold}),
-                         paragraph(RtfAlignment::Center, {colored}),
-                         paragraph(RtfAlignment::Right, {}),
-                         paragraph(RtfAlignment::Justify, {run("last")})};
+  document.paragraphs = {paragraph(RtfAlignment::Left, {plain, bold}), paragraph(RtfAlignment::Center, {colored}),
+                         paragraph(RtfAlignment::Right, {}), paragraph(RtfAlignment::Justify, {run("last")})};
 
   const std::string rtf = writeRtf(document);
   EXPECT_EQ(rtf.find_first_not_of("\t\n\r !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`"

@@ -1,10 +1,10 @@
 // Which language names may address a scheme file, and the path each one gives.
 
 #include "articles/SchemeFile.h"
+
 #include "platform/ProgramPaths.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using articles::isBareSchemeName;
@@ -16,10 +16,10 @@ TEST(SchemeFile, OnlyBareNamesAreAccepted) {
     bool bare;
   };
   const Case cases[] = {
-      {"C++", true},      {"C#", true},           {"a.b", true},       {"", true},
-      {"x.", true},       {"../C", false},        {"..", false},       {".hidden", false},
-      {"a/b", false},     {"/etc/passwd", false}, {"a\\b", false},     {std::string("C\0x", 3), false},
-      {"sub/", false},    {".", false},
+      {"C++", true},   {"C#", true},           {"a.b", true},   {"", true},
+      {"x.", true},    {"../C", false},        {"..", false},   {".hidden", false},
+      {"a/b", false},  {"/etc/passwd", false}, {"a\\b", false}, {std::string("C\0x", 3), false},
+      {"sub/", false}, {".", false},
   };
   for (const Case& c : cases) EXPECT_EQ(isBareSchemeName(c.name), c.bare) << '"' << c.name << '"';
 }

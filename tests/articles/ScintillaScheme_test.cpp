@@ -7,7 +7,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
 #include <string>
 
 using articles::ScintillaSettings;
@@ -39,18 +38,17 @@ class ScintillaSchemeTest : public ::testing::Test {
 }  // namespace
 
 TEST_F(ScintillaSchemeTest, SendsLexerKeywordsStylesThenRecolours) {
-  writeFile(folder / "Demo.xml",
-            propertyFile({{"lexer", "cpp"},
-                          {"shared", "int long"},
-                          {"keywords", "$(shared) char"},
-                          {"keywords.1", "ignored"},
-                          {"keywords.2", ""},
-                          {"keywords.3", "$(missing)"},
-                          {"keywords.4", "$(keywords)  $(shared)"},
-                          {"keywords.9", "nine"},
-                          {"style.5", "fore:#0000FF,bold"},
-                          {"style.129", "back:#000000"},
-                          {"style.130", "fore:#FFFFFF"}}));
+  writeFile(folder / "Demo.xml", propertyFile({{"lexer", "cpp"},
+                                               {"shared", "int long"},
+                                               {"keywords", "$(shared) char"},
+                                               {"keywords.1", "ignored"},
+                                               {"keywords.2", ""},
+                                               {"keywords.3", "$(missing)"},
+                                               {"keywords.4", "$(keywords)  $(shared)"},
+                                               {"keywords.9", "nine"},
+                                               {"style.5", "fore:#0000FF,bold"},
+                                               {"style.129", "back:#000000"},
+                                               {"style.130", "fore:#FFFFFF"}}));
   EXPECT_TRUE(apply("Demo"));
   EXPECT_THAT(recorder.messages,
               ElementsAre("4006(0,\"cpp\")", "4005(0,\"int long char\")", "4005(4,\"int long char  int long\")",
@@ -61,14 +59,17 @@ TEST_F(ScintillaSchemeTest, SendsLexerKeywordsStylesThenRecolours) {
 TEST_F(ScintillaSchemeTest, MissingLexerSendsAnEmptyName) {
   writeFile(folder / ".xml", propertyFile({{"style.0", "fore:#FF0000"}}));
   EXPECT_TRUE(apply(""));  // the empty name addresses ".xml"
-  EXPECT_THAT(recorder.messages, ElementsAre("4006(0,\"\")", "2051(0,255)", "2052(0,16777215)", "2060(0,0)",
-                                             "4003(0,-1)"));
+  EXPECT_THAT(recorder.messages,
+              ElementsAre("4006(0,\"\")", "2051(0,255)", "2052(0,16777215)", "2060(0,0)", "4003(0,-1)"));
 }
 
 TEST_F(ScintillaSchemeTest, CyclicAndUnusableReferencesEnd) {
   // A cycle, and names that select no element (a number, an empty step) without raising.
-  writeFile(folder / "Loop.xml", propertyFile({{"lexer", "cpp"}, {"a", "x $(b)"}, {"b", "$(a) y"},
-                                               {"keywords", "$(a)"}, {"keywords.2", "w $(1x) $(a..b)"}}));
+  writeFile(folder / "Loop.xml", propertyFile({{"lexer", "cpp"},
+                                               {"a", "x $(b)"},
+                                               {"b", "$(a) y"},
+                                               {"keywords", "$(a)"},
+                                               {"keywords.2", "w $(1x) $(a..b)"}}));
   EXPECT_TRUE(apply("Loop"));
   EXPECT_THAT(recorder.only(4005), ElementsAre("4005(0,\"x  y\")", "4005(2,\"w  \")"));
   EXPECT_THAT(recorder.only(4003), ElementsAre("4003(0,-1)"));
@@ -82,9 +83,15 @@ TEST_F(ScintillaSchemeTest, RefusalsReadAndSendNothing) {
   writeFile(folder / "sub" / "Inner.xml", valid);
   writeFile(folder / "Broken.xml", "<Scheme><lexer>cpp</Scheme>");
   std::filesystem::create_directories(folder / "Folder.xml");
-  const std::string refused[] = {"../Outside", ".Hidden", "sub/Inner", "sub\\Inner",
-                                 (folder.parent_path() / "Outside").string(), std::string("Outside\0x", 9),
-                                 "Absent", "Broken", "Folder"};
+  const std::string refused[] = {"../Outside",
+                                 ".Hidden",
+                                 "sub/Inner",
+                                 "sub\\Inner",
+                                 (folder.parent_path() / "Outside").string(),
+                                 std::string("Outside\0x", 9),
+                                 "Absent",
+                                 "Broken",
+                                 "Folder"};
   for (const auto& name : refused) {
     EXPECT_FALSE(apply(name)) << name;
     EXPECT_THAT(recorder.messages, IsEmpty()) << name;

@@ -3,13 +3,13 @@
 // messages held back, and the fall-back to config.xml.
 
 #include "articles/ScintillaSettings.h"
+
 #include "tests/articles/ScintillaTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <array>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <array>
 #include <set>
 #include <string>
 #include <vector>
@@ -109,34 +109,89 @@ TEST_F(ScintillaSettingsTest, EmptyFileSendsEveryKeyAsItsDefaultInOrder) {
 
 TEST_F(ScintillaSettingsTest, FullFileSendsEveryValueWithItsReading) {
   const Elements full = {
-      {"scroll.h.scrollbar.visible", "true"}, {"scroll.v.scrollbar.visible", "TRUE"}, {"scroll.x.offset", "5"},
-      {"scroll.width", "640"}, {"scroll.endatlastline", "true"}, {"whitespace.view", "true"},
-      {"whitespace.use.colour.fore", "#102030"}, {"whitespace.use.colour.back", "3"},
-      {"mouse.down.capture", "true"}, {"line.eol.mode", "true"}, {"line.eol.view", "true"},
-      {"text.style.bits", "7"}, {"style.common.start", "33"}, {"style.common.end", "34"},
-      {"style.33", "fore:#FF0000"}, {"style.34", "back:#0000FF,font:Courier New,size:12,bold,notitalic,case:u"},
-      {"caret.fore", "#00FF00"}, {"caret.line.visible", "true"}, {"caret.line.back", "#FFFFE0"},
-      {"caret.line.back.alpha", "128"}, {"caret.period", "500"}, {"caret.width", "2"}, {"caret.sticky", "true"},
-      {"sel.colour.fore", "#FFFFFF"}, {"sel.colour.back", "#3399FF"}, {"sel.alpha", "256"},
-      {"sel.eolfilled", "true"}, {"hotspot.active.use.colour.fore", "#0000FF"},
-      {"hotspot.active.use.colour.back", "#FFFFFF"}, {"hotspot.active.underline", "true"},
-      {"hotspot.singleline", "true"}, {"control.char.symbol", "true"}, {"margin.left", "3"},
-      {"margin.right", "4"}, {"margin.0.type", "1"}, {"margin.0.visible", "true"}, {"margin.0.width", "40"},
-      {"margin.0.mask", "0"}, {"margin.0.sensitive", "false"}, {"margin.1.type", "0"},
-      {"margin.1.visible", "false"}, {"margin.1.width", "16"}, {"margin.1.mask", "1"}, {"margin.2.type", "0"},
-      {"margin.2.visible", "true"}, {"margin.2.width", "14"}, {"margin.2.mask", "-33554432"},
-      {"margin.2.sensitive", "true"}, {"margin.fold.colour", "#E0E0E0"}, {"margin.fold.use.colour", "true"},
-      {"margin.fold.highlight.colour", "#FFFFFF"}, {"margin.fold.use.highlight.colour", "#000001"},
-      {"tab.width", "4"}, {"tab.use", "true"}, {"indent.width", "2"}, {"indent.tab.indent", "true"},
-      {"indent.backspace.unindent", "true"}, {"indent.indentation.guide.view", "true"},
-      {"indent.highlight.guide", "true"}, {"print.magnification", "2"}, {"print.colour.mode", "true"},
-      {"print.wrap.mode", "true"}, {"fold.flags", "16"}, {"fold.style", "circle"}, {"fold.fold", "1"},
-      {"fold.compact", "0"}, {"fold.comment", "1"}, {"line.wrap.mode", "true"},
-      {"line.wrap.visual.flags", "true"}, {"line.wrap.visual.flags.location", "true"},
-      {"line.wrap.startindent", "4"}, {"line.wrap.layout.cache", "2"}, {"line.wrap.split", "true"},
-      {"line.edge.mode", "true"}, {"line.edge.column", "80"}, {"line.edge.back", "#C0C0C0"},
-      {"popup.use", "false"}, {"use.palette", "true"}, {"buffered.draw", "true"}, {"two.phase.draw", "true"},
-      {"code.page", "65001"}, {"word.chars", "abc_"}, {"whitespace.chars", "-"},
+      {"scroll.h.scrollbar.visible", "true"},
+      {"scroll.v.scrollbar.visible", "TRUE"},
+      {"scroll.x.offset", "5"},
+      {"scroll.width", "640"},
+      {"scroll.endatlastline", "true"},
+      {"whitespace.view", "true"},
+      {"whitespace.use.colour.fore", "#102030"},
+      {"whitespace.use.colour.back", "3"},
+      {"mouse.down.capture", "true"},
+      {"line.eol.mode", "true"},
+      {"line.eol.view", "true"},
+      {"text.style.bits", "7"},
+      {"style.common.start", "33"},
+      {"style.common.end", "34"},
+      {"style.33", "fore:#FF0000"},
+      {"style.34", "back:#0000FF,font:Courier New,size:12,bold,notitalic,case:u"},
+      {"caret.fore", "#00FF00"},
+      {"caret.line.visible", "true"},
+      {"caret.line.back", "#FFFFE0"},
+      {"caret.line.back.alpha", "128"},
+      {"caret.period", "500"},
+      {"caret.width", "2"},
+      {"caret.sticky", "true"},
+      {"sel.colour.fore", "#FFFFFF"},
+      {"sel.colour.back", "#3399FF"},
+      {"sel.alpha", "256"},
+      {"sel.eolfilled", "true"},
+      {"hotspot.active.use.colour.fore", "#0000FF"},
+      {"hotspot.active.use.colour.back", "#FFFFFF"},
+      {"hotspot.active.underline", "true"},
+      {"hotspot.singleline", "true"},
+      {"control.char.symbol", "true"},
+      {"margin.left", "3"},
+      {"margin.right", "4"},
+      {"margin.0.type", "1"},
+      {"margin.0.visible", "true"},
+      {"margin.0.width", "40"},
+      {"margin.0.mask", "0"},
+      {"margin.0.sensitive", "false"},
+      {"margin.1.type", "0"},
+      {"margin.1.visible", "false"},
+      {"margin.1.width", "16"},
+      {"margin.1.mask", "1"},
+      {"margin.2.type", "0"},
+      {"margin.2.visible", "true"},
+      {"margin.2.width", "14"},
+      {"margin.2.mask", "-33554432"},
+      {"margin.2.sensitive", "true"},
+      {"margin.fold.colour", "#E0E0E0"},
+      {"margin.fold.use.colour", "true"},
+      {"margin.fold.highlight.colour", "#FFFFFF"},
+      {"margin.fold.use.highlight.colour", "#000001"},
+      {"tab.width", "4"},
+      {"tab.use", "true"},
+      {"indent.width", "2"},
+      {"indent.tab.indent", "true"},
+      {"indent.backspace.unindent", "true"},
+      {"indent.indentation.guide.view", "true"},
+      {"indent.highlight.guide", "true"},
+      {"print.magnification", "2"},
+      {"print.colour.mode", "true"},
+      {"print.wrap.mode", "true"},
+      {"fold.flags", "16"},
+      {"fold.style", "circle"},
+      {"fold.fold", "1"},
+      {"fold.compact", "0"},
+      {"fold.comment", "1"},
+      {"line.wrap.mode", "true"},
+      {"line.wrap.visual.flags", "true"},
+      {"line.wrap.visual.flags.location", "true"},
+      {"line.wrap.startindent", "4"},
+      {"line.wrap.layout.cache", "2"},
+      {"line.wrap.split", "true"},
+      {"line.edge.mode", "true"},
+      {"line.edge.column", "80"},
+      {"line.edge.back", "#C0C0C0"},
+      {"popup.use", "false"},
+      {"use.palette", "true"},
+      {"buffered.draw", "true"},
+      {"two.phase.draw", "true"},
+      {"code.page", "65001"},
+      {"word.chars", "abc_"},
+      {"whitespace.chars", "-"},
   };
   const Messages expected = concat({
       {"2058(0,0)", "2050(0,0)", "2005(0,0)"},
@@ -162,10 +217,8 @@ TEST_F(ScintillaSettingsTest, FullFileSendsEveryValueWithItsReading) {
       foldMarkers(kCircleMarkers),
       {"4004(\"fold\",\"1\")", "4004(\"fold.compact\",\"0\")", "4004(\"fold.comment\",\"1\")"},
       // no line split (2289): a setting never edits the text
-      {"2268(1,0)", "2460(1,0)", "2462(1,0)", "2464(4,0)", "2272(2,0)", "2363(1,0)", "2361(80,0)",
-       "2365(12632256,0)"},
-      {"2371(0,0)", "2039(1,0)", "2035(1,0)", "2284(1,0)", "2037(65001,0)", "2077(0,\"abc_\")",
-       "2443(0,\"-\")"},
+      {"2268(1,0)", "2460(1,0)", "2462(1,0)", "2464(4,0)", "2272(2,0)", "2363(1,0)", "2361(80,0)", "2365(12632256,0)"},
+      {"2371(0,0)", "2039(1,0)", "2035(1,0)", "2284(1,0)", "2037(65001,0)", "2077(0,\"abc_\")", "2443(0,\"-\")"},
   });
   EXPECT_THAT(apply(full), ElementsAreArray(expected));
 }
@@ -178,10 +231,8 @@ TEST_F(ScintillaSettingsTest, OddReadingsAreKept) {
   };
   const Case cases[] = {
       {"line.eol.mode", "1", "2031(0,0)"},  // only "true" selects CR; LF cannot be reached
-      {"line.eol.mode", "True", "2031(1,0)"},
-      {"print.magnification", "true", "2146(1,0)"},
-      {"tab.width", " 12px", "2036(12,0)"},
-      {"caret.fore", "ff0000", "2069(0,0)"},  // no leading '#'
+      {"line.eol.mode", "True", "2031(1,0)"}, {"print.magnification", "true", "2146(1,0)"},
+      {"tab.width", " 12px", "2036(12,0)"},   {"caret.fore", "ff0000", "2069(0,0)"},  // no leading '#'
       {"code.page", "abc", "2037(0,0)"},
   };
   for (const Case& c : cases) {
@@ -213,7 +264,8 @@ TEST_F(ScintillaSettingsTest, CommonStyleRangeIsInclusiveAndBounded) {
 }
 
 TEST_F(ScintillaSettingsTest, StyleFlagsAreSentOnlyWhenTheStyleSaysSo) {
-  const Elements elements = {{"style.common.start", "5"}, {"style.common.end", "5"},
+  const Elements elements = {{"style.common.start", "5"},
+                             {"style.common.end", "5"},
                              {"style.5", "underlined,noteolfilled,visible:yes,changeable,case:l,size:0,font:"}};
   EXPECT_THAT(commonStyles(elements), ElementsAre("2051(5,0)", "2052(5,16777215)", "2059(5,1)", "2057(5,0)",
                                                   "2074(5,0)", "2099(5,1)", "2060(5,2)"));

@@ -1,13 +1,13 @@
 // The factory that makes back ends by name. Each test case runs in a process of its own
 // and ends with a normal exit, which the factory's lifetime must allow.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "database/DatabaseFactory.h"
+
 #include "database/CSqlite3Connect.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #include "tests/database/DatabaseTestSupport.h"
 
-#include <gtest/gtest.h>
+#include "tests/database/SqliteTool.h"
 
 #include <fstream>
-
-#include "tests/database/SqliteTool.h"
+#include <gtest/gtest.h>
 
 namespace dbtest {
 

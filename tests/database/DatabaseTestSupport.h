@@ -1,13 +1,13 @@
 #pragma once
 // Small helpers shared by the database tests: fresh databases, whole trees, files.
 
+#include "database/CSqlite3Connect.h"
+#include "tests/support/TestEnvironment.h"
+
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "database/CSqlite3Connect.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace dbtest {
 

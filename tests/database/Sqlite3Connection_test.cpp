@@ -1,15 +1,14 @@
 // Creating, opening and closing database files, their schemas, their text encoding and
 // the transaction bracket, checked against the sqlite3 tool.
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <thread>
-
 #include "platform/SqliteConnection.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -64,10 +63,10 @@ TEST(Sqlite3Create, FailsWhereNoFileCanBeAndLeavesTheObjectClosed) {
   auto folder = qvtest::freshFolder();
   fs::create_directory(folder / "folder.adb");
   dbtest::writeFile(folder / "plain.txt", "a file");
-  const fs::path failing[] = {fs::path(),                          // no name at all
-                              folder / "folder.adb",              // a directory where the file should be
-                              folder / "missing" / "a.adb",       // a folder that does not exist
-                              folder / "plain.txt" / "a.adb"};    // a file where a folder should be
+  const fs::path failing[] = {fs::path(),                       // no name at all
+                              folder / "folder.adb",            // a directory where the file should be
+                              folder / "missing" / "a.adb",     // a folder that does not exist
+                              folder / "plain.txt" / "a.adb"};  // a file where a folder should be
   for (const auto& path : failing) {
     CSqlite3Connect db;
     EXPECT_FALSE(db.Create(path.string(), {}, {}, {})) << path;

@@ -1,14 +1,14 @@
 // Article content: three files and a language name stored in, and loaded from, a real
 // article database.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include "platform/SqliteConnection.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -49,8 +49,9 @@ class Sqlite3ArticleContent : public ::testing::Test {
   }
   std::string tool(const std::string& sql) { return runSqliteTool(file_, sql); }
   std::string contentRows() {
-    return tool("SELECT id, node_id, typeof(html_text), hex(html_text), hex(rich_text), hex(code), language, "
-                "typeof(language) FROM content_table ORDER BY id;");
+    return tool(
+        "SELECT id, node_id, typeof(html_text), hex(html_text), hex(rich_text), hex(code), language, "
+        "typeof(language) FROM content_table ORDER BY id;");
   }
 
   fs::path folder_, file_;
@@ -138,9 +139,9 @@ TEST_F(Sqlite3ArticleContent, LoadingAnArticleThatWasNeverSavedWritesNothing) {
 TEST_F(Sqlite3ArticleContent, ALoadThatCannotWriteTheCodeFileAnswersFalse) {
   ASSERT_TRUE(save({"<p>h</p>", "rich", "code", "Rust"}));
   fs::create_directory(folder_ / "folder");
-  const fs::path unwritable[] = {folder_ / "folder",                   // a directory where the file should be
-                                 folder_ / "no" / "code",              // a folder that does not exist
-                                 fs::path("/dev/full")};               // every write fails: the disk is full
+  const fs::path unwritable[] = {folder_ / "folder",       // a directory where the file should be
+                                 folder_ / "no" / "code",  // a folder that does not exist
+                                 fs::path("/dev/full")};   // every write fails: the disk is full
   for (const auto& code : unwritable) {
     fs::remove(out("html"));
     fs::remove(out("rtf"));

@@ -1,10 +1,10 @@
 // Tree operations on real article and book databases.
 
-#include <gtest/gtest.h>
-
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -36,8 +36,14 @@ class Sqlite3BookTree : public TreeTest {
 };
 
 const char* const kAwkwardNames[] = {
-    "it's", "say \"hi\"", "C:\\books\\a.pdf", "100% done %1% %s", "Grüße 日本語 🙂", "",
-    "x'); DROP TABLE tree_table; --", "line\nbreak\ttab",
+    "it's",
+    "say \"hi\"",
+    "C:\\books\\a.pdf",
+    "100% done %1% %s",
+    "Grüße 日本語 🙂",
+    "",
+    "x'); DROP TABLE tree_table; --",
+    "line\nbreak\ttab",
 };
 
 TEST_F(Sqlite3ArticleTree, NamesAreStoredExactlyAsGivenAndReadByTheTool) {
@@ -54,8 +60,8 @@ TEST_F(Sqlite3ArticleTree, NamesAreStoredExactlyAsGivenAndReadByTheTool) {
     EXPECT_EQ(nodes[2 * i + 1].name, kAwkwardNames[i]);
   }
   // The tool reads the same texts, so files move both ways.
-  std::string viaTool = runSqliteTool(
-      file_, "SELECT group_concat(name, char(31)) FROM tree_table GROUP BY (id+1)/2 ORDER BY min(id);");
+  std::string viaTool =
+      runSqliteTool(file_, "SELECT group_concat(name, char(31)) FROM tree_table GROUP BY (id+1)/2 ORDER BY min(id);");
   std::string expectedTool;
   for (const char* name : kAwkwardNames) expectedTool += std::string(name) + "\x1f" + name + "\n";
   EXPECT_EQ(viaTool, expectedTool);
@@ -277,10 +283,8 @@ TEST_P(Sqlite3StageDeletionFailure, LeavesTheDatabaseAsItWas) {
 const StageDeletionFault kStageDeletionFaults[] = {
     {"MoveAborted", "CREATE TRIGGER t BEFORE UPDATE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
     {"MoveFails", "CREATE TRIGGER t BEFORE UPDATE ON tree_table BEGIN INSERT INTO missing VALUES (1); END;"},
-    {"DeleteAbortedAfterTheMove",
-     "CREATE TRIGGER t BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
-    {"DeleteFailsAfterTheMove",
-     "CREATE TRIGGER t BEFORE DELETE ON tree_table BEGIN SELECT RAISE(FAIL, 'no'); END;"},
+    {"DeleteAbortedAfterTheMove", "CREATE TRIGGER t BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+    {"DeleteFailsAfterTheMove", "CREATE TRIGGER t BEFORE DELETE ON tree_table BEGIN SELECT RAISE(FAIL, 'no'); END;"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, Sqlite3StageDeletionFailure,

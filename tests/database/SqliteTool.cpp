@@ -1,13 +1,12 @@
 #include "tests/database/SqliteTool.h"
 
-#include <gtest/gtest.h>
+#include <chrono>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;

@@ -2,10 +2,9 @@
 // The sqlite3 command-line tool as an independent reader and writer of database files,
 // and as a second process that holds a lock.
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 
 namespace dbtest {
 

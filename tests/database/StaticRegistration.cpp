@@ -2,11 +2,10 @@
 // application's panes do: the back ends must still have registered themselves, although
 // the linker keeps only what a program refers to from a static library.
 
-#include <gtest/gtest.h>
-
-#include <memory>
-
 #include "database/DatabaseFactory.h"
+
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 

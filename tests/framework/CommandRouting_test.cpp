@@ -1,13 +1,5 @@
 // Command routing along the active chain, the update pass, menus from resources,
 // tabs and title of the MDI frame, and private messages.
-#include <QAction>
-#include <QMdiArea>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTabBar>
-#include <QThread>
-#include <QtTest/QTest>
-
 #include "framework/Application.h"
 #include "framework/CommandActions.h"
 #include "framework/MdiFrame.h"
@@ -17,6 +9,14 @@
 #include "tests/framework/FrameworkTests.h"
 #include "tests/framework/TestDocuments.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QThread>
+#include <QtTest/QTest>
 
 using namespace framework;
 

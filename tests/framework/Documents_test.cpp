@@ -1,9 +1,5 @@
 // Document templates and the document manager: template choice by extension, the order
 // of an open, a new document per open, failed opens, and closing with Save-changes.
-#include <QMdiArea>
-#include <QTabBar>
-#include <QtTest/QTest>
-
 #include "framework/Application.h"
 #include "framework/DocumentManager.h"
 #include "framework/MdiFrame.h"
@@ -12,6 +8,10 @@
 #include "tests/framework/FrameworkTests.h"
 #include "tests/framework/TestDocuments.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QMdiArea>
+#include <QTabBar>
+#include <QtTest/QTest>
 
 using namespace framework;
 
@@ -56,12 +56,18 @@ class DocumentTest : public QObject {
   void extensionIsTheTextFromTheLastDot_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("extension");
-    QTest::newRow("upper case") << "/x/RFC868.TXT" << ".TXT";
-    QTest::newRow("dot only name") << "/x/.txt" << ".txt";
-    QTest::newRow("two dots") << "/x/a.b.xml" << ".xml";
-    QTest::newRow("none") << "/x/README" << "";
-    QTest::newRow("dot in folder only") << "/x.d/README" << "";
-    QTest::newRow("trailing dot") << "/x/name." << ".";
+    QTest::newRow("upper case") << "/x/RFC868.TXT"
+                                << ".TXT";
+    QTest::newRow("dot only name") << "/x/.txt"
+                                   << ".txt";
+    QTest::newRow("two dots") << "/x/a.b.xml"
+                              << ".xml";
+    QTest::newRow("none") << "/x/README"
+                          << "";
+    QTest::newRow("dot in folder only") << "/x.d/README"
+                                        << "";
+    QTest::newRow("trailing dot") << "/x/name."
+                                  << ".";
   }
   void extensionIsTheTextFromTheLastDot() {
     QFETCH(QString, path);

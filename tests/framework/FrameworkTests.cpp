@@ -2,6 +2,8 @@
 
 namespace frameworktest {
 
-std::vector<QObject*> allTests() { return {makeCommandRoutingTest(), makeDocumentTest(), makeMessageTest(), makeStringsTest()}; }
+std::vector<QObject*> allTests() {
+  return {makeCommandRoutingTest(), makeDocumentTest(), makeMessageTest(), makeStringsTest()};
+}
 
 }  // namespace frameworktest

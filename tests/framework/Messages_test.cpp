@@ -1,16 +1,16 @@
 // Message boxes: scripted answers, default answers, and boxes asked for on a worker
 // thread, which run on the GUI thread.
-#include <QThread>
-#include <QtTest/QTest>
-#include <atomic>
-
+#include "framework/CommandActions.h"
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
-#include "framework/CommandActions.h"
 #include "resources/ResourceIds.h"
 #include "tests/framework/FrameworkTests.h"
 
 #include <QMenu>
+#include <QThread>
+#include <QtTest/QTest>
+
+#include <atomic>
 
 using namespace framework;
 
@@ -28,8 +28,8 @@ class MessageTest : public QObject {
     QCOMPARE(MessageService::show(QStringLiteral("second?"), QMessageBox::Yes | QMessageBox::No), QMessageBox::Yes);
     QCOMPARE(MessageService::showString(res::IDS_RFC_NOT_FOUND, QMessageBox::Ok, MessageIcon::Error),
              QMessageBox::Ok);  // queue empty: the default button
-    QCOMPARE(messages.texts(), (QStringList{"first?", "second?",
-                                            "Sorry, Brenwick Quirevault cannot find the specify RFC document."}));
+    QCOMPARE(messages.texts(),
+             (QStringList{"first?", "second?", "Sorry, Brenwick Quirevault cannot find the specify RFC document."}));
     QCOMPARE(messages.shown().back().icon, MessageIcon::Error);
   }
 
@@ -69,8 +69,9 @@ class MessageTest : public QObject {
 
   void postedBoxesShowLaterOnTheGuiThread() {
     ScriptedMessages messages;
-    std::unique_ptr<QThread> worker(
-        QThread::create([] { MessageService::post({QStringLiteral("posted"), QMessageBox::Ok, {}, {}, {}}); }));
+    std::unique_ptr<QThread> worker(QThread::create([] {
+      MessageService::post({QStringLiteral("posted"), QMessageBox::Ok, {}, {}, {}});
+    }));
     worker->start();
     worker->wait();
     QVERIFY(messages.shown().empty());

@@ -1,11 +1,12 @@
 // The string table's texts that messages and files depend on, and the split of its
 // compound entries.
-#include <QtTest/QTest>
+#include "framework/Strings.h"
 
 #include "framework/CommandActions.h"
-#include "framework/Strings.h"
 #include "resources/ResourceIds.h"
 #include "tests/framework/FrameworkTests.h"
+
+#include <QtTest/QTest>
 
 using namespace framework;
 
@@ -18,16 +19,19 @@ class StringsTest : public QObject {
   void textsAreExact_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("text");
-    QTest::newRow("100, two blanks") << res::IDS_OLE_INIT_FAILED
-                                     << "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
+    QTest::newRow("100, two blanks")
+        << res::IDS_OLE_INIT_FAILED
+        << "OLE initialization failed.  Make sure that the OLE libraries are the correct version.";
     QTest::newRow("101") << res::IDS_PRODUCT_TITLE << "Brenwick Quirevault 2009 Atelier Edition";
     QTest::newRow("57344") << res::AFX_IDS_APP_TITLE << "Brenwick Quirevault 2009 Atelier Edition";
-    QTest::newRow("103") << res::IDS_RFC_NOT_FOUND << "Sorry, Brenwick Quirevault cannot find the specify RFC document.";
+    QTest::newRow("103") << res::IDS_RFC_NOT_FOUND
+                         << "Sorry, Brenwick Quirevault cannot find the specify RFC document.";
     QTest::newRow("104") << res::IDS_SOCKETS_INIT_FAILED << "Windows sockets initialization failed.";
     QTest::newRow("116") << res::IDS_CONFIRM_DELETE_ARTICLE
                          << "Do you want to delete the article \"%s\" ? It cannot be recovered if has been deleted.";
-    QTest::newRow("118, no blank before ?") << res::IDS_CONFIRM_DELETE_BOOK
-                                            << "Do you want to delete the book \"%s\"? It cannot be recovered if has been deleted.";
+    QTest::newRow("118, no blank before ?")
+        << res::IDS_CONFIRM_DELETE_BOOK
+        << "Do you want to delete the book \"%s\"? It cannot be recovered if has been deleted.";
     QTest::newRow("missing") << 1 << "";
   }
   void textsAreExact() {

@@ -1,8 +1,8 @@
 #include "tests/framework/TestDocuments.h"
 
-#include <fstream>
-
 #include "tests/support/TestEnvironment.h"
+
+#include <fstream>
 
 namespace frameworktest {
 

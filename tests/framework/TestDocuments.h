@@ -1,11 +1,11 @@
 #pragma once
 // A small document kind for the framework tests: it records what happened to it.
 
-#include <QStringList>
-
 #include "framework/ChildFrame.h"
 #include "framework/Document.h"
 #include "framework/View.h"
+
+#include <QStringList>
 
 namespace frameworktest {
 

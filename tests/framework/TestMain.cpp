@@ -1,8 +1,8 @@
 // Runs every test class of the framework tests under one application object.
-#include <QtTest/QTest>
-
 #include "framework/Application.h"
 #include "tests/framework/FrameworkTests.h"
+
+#include <QtTest/QTest>
 
 int main(int argc, char** argv) {
   framework::Application app(argc, argv);

@@ -1,10 +1,10 @@
 #include "net/CHttpDownloadClient.h"
+
 #include "net/HttpMessage.h"
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 #include <variant>
 

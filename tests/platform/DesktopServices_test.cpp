@@ -1,11 +1,12 @@
 // Opening with the desktop: the opener gets the target as its one argument.
 
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-
 #include "platform/DesktopServices.h"
+
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 
 namespace {
 

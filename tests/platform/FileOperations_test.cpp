@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
-#include <thread>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -17,9 +17,7 @@ namespace {
 
 class FileOperations : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = qvtest::freshFolder();
-  }
+  void SetUp() override { folder_ = qvtest::freshFolder(); }
   static std::string read(const fs::path& p) {
     std::string content;
     std::error_code ec;

@@ -1,12 +1,12 @@
 // Loading shared libraries by absolute path only.
 
-#include <gtest/gtest.h>
-#include <dlfcn.h>
-
-#include <fstream>
-
 #include "platform/LibraryLoader.h"
+
 #include "tests/support/TestEnvironment.h"
+
+#include <dlfcn.h>
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,16 +1,17 @@
 // Starting programs with an argument vector: arguments arrive untouched, children are
 // reaped, failures to start are reported.
 
-#include <gtest/gtest.h>
-#include <fcntl.h>
+#include "platform/ProcessLauncher.h"
+
+#include "tests/support/RecordingScript.h"
+#include "tests/support/TestEnvironment.h"
+
 #include <csignal>
+#include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "platform/ProcessLauncher.h"
-#include "tests/support/RecordingScript.h"
-#include "tests/support/TestEnvironment.h"
 
 namespace {
 
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 TEST(ProcessLauncherTest, PassesEveryArgumentVerbatimWithoutAShell) {
   const fs::path folder = qvtest::freshFolder();
   const fs::path script = qvtest::writeRecordingScript(folder, 3);
-  const std::vector<std::string> arguments = {"--checkonly", "two words", "quote\"s' and $(touch pwned)",
-                                              "; rm -rf /tmp/x", "*", ""};
+  const std::vector<std::string> arguments = {"--checkonly",     "two words", "quote\"s' and $(touch pwned)",
+                                              "; rm -rf /tmp/x", "*",         ""};
   const fs::path work = qvtest::freshFolder("working folder");
   platform::LaunchedProcess launched;
   std::error_code ec;
@@ -80,7 +81,8 @@ TEST(ProcessLauncherTest, FindsBareNamesOnThePathAndKeepsDescriptorsPrivate) {
 
 TEST(ProcessLauncherTest, ChildStartsWithCleanSignalsAndUnknownStatusIsNoSuccess) {
   const fs::path folder = qvtest::freshFolder();
-  const fs::path script = qvtest::writeRecordingScript(folder, 0, 
+  const fs::path script = qvtest::writeRecordingScript(
+      folder, 0,
       // Shell built-ins only: a command it forks would catch the shell with all signals blocked.
       "while read -r name value; do case $name in SigBlk:|SigIgn:) echo \"$name\t$value\" >> \"$out\";; esac; "
       "done < /proc/$$/status\n");

@@ -1,13 +1,13 @@
 // The registry over per-hive settings files, pointed at a scratch folder.
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "platform/Registry.h"
+
 #include "platform/RegistryProfile.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST_F(RegistryTest, ValuesAreStoredOnDiskAndReadIgnoringCase) {
   ASSERT_TRUE(key.writeString("InstallPath", "/opt/quirevault/updater"));
   ASSERT_TRUE(key.writeInteger("Count", -42));
   ASSERT_TRUE(key.writeString("Odd", "a=b; c\\d \"e\" [f] %g \xE2\x82\xAC"));
-  EXPECT_NE(fileText(folder_ / "HKEY_LOCAL_MACHINE.ini").find("InstallPath=/opt/quirevault/updater"), std::string::npos);
+  EXPECT_NE(fileText(folder_ / "HKEY_LOCAL_MACHINE.ini").find("InstallPath=/opt/quirevault/updater"),
+            std::string::npos);
 
   const auto again = RegistryKey::open(RegistryHive::LocalMachine, "software\\BRENWICK SOFTWARE\\updater");
   EXPECT_EQ(again.readString("installpath"), "/opt/quirevault/updater");
@@ -127,8 +128,8 @@ TEST_F(RegistryTest, ProfileReadsAndWritesSectionEntries) {
   ASSERT_TRUE(profile.writeString("Settings", "Huge", "99999999999"));
   EXPECT_EQ(profile.getString("settings", "name", ""), "value");
   EXPECT_EQ(profile.getInt("Settings", "Width", 0), 640);
-  EXPECT_EQ(profile.getInt("Settings", "Name", 5), 5);   // not a number
-  EXPECT_EQ(profile.getInt("Settings", "Huge", 5), 5);   // beyond int
+  EXPECT_EQ(profile.getInt("Settings", "Name", 5), 5);  // not a number
+  EXPECT_EQ(profile.getInt("Settings", "Huge", 5), 5);  // beyond int
   EXPECT_EQ(RegistryKey::open(RegistryHive::CurrentUser, "Software\\Brenwick Software\\Quirevault\\Settings")
                 .readInteger("Width"),
             640);

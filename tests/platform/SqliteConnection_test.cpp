@@ -1,13 +1,13 @@
 // The SQLite wrapper on real database files.
 
-#include <gtest/gtest.h>
-
-#include <fstream>
-
 #include "platform/SqliteConnection.h"
+
 #include "platform/SqliteError.h"
 #include "platform/SqliteSavepoint.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -56,9 +56,9 @@ TEST(SqliteConnectionClosed, EveryOperationRaisesDatabaseNotOpen) {
 TEST(SqliteConnectionOpen, FailedOpensLeaveTheConnectionClosedAndCreateNothing) {
   auto folder = qvtest::freshFolder();
   std::ofstream(folder / "plain.txt") << "not a folder";
-  const std::filesystem::path failing[] = {folder,                            // a directory
-                                           folder / "missing" / "x.db",       // a folder that does not exist
-                                           folder / "plain.txt" / "x.db"};    // a file where a folder should be
+  const std::filesystem::path failing[] = {folder,                          // a directory
+                                           folder / "missing" / "x.db",     // a folder that does not exist
+                                           folder / "plain.txt" / "x.db"};  // a file where a folder should be
   for (const auto& path : failing) {
     SqliteConnection db;
     auto error = raisedBy([&] { db.open(path); });

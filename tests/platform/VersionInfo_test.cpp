@@ -1,18 +1,18 @@
 // The version-information reader against real PE files (made from .rc files by the MinGW
 // resource compiler), our own stamped binaries, and damaged copies of both.
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/VersionInfo.h"
+
+#include "platform/LanguageId.h"
+#include "platform/VersionInfoFile.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <random>
-
-#include "platform/LanguageId.h"
-#include "platform/VersionInfo.h"
-#include "platform/VersionInfoFile.h"
-#include "tests/support/TestEnvironment.h"
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,16 +92,16 @@ TEST(PickVersionTranslationTest, FollowsThePreferenceOrder) {
     std::size_t expected;
   };
   const std::vector<Case> cases = {
-      {{}, 0x0804, 0},                                              // no pairs
-      {{{0x0409, 0x04B0}}, 0x0804, 0},                              // English only
-      {{{0x0409, 0x04B0}, {0x0804, 0x04B0}}, 0x0804, 1},            // exact match
-      {{{0x0409, 0x04B0}, {0x0809, 0x04B0}}, 0x0804, 1},            // last English pair
+      {{}, 0x0804, 0},                                    // no pairs
+      {{{0x0409, 0x04B0}}, 0x0804, 0},                    // English only
+      {{{0x0409, 0x04B0}, {0x0804, 0x04B0}}, 0x0804, 1},  // exact match
+      {{{0x0409, 0x04B0}, {0x0809, 0x04B0}}, 0x0804, 1},  // last English pair
       {{{0x0409, 0x04B0}, {0x0809, 0x04B0}}, 0x0000, 1},
-      {{{0x0404, 0x04B0}, {0x0409, 0x04B0}}, 0x0804, 0},            // same primary (Chinese) beats later English
-      {{{0x0404, 0x04B0}, {0x0C04, 0x04B0}}, 0x0804, 1},            // last of the same primary language
-      {{{0x0804, 0x03A8}, {0x0804, 0x04B0}}, 0x0804, 0},            // first exact match
-      {{{0x0407, 0x04B0}, {0x040C, 0x04B0}}, 0x0804, 0},            // nothing fits: pair 0
-      {{{0x0409, 0x04B0}, {0x0000, 0x04B0}}, 0x0000, 1},            // the updater's neutral wish
+      {{{0x0404, 0x04B0}, {0x0409, 0x04B0}}, 0x0804, 0},  // same primary (Chinese) beats later English
+      {{{0x0404, 0x04B0}, {0x0C04, 0x04B0}}, 0x0804, 1},  // last of the same primary language
+      {{{0x0804, 0x03A8}, {0x0804, 0x04B0}}, 0x0804, 0},  // first exact match
+      {{{0x0407, 0x04B0}, {0x040C, 0x04B0}}, 0x0804, 0},  // nothing fits: pair 0
+      {{{0x0409, 0x04B0}, {0x0000, 0x04B0}}, 0x0000, 1},  // the updater's neutral wish
       {{{0x0409, 0x04B0}, {0x0400, 0x04B0}, {0x0809, 0x04B0}}, 0x0000, 1},  // English after same primary loses
   };
   for (std::size_t i = 0; i < cases.size(); ++i)
@@ -110,9 +110,12 @@ TEST(PickVersionTranslationTest, FollowsThePreferenceOrder) {
 
 TEST(LanguageIdTest, MapsLocaleNames) {
   const std::vector<std::pair<std::string, std::uint16_t>> cases = {
-      {"en_US.UTF-8", 0x0409}, {"zh_CN.UTF-8", 0x0804}, {"zh_TW", 0x0404}, {"de_AT@euro", 0x0C07},
-      {"de", 0x0407},          {"fr_XX", 0x040C},       {"C", 0x0409},     {"POSIX", 0x0409},
-      {"C.UTF-8", 0x0409},     {"", 0x0409},            {"xx_YY", 0x0409}, {"en_GB.ISO-8859-1", 0x0809},
+      {"en_US.UTF-8", 0x0409}, {"zh_CN.UTF-8", 0x0804},
+      {"zh_TW", 0x0404},       {"de_AT@euro", 0x0C07},
+      {"de", 0x0407},          {"fr_XX", 0x040C},
+      {"C", 0x0409},           {"POSIX", 0x0409},
+      {"C.UTF-8", 0x0409},     {"", 0x0409},
+      {"xx_YY", 0x0409},       {"en_GB.ISO-8859-1", 0x0809},
   };
   for (const auto& [locale, id] : cases) EXPECT_EQ(platform::languageIdForLocale(locale), id) << locale;
 }
@@ -226,8 +229,14 @@ TEST_F(VersionInfoTest, FilesThatAreNotExecutablesGiveNothing) {
   const fs::path fifo = folder / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);  // must not block the open
   const std::vector<fs::path> files = {
-      folder / "missing.exe", folder, fifo, writeBytes(folder / "empty.exe", ""),
-      writeBytes(folder / "mz.exe", "MZ"), writeBytes(folder / "elf", "\x7F" "ELF"),
+      folder / "missing.exe",
+      folder,
+      fifo,
+      writeBytes(folder / "empty.exe", ""),
+      writeBytes(folder / "mz.exe", "MZ"),
+      writeBytes(folder / "elf",
+                 "\x7F"
+                 "ELF"),
       writeBytes(folder / "text.txt", "just some text that is long enough to have a header offset in it......"),
   };
   for (const auto& file : files) {
@@ -271,36 +280,41 @@ TEST_F(PeVersionInfoTest, DamagedFilesGiveNothing) {
   // windres puts the data entry (RVA, size, code page, reserved) just before the block.
   ASSERT_EQ(getU32(pe, block - 12), getU32(pe, block) & 0xFFFF);
   using Bytes = std::string&;
-  expectCorruptions(pe, {
-      {"no_mz", [](Bytes b) { b[0] = 'X'; }},
-      {"nt_offset_past_end", [](Bytes b) { putU32(b, 0x3C, 0xFFFFFFF0u); }},
-      {"no_pe_signature", [&](Bytes b) { b[nt] = 'X'; }},
-      {"unknown_magic", [&](Bytes b) { putU16(b, optional, 0x999); }},
-      {"two_directories", [&](Bytes b) { putU32(b, optional + 108, 2); }},
-      {"optional_header_cut", [&](Bytes b) { putU16(b, nt + 20, 8); }},
-      {"optional_header_past_end", [&](Bytes b) { putU16(b, nt + 20, 0xFFFF); }},
-      {"many_sections", [&](Bytes b) { putU16(b, nt + 6, 0xFFFF); }},
-      {"resources_outside_sections", [&](Bytes b) { putU32(b, resourceDirectory, 0x7FFFFFF0u); }},
-      {"huge_entry_counts", [&](Bytes b) { putU32(b, root + 12, 0xFFFFFFFFu); }},
-      {"type_entry_loops_to_root", [&](Bytes b) { putU32(b, root + 20, 0x80000000u); }},
-      {"type_entry_past_end", [&](Bytes b) { putU32(b, root + 20, 0xFFFFFFFFu); }},
-      {"type_is_data", [&](Bytes b) { putU32(b, root + 20, 0x00000010u); }},
-      {"no_version_type", [&](Bytes b) { putU32(b, root + 16, 17); }},
-      {"data_outside_sections", [&](Bytes b) {
-         // The data entry is the last 16 bytes before the block in windres output.
-         putU32(b, block - 16, 0x7FFFFFF0u);
-       }},
-      {"data_larger_than_section", [&](Bytes b) { putU32(b, block - 12, 0xFFFFFFFFu); }},
-      {"block_length_zero", [&](Bytes b) { putU16(b, block, 0); }},
-      {"block_length_past_data", [&](Bytes b) { putU16(b, block, 0xFFFF); }},
-      {"block_key_changed", [&](Bytes b) { b[block + 6] = 'X'; }},
-      {"strings_length_zero", [&](Bytes b) { putU16(b, strings, 0); }},
-      {"strings_length_too_small", [&](Bytes b) { putU16(b, strings, 3); }},
-      {"strings_past_parent", [&](Bytes b) { putU16(b, strings, 0xFFF0); }},
-      {"string_key_unterminated", [&](Bytes b) {
-         for (std::size_t i = fileVersion + 6; i < b.size(); ++i) if (b[i] == 0) b[i] = 'x';
-       }},
-  }, "1.2.3.4");
+  expectCorruptions(pe,
+                    {
+                        {"no_mz", [](Bytes b) { b[0] = 'X'; }},
+                        {"nt_offset_past_end", [](Bytes b) { putU32(b, 0x3C, 0xFFFFFFF0u); }},
+                        {"no_pe_signature", [&](Bytes b) { b[nt] = 'X'; }},
+                        {"unknown_magic", [&](Bytes b) { putU16(b, optional, 0x999); }},
+                        {"two_directories", [&](Bytes b) { putU32(b, optional + 108, 2); }},
+                        {"optional_header_cut", [&](Bytes b) { putU16(b, nt + 20, 8); }},
+                        {"optional_header_past_end", [&](Bytes b) { putU16(b, nt + 20, 0xFFFF); }},
+                        {"many_sections", [&](Bytes b) { putU16(b, nt + 6, 0xFFFF); }},
+                        {"resources_outside_sections", [&](Bytes b) { putU32(b, resourceDirectory, 0x7FFFFFF0u); }},
+                        {"huge_entry_counts", [&](Bytes b) { putU32(b, root + 12, 0xFFFFFFFFu); }},
+                        {"type_entry_loops_to_root", [&](Bytes b) { putU32(b, root + 20, 0x80000000u); }},
+                        {"type_entry_past_end", [&](Bytes b) { putU32(b, root + 20, 0xFFFFFFFFu); }},
+                        {"type_is_data", [&](Bytes b) { putU32(b, root + 20, 0x00000010u); }},
+                        {"no_version_type", [&](Bytes b) { putU32(b, root + 16, 17); }},
+                        {"data_outside_sections",
+                         [&](Bytes b) {
+                           // The data entry is the last 16 bytes before the block in windres output.
+                           putU32(b, block - 16, 0x7FFFFFF0u);
+                         }},
+                        {"data_larger_than_section", [&](Bytes b) { putU32(b, block - 12, 0xFFFFFFFFu); }},
+                        {"block_length_zero", [&](Bytes b) { putU16(b, block, 0); }},
+                        {"block_length_past_data", [&](Bytes b) { putU16(b, block, 0xFFFF); }},
+                        {"block_key_changed", [&](Bytes b) { b[block + 6] = 'X'; }},
+                        {"strings_length_zero", [&](Bytes b) { putU16(b, strings, 0); }},
+                        {"strings_length_too_small", [&](Bytes b) { putU16(b, strings, 3); }},
+                        {"strings_past_parent", [&](Bytes b) { putU16(b, strings, 0xFFF0); }},
+                        {"string_key_unterminated",
+                         [&](Bytes b) {
+                           for (std::size_t i = fileVersion + 6; i < b.size(); ++i)
+                             if (b[i] == 0) b[i] = 'x';
+                         }},
+                    },
+                    "1.2.3.4");
   // A translation value running past its node is no table: the main program then asks
   // the user's language, the updater gives up.
   std::string badTranslation = pe;
@@ -352,19 +366,25 @@ TEST_F(VersionInfoTest, DamagedElfNotesGiveNothing) {
   const std::size_t note = elf.find(std::string("Quirevault\0\0", 12)) - 12;
   const std::size_t block = note + 24;
   using Bytes = std::string&;
-  expectCorruptions(elf, {
-      {"big_endian", [](Bytes b) { b[5] = 2; }},
-      {"unknown_class", [](Bytes b) { b[4] = 7; }},
-      {"section_table_past_end", [](Bytes b) { putU32(b, 0x28, 0xFFFFFFF0u); putU32(b, 0x2C, 0x7FFFFFFFu); }},
-      {"section_entries_too_small", [](Bytes b) { putU16(b, 0x3A, 8); }},
-      {"extended_section_count", [&](Bytes b) { putU16(b, 0x3C, 0); }},
-      {"note_name_size_huge", [&](Bytes b) { putU32(b, note, 0xFFFFFFF0u); }},
-      {"note_description_size_huge", [&](Bytes b) { putU32(b, note + 4, 0xFFFFFFF0u); }},
-      {"note_of_another_type", [&](Bytes b) { putU32(b, note + 8, 1); }},
-      {"note_of_another_owner", [&](Bytes b) { b[note + 12] = 'X'; }},
-      {"block_length_zero", [&](Bytes b) { putU16(b, block, 0); }},
-      {"block_length_past_note", [&](Bytes b) { putU16(b, block, 0x4000); }},
-  }, QV_PROJECT_VERSION);
+  expectCorruptions(elf,
+                    {
+                        {"big_endian", [](Bytes b) { b[5] = 2; }},
+                        {"unknown_class", [](Bytes b) { b[4] = 7; }},
+                        {"section_table_past_end",
+                         [](Bytes b) {
+                           putU32(b, 0x28, 0xFFFFFFF0u);
+                           putU32(b, 0x2C, 0x7FFFFFFFu);
+                         }},
+                        {"section_entries_too_small", [](Bytes b) { putU16(b, 0x3A, 8); }},
+                        {"extended_section_count", [&](Bytes b) { putU16(b, 0x3C, 0); }},
+                        {"note_name_size_huge", [&](Bytes b) { putU32(b, note, 0xFFFFFFF0u); }},
+                        {"note_description_size_huge", [&](Bytes b) { putU32(b, note + 4, 0xFFFFFFF0u); }},
+                        {"note_of_another_type", [&](Bytes b) { putU32(b, note + 8, 1); }},
+                        {"note_of_another_owner", [&](Bytes b) { b[note + 12] = 'X'; }},
+                        {"block_length_zero", [&](Bytes b) { putU16(b, block, 0); }},
+                        {"block_length_past_note", [&](Bytes b) { putU16(b, block, 0x4000); }},
+                    },
+                    QV_PROJECT_VERSION);
   // Cut anywhere: the answer comes only once the note and its section header are in.
   const std::uint64_t sectionTable = getU32(elf, 0x28);
   std::size_t header = sectionTable;

@@ -2,9 +2,8 @@
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
-
 #include <condition_variable>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -15,7 +14,7 @@ namespace {
 
 // Collects what the fetcher signals, from whichever thread.
 class Outcomes {
-public:
+ public:
   CRFCDownload::Slot slot() {
     return [this](const std::string& path) {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -34,7 +33,7 @@ public:
     return m_paths;
   }
 
-private:
+ private:
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<std::string> m_paths;
@@ -73,8 +72,8 @@ TEST(RfcDownload, LocalFileIsSignalledAtOnceWithoutNetwork) {
   fs::create_directories(folder / "second");
   std::ofstream(folder / "second" / "rfc791.txt");  // empty, left by an interrupted run: still the document
   Outcomes outcomes;
-  CRFCDownload fetcher(791, locations({slashed(folder / "first"), slashed(folder / "second")},
-                                      {"http://127.0.0.1:1/"}));
+  CRFCDownload fetcher(791,
+                       locations({slashed(folder / "first"), slashed(folder / "second")}, {"http://127.0.0.1:1/"}));
   EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
   EXPECT_EQ(outcomes.all(), std::vector<std::string>{(folder / "second" / "rfc791.txt").string()});
   EXPECT_EQ(CRFCDownload::RunningWorkers(), 0);
@@ -86,9 +85,9 @@ TEST(RfcDownload, DownloadsIntoTheLastUsableFolderCreatingMissingOnes) {
   fs::create_directories(folder / "existing");
   const std::vector<std::string> local = {
       slashed(folder / "existing"),
-      slashed(folder / "new" / "deeper"),                     // created with its parent
-      slashed(folder / "file-in-the-way" / "sub"),            // cannot be created: skipped
-      (folder / "bare").string(),                             // no trailing '/': candidate sits beside it
+      slashed(folder / "new" / "deeper"),           // created with its parent
+      slashed(folder / "file-in-the-way" / "sub"),  // cannot be created: skipped
+      (folder / "bare").string(),                   // no trailing '/': candidate sits beside it
   };
   std::ofstream(folder / "file-in-the-way");
   Outcomes outcomes;
@@ -113,11 +112,9 @@ TEST(RfcDownload, MirrorsAreTriedLastToFirstAndFailureIsSignalledOnceWithNothing
   const fs::path folder = qvtest::freshFolder();
   const std::vector<std::string> remote = {
       notFound.address() + "a/",
-      "ftp://127.0.0.1/rfc/",         // no client for it: a failed attempt
-      "http://127.0.0.1:99999/",     // port out of range
-      cutShort.address() + "b/",
-      silent.address() + "c/",
-      notFound.address() + "d/",
+      "ftp://127.0.0.1/rfc/",     // no client for it: a failed attempt
+      "http://127.0.0.1:99999/",  // port out of range
+      cutShort.address() + "b/", silent.address() + "c/", notFound.address() + "d/",
   };
   Outcomes outcomes;
   {
@@ -188,7 +185,8 @@ TEST(RfcDownload, NothingToTryFailsAtOnce) {
   };
   const Case cases[] = {
       {"no mirror configured", locations({slashed(folder)}, {})},
-      {"no usable folder and no application data", locations({slashed(folder / "file" / "sub")}, {"http://127.0.0.1:1/"})},
+      {"no usable folder and no application data",
+       locations({slashed(folder / "file" / "sub")}, {"http://127.0.0.1:1/"})},
       {"fallback folder cannot be created", locations({}, {"http://127.0.0.1:1/"}, folder / "file")},
   };
   for (const Case& c : cases) {

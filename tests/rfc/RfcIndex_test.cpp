@@ -1,12 +1,12 @@
 #include "rfc/RfcIndex.h"
+
 #include "rfc/TextDecoding.h"
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
-
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -99,18 +99,19 @@ TEST(RfcIndex, IndexesEqualThePlainSearchOfTheWholeExpressions) {
     expectSameAsPlainSearch(rfcText(name), name);
   const char* const texts[] = {
       "[Page 1]\nx [Page 2]\n",           // a label that starts the text's first line
-      "\n[Page 1]\n",                      // ... or a later line
+      "\n[Page 1]\n",                     // ... or a later line
       "a\r\n\r\n[Page 3]\r\nb [Page 4]",  // label at the very end, no line break after it
       "x\f[Page 5]\fy [Page 6]\f",        // form feeds
       "x\ry [Page 7]\r\n",                // a lone CR
-      "[Page 8]",                            // nothing before the only label
+      "[Page 8]",                         // nothing before the only label
       "PAGE 1\nfoot PAGE 2\nPAGE 3",
       "",
       "\n\n\n",
-      "1. A\n2.\n\nB c\n",                 // blanks of "\\s{0,2}" may be line breaks
+      "1. A\n2.\n\nB c\n",  // blanks of "\\s{0,2}" may be line breaks
       "x\f3. After form feed\n",
       "x\r4. After lone CR\r\n",
-      "x\xE2\x80\xA8" "5. After line separator\n",
+      "x\xE2\x80\xA8"
+      "5. After line separator\n",
       "\xD9\xA3. Arabic-Indic digit\n",
       "1.  A\n1.1 Bb\n12.3.4 Cc\n1.x\n",
   };
@@ -177,13 +178,20 @@ TEST(RfcIndex, SmallTextsFollowTheExpressionsRules) {
   };
   const Case cases[] = {
       {"empty", "", {}, {}},
-      {"fallback upper-case labels", "1.  One\nfoot PAGE 3\nmore\nfoot PAGE 4\n", {"1.  One"}, {{13, "PAGE 3"}, {30, "PAGE 4"}}},
+      {"fallback upper-case labels",
+       "1.  One\nfoot PAGE 3\nmore\nfoot PAGE 4\n",
+       {"1.  One"},
+       {{13, "PAGE 3"}, {30, "PAGE 4"}}},
       {"bracketed labels win over the fallback", "a [Page 1]\nb PAGE 2\n", {}, {{3, "Page 1"}}},
       {"label must end its line", "[Page 5] and more\nx\n", {}, {}},
-      {"numbering forms", "3.2.1 Retransmission\n12. Twelve\nnot 1. this\n",
-       {"3.2.1 Retransmission", "12. Twelve"}, {}},
-      {"non-BMP characters take two view units", "\xF0\x9F\x98\x80\n1.  Hi\n\xF0\x9F\x98\x80 [Page 2]\n",
-       {"1.  Hi"}, {{14, "Page 2"}}},
+      {"numbering forms",
+       "3.2.1 Retransmission\n12. Twelve\nnot 1. this\n",
+       {"3.2.1 Retransmission", "12. Twelve"},
+       {}},
+      {"non-BMP characters take two view units",
+       "\xF0\x9F\x98\x80\n1.  Hi\n\xF0\x9F\x98\x80 [Page 2]\n",
+       {"1.  Hi"},
+       {{14, "Page 2"}}},
       {"a lone CR is a line break of its own", "x\r1.  Ab\r\ny [Page 1]\n", {"1.  Ab"}, {{12, "Page 1"}}},
       // ".+?" needs one character after the title's first: a one-letter title runs on.
       {"one-letter title", "1.  A\r\nnext line\r\n", {"1.  A\r\nnext line"}, {}},
@@ -205,11 +213,15 @@ TEST(TextDecoding, InvalidBytesBecomeReplacementCharacters) {
       {"plain", L"plain"},
       {"caf\xC3\xA9", L"caf\u00E9"},
       {"\xF0\x9F\x98\x80", std::wstring(1, static_cast<wchar_t>(0x1F600))},
-      {"a\xFF" "b", L"a\uFFFDb"},
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong
-      {"\xED\xA0\x80", L"\uFFFD"},               // surrogate
-      {"\xE2\x82", L"\uFFFD"},                   // cut short at the end
-      {"\xE2\x82" "x", L"\uFFFDx"},
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},  // overlong
+      {"\xED\xA0\x80", L"\uFFFD"},    // surrogate
+      {"\xE2\x82", L"\uFFFD"},        // cut short at the end
+      {"\xE2\x82"
+       "x",
+       L"\uFFFDx"},
       {std::string("a\0b", 3), std::wstring(L"a\0b", 3)},
   };
   for (const auto& [bytes, text] : cases) {

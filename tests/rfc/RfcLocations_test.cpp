@@ -1,10 +1,10 @@
 #include "rfc/RfcLocations.h"
-#include "tests/support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@ TEST(SectionOutline, LevelFollowsTheDotsOfTheNumbering) {
       {"2.1 Terms", 1},
       {"2.1.3 Details", 2},
       {"3.2.1. Retransmission", 2},
-      {"4.  Lists, tables, etc.", 0},       // the last dot is the title's: dots - 2
-      {"3.  Version 1.0 format", 2},        // the rule's known misfire, kept
+      {"4.  Lists, tables, etc.", 0},  // the last dot is the title's: dots - 2
+      {"3.  Version 1.0 format", 2},   // the rule's known misfire, kept
       {"12.", 0},
   };
   for (const auto& [heading, level] : cases) EXPECT_EQ(rfc::sectionLevel(heading), level) << heading;

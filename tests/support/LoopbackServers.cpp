@@ -1,16 +1,15 @@
 #include "tests/support/LoopbackServers.h"
 
 #include <arpa/inet.h>
+#include <chrono>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <chrono>
-#include <stdexcept>
 
 extern char** environ;
 
@@ -98,8 +97,8 @@ PythonHttpServer::PythonHttpServer(const fs::path& folder, const fs::path& certi
       m_pid = spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder.string(),
                      std::to_string(m_port)});
     else
-      m_pid = spawn({"python3", "-c", kTlsServerScript, std::to_string(m_port), folder.string(),
-                     certificate.string(), key.string()});
+      m_pid = spawn({"python3", "-c", kTlsServerScript, std::to_string(m_port), folder.string(), certificate.string(),
+                     key.string()});
     // Wait until it answers; a server that died (port taken meanwhile) is started again.
     for (int wait = 0; wait < 400; ++wait) {
       if (answersOn(m_port)) return;

@@ -3,16 +3,15 @@
 // http.server, optionally behind TLS) over a folder, and a scripted server of our own
 // that answers every connection with fixed bytes, then closes or stays silent.
 
-#include <sys/types.h>
+#include "tests/support/TestEnvironment.h"
 
 #include <atomic>
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/types.h>
 #include <thread>
 #include <vector>
-
-#include "tests/support/TestEnvironment.h"
 
 namespace rfctest {
 
@@ -22,7 +21,7 @@ int freeLoopbackPort();
 // python3 -m http.server on 127.0.0.1 serving `folder`; with a certificate and key it
 // speaks TLS. Ready when constructed; stopped and reaped when destroyed.
 class PythonHttpServer {
-public:
+ public:
   explicit PythonHttpServer(const std::filesystem::path& folder, const std::filesystem::path& certificate = {},
                             const std::filesystem::path& key = {});
   ~PythonHttpServer();
@@ -32,7 +31,7 @@ public:
   int port() const { return m_port; }
   std::string address(const std::string& scheme = "http") const;  // "http://127.0.0.1:<port>/"
 
-private:
+ private:
   int m_port = 0;
   pid_t m_pid = -1;
 };
@@ -40,7 +39,7 @@ private:
 // Answers every connection with `reply`; then closes, or with `silentAfterReply`
 // keeps the connection open without sending anything until the server stops.
 class ScriptedServer {
-public:
+ public:
   explicit ScriptedServer(std::string reply, bool silentAfterReply = false);
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
@@ -51,7 +50,7 @@ public:
   // The request heads received so far, in arrival order.
   std::vector<std::string> requests() const;
 
-private:
+ private:
   void serve();
   void answer(int connection);
 
@@ -71,7 +70,8 @@ struct TestCertificate {
   std::filesystem::path certificate;
   std::filesystem::path key;
 };
-TestCertificate makeLoopbackCertificate(const std::filesystem::path& folder, const std::string& subjectAltName = "IP:127.0.0.1");
+TestCertificate makeLoopbackCertificate(const std::filesystem::path& folder,
+                                        const std::string& subjectAltName = "IP:127.0.0.1");
 
 // Runs a program with arguments (no shell) and waits; true on exit status 0.
 bool runProgram(const std::vector<std::string>& arguments);

@@ -4,12 +4,11 @@
 // given when it was made. It is named `scriptName` inside `folder`, so it can stand in
 // for a program that is looked up by name (a reporter or opener beside a program).
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace qvtest {

@@ -9,8 +9,8 @@
 // The late-* commands must come before the first use of what they test: exit handlers
 // run in reverse order of registration.
 
-#include "xmlstore/ConfigReader.h"
 #include "xmlstore/CConfigWriter.h"
+#include "xmlstore/ConfigReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +35,12 @@ void reportLateUse(Use use) {
   }
 }
 
-void useReaderLate() { reportLateUse([] { GetConfigReader().GetString("lastopend/articledatabase"); }); }
-void useWriterLate() { reportLateUse([] { GetConfigWriter().SetString("lastopend/articledatabase", "late"); }); }
+void useReaderLate() {
+  reportLateUse([] { GetConfigReader().GetString("lastopend/articledatabase"); });
+}
+void useWriterLate() {
+  reportLateUse([] { GetConfigWriter().SetString("lastopend/articledatabase", "late"); });
+}
 
 }  // namespace
 

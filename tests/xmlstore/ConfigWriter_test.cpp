@@ -1,13 +1,11 @@
-#include "xmlstore/CConfigWriter.h"
-
 #include "tests/support/TestEnvironment.h"
 #include "tests/xmlstore/XmlTestSupport.h"
+#include "xmlstore/CConfigWriter.h"
 #include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/XmlWrappers.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -60,8 +58,8 @@ TEST_F(ConfigWriterTest, MissingKeysAreCreatedStepByStep) {
   {
     CConfigWriter writer;
     writer.SetString("recent", "single step");
-    writer.SetString("lastopend/bookdatabase", "/b.bdb");            // exists, empty
-    writer.SetString("rfcref/remote/address", "http://mirror/");     // none of it exists
+    writer.SetString("lastopend/bookdatabase", "/b.bdb");         // exists, empty
+    writer.SetString("rfcref/remote/address", "http://mirror/");  // none of it exists
     writer.SetString("lastopend/extra/deeper", "below an existing element");
     writer.SetString("recent", "set twice");
     writer.SetValue("numbers/count", 42);

@@ -2,14 +2,12 @@
 // A property document read from a settings file written by the test, with a per-user
 // config.xml of its own in a fresh folder.
 
+#include "tests/support/TestEnvironment.h"
+#include "tests/xmlstore/XmlTestSupport.h"
 #include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/CXmlError.h"
 
-#include "tests/support/TestEnvironment.h"
-#include "tests/xmlstore/XmlTestSupport.h"
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 class SettingsFileTest : public ::testing::Test {

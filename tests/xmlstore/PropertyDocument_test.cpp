@@ -1,11 +1,9 @@
-#include "xmlstore/CPropertyDocument.h"
-
 #include "tests/support/TestEnvironment.h"
 #include "tests/xmlstore/XmlTestSupport.h"
+#include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/CXmlError.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -116,7 +114,8 @@ TEST_F(PropertyDocumentTest, RejectedExpressionsReachTheCaller) {
 }
 
 TEST(PropertyDocument, ConstructionLoadsTheUserConfig) {
-  xmltest::useConfigHome(qvtest::freshFolder(), "<config><lastopend><bookdatabase>/b.bdb</bookdatabase></lastopend></config>");
+  xmltest::useConfigHome(qvtest::freshFolder(),
+                         "<config><lastopend><bookdatabase>/b.bdb</bookdatabase></lastopend></config>");
   CPropertyDocument document;
   EXPECT_EQ(document.GetString("lastopend/bookdatabase"), "/b.bdb");
 }

@@ -23,13 +23,13 @@ struct FlagCase {
 
 TEST_F(StyleStringTest, FlagsFirstOccurrenceAndTheNotPrefix) {
   const FlagCase cases[] = {
-      {"bold,notbold", "bold", "true"},        // the first occurrence wins
+      {"bold,notbold", "bold", "true"},  // the first occurrence wins
       {"notbold", "bold", "false"},
       {"notable", "able", "false"},
       {"notable", "notable", "indeterminate"},
-      {" notbold", "notbold", "true"},         // the prefix test runs before trimming
-      {"not", "not", "true"},                  // "not" alone is a flag named not
-      {"visible:yes", "visible", "false"},     // only "true" is true
+      {" notbold", "notbold", "true"},      // the prefix test runs before trimming
+      {"not", "not", "true"},               // "not" alone is a flag named not
+      {"visible:yes", "visible", "false"},  // only "true" is true
       {"visible:TRUE", "visible", "false"},
       {"visible", "visible", "true"},
       {"notvisible", "visible", "false"},
@@ -46,8 +46,9 @@ TEST_F(StyleStringTest, FlagsFirstOccurrenceAndTheNotPrefix) {
 }
 
 TEST_F(StyleStringTest, AccessorsAndTheirDefaults) {
-  loadValues({{"full", " fore : #00FF00 ,back:#0000ff,font:Courier New,size:-3,case:l,italic,notunderlined,"
-                       "eolfilled:true,visible:false,changeable"},
+  loadValues({{"full",
+               " fore : #00FF00 ,back:#0000ff,font:Courier New,size:-3,case:l,italic,notunderlined,"
+               "eolfilled:true,visible:false,changeable"},
               {"bare", "bold"},
               {"odd", "fore:red,back:,size:12pt,case:m,font:a:b"},
               {"sizes", "size:+12"},
@@ -86,8 +87,8 @@ TEST_F(StyleStringTest, AccessorsAndTheirDefaults) {
 
 TEST_F(StyleStringTest, SizeTakesOnlyAWholeSignedNumber) {
   const std::pair<const char*, int> cases[] = {
-      {"size:12", 12}, {"size:-3", -3}, {"size:12pt", -1}, {"size:", -1},
-      {"size:1.5", -1}, {"size:99999999999", -1}, {"size: 7 ", 7}, {"size:0x10", -1},
+      {"size:12", 12},  {"size:-3", -3},          {"size:12pt", -1}, {"size:", -1},
+      {"size:1.5", -1}, {"size:99999999999", -1}, {"size: 7 ", 7},   {"size:0x10", -1},
   };
   for (const auto& [style, expected] : cases) {
     SCOPED_TRACE(style);

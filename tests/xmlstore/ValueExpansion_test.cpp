@@ -39,8 +39,8 @@ TEST_F(ValueExpansionTest, LengthIsCapped) {
   // Each level doubles the text: 2^30 bytes unbounded.
   std::vector<std::pair<std::string, std::string>> values;
   for (int level = 0; level < 30; ++level)
-    values.push_back({"k" + std::to_string(level), "$(k" + std::to_string(level + 1) + ")$(k" +
-                                                      std::to_string(level + 1) + ")"});
+    values.push_back(
+        {"k" + std::to_string(level), "$(k" + std::to_string(level + 1) + ")$(k" + std::to_string(level + 1) + ")"});
   values.push_back({"k30", std::string(64, 'w')});
   loadValues(values);
   const std::string expanded = m_document->GetExpandedValue("k0");
@@ -53,8 +53,8 @@ TEST_F(ValueExpansionTest, FanOutOfSmallValuesStopsWithinTheBudget) {
   // exponential number of lookups without the budget.
   std::vector<std::pair<std::string, std::string>> values;
   for (int level = 0; level < 40; ++level)
-    values.push_back({"a" + std::to_string(level),
-                      "$(a" + std::to_string(level + 1) + ")$(a" + std::to_string(level + 2) + ")"});
+    values.push_back(
+        {"a" + std::to_string(level), "$(a" + std::to_string(level + 1) + ")$(a" + std::to_string(level + 2) + ")"});
   loadValues(values);
   // Unbounded this takes some 10^8 lookups; the call returns, with at most the
   // references the levels in progress had not reached yet.

@@ -1,11 +1,9 @@
-#include "xmlstore/XmlWrappers.h"
-
 #include "tests/support/TestEnvironment.h"
 #include "tests/xmlstore/XmlTestSupport.h"
-
-#include <gtest/gtest.h>
+#include "xmlstore/XmlWrappers.h"
 
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -30,7 +28,9 @@ const BadFile kBadFiles[] = {
     {"mismatched tags", "<a><b></a></b>"},
     {"comment only", "<!-- nothing else -->"},
     {"plain text", "lastopend=articles.adb\n"},
-    {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe<", 14)},
+    {"binary", std::string("\x7f"
+                           "ELF\x02\x01\x01\0\0\0\xff\xfe<",
+                           14)},
     {"undeclared prefix junk", "<a><<b/></a>"},
 };
 

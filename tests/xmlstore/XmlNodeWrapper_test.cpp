@@ -100,7 +100,8 @@ TEST_F(XmlNodeWrapperTest, InsertNodePositionsAndRefusals) {
   root.InsertNode(-7, "negative", xmlstore::kNodeElement);
   root.InsertNode(2, "middle", xmlstore::kNodeElement);
   std::string names;
-  for (int i = 0; CXmlNodeWrapper(root.GetChild(i)).IsValid(); ++i) names += CXmlNodeWrapper(root.GetChild(i)).GetName() + " ";
+  for (int i = 0; CXmlNodeWrapper(root.GetChild(i)).IsValid(); ++i)
+    names += CXmlNodeWrapper(root.GetChild(i)).GetName() + " ";
   EXPECT_EQ(names, "first a middle b last past negative ");
   EXPECT_FALSE(root.GetChild(-1));
 
@@ -121,7 +122,8 @@ TEST_F(XmlNodeWrapperTest, TheDocumentKeepsExactlyOneRoot) {
   CXmlNodeWrapper root = load("<r><a/></r>");
   CXmlNodeWrapper document(root.SelectNode("/"));
   ASSERT_TRUE(document.IsValid());
-  EXPECT_EQ(codeOf([&] { document.InsertNode(-1, "second", xmlstore::kNodeElement); }), xmlstore::kErrorInvalidArgument);
+  EXPECT_EQ(codeOf([&] { document.InsertNode(-1, "second", xmlstore::kNodeElement); }),
+            xmlstore::kErrorInvalidArgument);
   EXPECT_EQ(codeOf([&] { document.InsertNode(-1, "", xmlstore::kNodeText); }), xmlstore::kErrorInvalidArgument);
   EXPECT_EQ(codeOf([&] { document.SetText("everything gone"); }), xmlstore::kErrorFail);
   EXPECT_TRUE(document.InsertNode(0, "", xmlstore::kNodeComment));

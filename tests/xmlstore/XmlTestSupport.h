@@ -1,12 +1,12 @@
 #pragma once
 // Files, per-test configuration folders and child processes for the XML store tests.
 
+#include "tests/support/TestEnvironment.h"
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "tests/support/TestEnvironment.h"
 
 namespace xmltest {
 

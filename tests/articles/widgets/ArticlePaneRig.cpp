@@ -1,8 +1,8 @@
 #include "tests/articles/widgets/ArticlePaneRig.h"
 
-#include "panes/COfficeTreeCtrl.h"
 #include "database/DatabaseFactory.h"
 #include "framework/Application.h"
+#include "panes/COfficeTreeCtrl.h"
 #include "resources/ResourceIds.h"
 
 #include <QAction>
@@ -15,122 +15,130 @@
 namespace articletest {
 
 framework::DocumentTemplate& articleTemplate() {
-    static framework::DocumentTemplate* registered = framework::Application::instance()->documentManager().addDocTemplate(
-        std::make_unique<framework::DocumentTemplate>(
-            res::IDR_ARTICLE_TYPE,
-            framework::documentClasses<TestArticleDoc, framework::ChildFrame, framework::View>()));
-    return *registered;
+  static framework::DocumentTemplate* registered = framework::Application::instance()->documentManager().addDocTemplate(
+      std::make_unique<framework::DocumentTemplate>(
+          res::IDR_ARTICLE_TYPE, framework::documentClasses<TestArticleDoc, framework::ChildFrame, framework::View>()));
+  return *registered;
 }
 
 std::vector<TestArticleDoc*> openArticleDocuments() {
-    std::vector<TestArticleDoc*> documents;
-    for (framework::Document* document : articleTemplate().documents())
-        if (!document->isClosing()) documents.push_back(dynamic_cast<TestArticleDoc*>(document));
-    return documents;
+  std::vector<TestArticleDoc*> documents;
+  for (framework::Document* document : articleTemplate().documents())
+    if (!document->isClosing()) documents.push_back(dynamic_cast<TestArticleDoc*>(document));
+  return documents;
 }
 
 PaneRig::PaneRig() : pane(new CArticleTreeView), results(new CSearchResultView) {
-    articleTemplate();
-    auto* articles = new QDockWidget(QStringLiteral("Articles"), &frame);
-    articles->setWidget(pane);
-    frame.addDockWidget(Qt::LeftDockWidgetArea, articles);
-    auto* searchResult = new QDockWidget(QStringLiteral("Search Result"), &frame);
-    searchResult->setWidget(results);
-    frame.addDockWidget(Qt::BottomDockWidgetArea, searchResult);
-    pane->SetDialogs({[this](QWidget*) { ++dialogsShown; return newPath; },
-                      [this](QWidget*) { ++dialogsShown; return openPath; },
-                      [this](QWidget*) { ++dialogsShown; return findText; }});
-    frame.resize(900, 600);
-    frame.show();
+  articleTemplate();
+  auto* articles = new QDockWidget(QStringLiteral("Articles"), &frame);
+  articles->setWidget(pane);
+  frame.addDockWidget(Qt::LeftDockWidgetArea, articles);
+  auto* searchResult = new QDockWidget(QStringLiteral("Search Result"), &frame);
+  searchResult->setWidget(results);
+  frame.addDockWidget(Qt::BottomDockWidgetArea, searchResult);
+  pane->SetDialogs({[this](QWidget*) {
+                      ++dialogsShown;
+                      return newPath;
+                    },
+                    [this](QWidget*) {
+                      ++dialogsShown;
+                      return openPath;
+                    },
+                    [this](QWidget*) {
+                      ++dialogsShown;
+                      return findText;
+                    }});
+  frame.resize(900, 600);
+  frame.show();
 }
 
 PaneRig::~PaneRig() {
-    // Documents go first, while the pane's database is still open.
-    pane->CloseArticleDocuments();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // Documents go first, while the pane's database is still open.
+  pane->CloseArticleDocuments();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void PaneRig::run(int commandId) {
-    pane->UpdateCommandStates();
-    pane->Action(commandId)->trigger();
+  pane->UpdateCommandStates();
+  pane->Action(commandId)->trigger();
 }
 
 bool PaneRig::enabled(int commandId) {
-    pane->UpdateCommandStates();
-    return pane->Action(commandId)->isEnabled();
+  pane->UpdateCommandStates();
+  return pane->Action(commandId)->isEnabled();
 }
 
 namespace {
 QString outlineOf(QTreeWidgetItem* item) {
-    QString text = item->text(0);
-    if (item->childCount() == 0) return text;
-    QStringList children;
-    for (int i = 0; i < item->childCount(); ++i) children << outlineOf(item->child(i));
-    return text + QLatin1Char('[') + children.join(QLatin1Char(' ')) + QLatin1Char(']');
+  QString text = item->text(0);
+  if (item->childCount() == 0) return text;
+  QStringList children;
+  for (int i = 0; i < item->childCount(); ++i) children << outlineOf(item->child(i));
+  return text + QLatin1Char('[') + children.join(QLatin1Char(' ')) + QLatin1Char(']');
 }
 }  // namespace
 
 QString PaneRig::outline() const {
-    QStringList top;
-    for (int i = 0; i < pane->Tree()->topLevelItemCount(); ++i) top << outlineOf(pane->Tree()->topLevelItem(i));
-    return top.join(QLatin1Char(' '));
+  QStringList top;
+  for (int i = 0; i < pane->Tree()->topLevelItemCount(); ++i) top << outlineOf(pane->Tree()->topLevelItem(i));
+  return top.join(QLatin1Char(' '));
 }
 
 void doubleClickAt(QWidget* widget, QPoint position) {
-    // QTest's double click is the second click's event alone: the first click comes before.
-    QTest::mousePress(widget, Qt::LeftButton, {}, position);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, position);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
+  // QTest's double click is the second click's event alone: the first click comes before.
+  QTest::mousePress(widget, Qt::LeftButton, {}, position);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
+  QTest::mouseDClick(widget, Qt::LeftButton, {}, position);
+  QTest::mouseRelease(widget, Qt::LeftButton, {}, position);
 }
 
 void PaneRig::doubleClick(const QString& text) {
-    QTreeWidget* tree = pane->Tree();
-    tree->scrollToItem(item(text));
-    doubleClickAt(tree->viewport(), tree->visualItemRect(item(text)).center());
+  QTreeWidget* tree = pane->Tree();
+  tree->scrollToItem(item(text));
+  doubleClickAt(tree->viewport(), tree->visualItemRect(item(text)).center());
 }
 
 QTreeWidgetItem* PaneRig::item(const QString& text) const {
-    const auto found = pane->Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.front();
+  const auto found = pane->Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+  return found.isEmpty() ? nullptr : found.front();
 }
 
 QLineEdit* PaneRig::labelEditor() const { return pane->Tree()->viewport()->findChild<QLineEdit*>(); }
 
 void PaneRig::finishEdit(const QString& text, int key) {
-    QLineEdit* editor = labelEditor();
-    QVERIFY(editor != nullptr);
-    editor->setText(text);
-    QTest::keyClick(editor, Qt::Key(key));
-    // The delegate commits and closes the editor through a queued call.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QLineEdit* editor = labelEditor();
+  QVERIFY(editor != nullptr);
+  editor->setText(text);
+  QTest::keyClick(editor, Qt::Key(key));
+  // The delegate commits and closes the editor through a queued call.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void makeDatabase(const std::filesystem::path& path, const std::vector<NodeSpec>& nodes) {
-    std::unique_ptr<CDatabaseLayer> database(DatabaseFactory::Instance().CreateObject("sqlite3"));
-    QVERIFY(database->Create(path.string(), {}, {}, {}));
-    QVERIFY(database->CreateArticleTables());
-    for (const NodeSpec& node : nodes) {
-        const int id = node.type == NODE_LEAF ? database->AddArticle(node.parent, node.name)
-                                              : database->AddArticleStage(node.parent, node.name);
-        QVERIFY(id != 0);
-    }
-    database->Close();
+  std::unique_ptr<CDatabaseLayer> database(DatabaseFactory::Instance().CreateObject("sqlite3"));
+  QVERIFY(database->Create(path.string(), {}, {}, {}));
+  QVERIFY(database->CreateArticleTables());
+  for (const NodeSpec& node : nodes) {
+    const int id = node.type == NODE_LEAF ? database->AddArticle(node.parent, node.name)
+                                          : database->AddArticleStage(node.parent, node.name);
+    QVERIFY(id != 0);
+  }
+  database->Close();
 }
 
 std::vector<ArticleNodeRecord> storedNodes(const std::filesystem::path& path) {
-    std::unique_ptr<CDatabaseLayer> database(DatabaseFactory::Instance().CreateObject("sqlite3"));
-    std::vector<ArticleNodeRecord> nodes;
-    if (database->Open(path.string(), {}, {}, {})) database->LoadArticleTree(nodes);
-    database->Close();
-    return nodes;
+  std::unique_ptr<CDatabaseLayer> database(DatabaseFactory::Instance().CreateObject("sqlite3"));
+  std::vector<ArticleNodeRecord> nodes;
+  if (database->Open(path.string(), {}, {}, {})) database->LoadArticleTree(nodes);
+  database->Close();
+  return nodes;
 }
 
 std::optional<std::string> storedName(const std::filesystem::path& path, int id) {
-    for (const ArticleNodeRecord& node : storedNodes(path))
-        if (node.id == id) return node.name;
-    return std::nullopt;
+  for (const ArticleNodeRecord& node : storedNodes(path))
+    if (node.id == id) return node.name;
+  return std::nullopt;
 }
 
 }  // namespace articletest

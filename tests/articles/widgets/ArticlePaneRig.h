@@ -2,14 +2,14 @@
 // A main window with the article pane and the search-result pane docked as the program
 // docks them, an article template of test documents, and dialogs answered by the test.
 
-#include "articles/widgets/IArticleDocument.h"
 #include "articles/widgets/CArticleTreeView.h"
-#include "panes/CSearchResultView.h"
+#include "articles/widgets/IArticleDocument.h"
 #include "database/NodeRecords.h"
 #include "framework/ChildFrame.h"
 #include "framework/Document.h"
 #include "framework/MdiFrame.h"
 #include "framework/View.h"
+#include "panes/CSearchResultView.h"
 
 #include <QPoint>
 #include <QString>
@@ -28,18 +28,18 @@ namespace articletest {
 
 // An article document that records the loads asked of it.
 class TestArticleDoc : public framework::Document, public IArticleDocument {
-public:
-    int GetArticleId() const override { return m_articleId; }
-    void SetArticleId(int articleId) override { m_articleId = articleId; }
-    bool LoadArticle(const std::string& title, int articleId) override {
-        loads.emplace_back(title, articleId);
-        m_articleId = articleId;
-        return true;
-    }
-    std::vector<std::pair<std::string, int>> loads;
+ public:
+  int GetArticleId() const override { return m_articleId; }
+  void SetArticleId(int articleId) override { m_articleId = articleId; }
+  bool LoadArticle(const std::string& title, int articleId) override {
+    loads.emplace_back(title, articleId);
+    m_articleId = articleId;
+    return true;
+  }
+  std::vector<std::pair<std::string, int>> loads;
 
-private:
-    int m_articleId = 0;
+ private:
+  int m_articleId = 0;
 };
 
 // The application's article template (registered once per test program).
@@ -51,37 +51,37 @@ std::vector<TestArticleDoc*> openArticleDocuments();
 void doubleClickAt(QWidget* widget, QPoint position);
 
 struct PaneRig {
-    PaneRig();
-    ~PaneRig();
+  PaneRig();
+  ~PaneRig();
 
-    framework::MdiFrame frame;
-    CArticleTreeView* pane;
-    CSearchResultView* results;
-    // What the dialogs answer; nothing is a cancelled dialog.
-    std::optional<std::string> newPath;
-    std::optional<std::string> openPath;
-    std::optional<QString> findText;
-    int dialogsShown = 0;
+  framework::MdiFrame frame;
+  CArticleTreeView* pane;
+  CSearchResultView* results;
+  // What the dialogs answer; nothing is a cancelled dialog.
+  std::optional<std::string> newPath;
+  std::optional<std::string> openPath;
+  std::optional<QString> findText;
+  int dialogsShown = 0;
 
-    void run(int commandId);
-    bool enabled(int commandId);
-    // The top-level items' texts, each followed by its children in brackets: "A[b c] D".
-    QString outline() const;
-    QTreeWidgetItem* item(const QString& text) const;
-    // Double-clicks the item with that text.
-    void doubleClick(const QString& text);
-    // The open label editor, or null.
-    QLineEdit* labelEditor() const;
-    // Types `text` into the open label editor and ends the edit with `key` (Return, Escape).
-    void finishEdit(const QString& text, int key);
+  void run(int commandId);
+  bool enabled(int commandId);
+  // The top-level items' texts, each followed by its children in brackets: "A[b c] D".
+  QString outline() const;
+  QTreeWidgetItem* item(const QString& text) const;
+  // Double-clicks the item with that text.
+  void doubleClick(const QString& text);
+  // The open label editor, or null.
+  QLineEdit* labelEditor() const;
+  // Types `text` into the open label editor and ends the edit with `key` (Return, Escape).
+  void finishEdit(const QString& text, int key);
 };
 
 // A database file made through the back end, with nodes added in the order given:
 // {parent id, type, name}; ids are 1, 2, ... in that order.
 struct NodeSpec {
-    int parent;
-    int type;
-    std::string name;
+  int parent;
+  int type;
+  std::string name;
 };
 void makeDatabase(const std::filesystem::path& path, const std::vector<NodeSpec>& nodes);
 // The stored nodes, read back through a second connection.

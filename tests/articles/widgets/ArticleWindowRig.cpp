@@ -1,22 +1,23 @@
 #include "tests/articles/widgets/ArticleWindowRig.h"
 
-#include <QApplication>
-#include <QMdiArea>
-#include <QTest>
-#include <algorithm>
-
+#include "articles/ScintillaMessages.h"
 #include "articles/widgets/ArticleTemplate.h"
-#include "articles/widgets/CArticleTreeView.h"
 #include "articles/widgets/CArticleDoc.h"
+#include "articles/widgets/CArticleTreeView.h"
 #include "articles/widgets/CArticleView.h"
 #include "articles/widgets/CCodeEditView.h"
 #include "articles/widgets/CScintillaWnd.h"
-#include "articles/ScintillaMessages.h"
 #include "database/ContentFiles.h"
 #include "database/DatabaseFactory.h"
 #include "framework/ChildFrame.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QTest>
+
+#include <algorithm>
 
 namespace fs = std::filesystem;
 namespace sci = articles::sci;

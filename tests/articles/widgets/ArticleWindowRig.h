@@ -3,13 +3,14 @@
 // template with the real document, frame and tabbed view, and the content of articles
 // read and written through a second connection, as another program would.
 
+#include "framework/DocumentTemplate.h"
+#include "framework/MdiFrame.h"
+
 #include <QByteArray>
+
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include "framework/DocumentTemplate.h"
-#include "framework/MdiFrame.h"
 
 class CArticleDoc;
 class CArticleTreeView;

@@ -2,6 +2,27 @@
 // article through its two editors, the command routing that follows the selected tab,
 // the editors' commands, and the bad input an article can carry.
 
+#include "articles/EditorSettingsPath.h"
+#include "articles/ScintillaMessages.h"
+#include "articles/widgets/CArticleDoc.h"
+#include "articles/widgets/CArticleFrame.h"
+#include "articles/widgets/CArticleTreeView.h"
+#include "articles/widgets/CArticleView.h"
+#include "articles/widgets/CCodeEditView.h"
+#include "articles/widgets/CHtmlTextView.h"
+#include "articles/widgets/CRichTextView.h"
+#include "articles/widgets/CScintillaWnd.h"
+#include "articles/widgets/RichTextConversion.h"
+#include "database/CSqlite3Connect.h"
+#include "database/ContentFiles.h"
+#include "framework/MessageService.h"
+#include "framework/PopupMenus.h"
+#include "panes/COfficeTreeCtrl.h"
+#include "platform/SqliteConnection.h"
+#include "resources/ResourceIds.h"
+#include "tests/articles/widgets/ArticleWindowRig.h"
+#include "tests/support/TestEnvironment.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -13,29 +34,9 @@
 #include <QTextEdit>
 #include <QToolBar>
 #include <QTreeWidget>
-#include <sys/resource.h>
-#include <csignal>
 
-#include "articles/widgets/CArticleTreeView.h"
-#include "articles/widgets/CArticleDoc.h"
-#include "articles/widgets/CArticleFrame.h"
-#include "articles/widgets/CArticleView.h"
-#include "articles/widgets/CCodeEditView.h"
-#include "articles/widgets/CHtmlTextView.h"
-#include "articles/widgets/CRichTextView.h"
-#include "articles/widgets/RichTextConversion.h"
-#include "articles/widgets/CScintillaWnd.h"
-#include "panes/COfficeTreeCtrl.h"
-#include "articles/EditorSettingsPath.h"
-#include "articles/ScintillaMessages.h"
-#include "database/ContentFiles.h"
-#include "database/CSqlite3Connect.h"
-#include "framework/MessageService.h"
-#include "framework/PopupMenus.h"
-#include "platform/SqliteConnection.h"
-#include "resources/ResourceIds.h"
-#include "tests/articles/widgets/ArticleWindowRig.h"
-#include "tests/support/TestEnvironment.h"
+#include <csignal>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 namespace sci = articles::sci;
@@ -218,17 +219,15 @@ void ArticleWindowTest::badStoredContentLoadsAndSurvivesASave_data() {
   QTest::addColumn<QByteArray>("code");
   QTest::addColumn<QString>("language");
   QTest::addColumn<int>("comboIndex");  // -1: no selection
-  QTest::newRow("html that is not html") << QByteArray("just text & <unclosed <b>tags") << QByteArray("c")
-                                         << QString() << -1;
+  QTest::newRow("html that is not html") << QByteArray("just text & <unclosed <b>tags") << QByteArray("c") << QString()
+                                         << -1;
   QTest::newRow("zero bytes") << QByteArray("<p>a\0b</p>", 10) << QByteArray("a\0b\0", 4) << QString() << -1;
   QTest::newRow("invalid utf-8") << QByteArray("<p>\xff\xfe bad \xc3</p>") << QByteArray("x = \"\xff\xc3\";")
                                  << QStringLiteral("Python") << 0;
-  QTest::newRow("language not a scheme") << QByteArray("<p>x</p>") << QByteArray("y") << QStringLiteral("Cobol")
-                                         << -1;
+  QTest::newRow("language not a scheme") << QByteArray("<p>x</p>") << QByteArray("y") << QStringLiteral("Cobol") << -1;
   QTest::newRow("language like a path") << QByteArray("<p>x</p>") << QByteArray("y")
                                         << QStringLiteral("../../etc/passwd") << -1;
-  QTest::newRow("hidden language name") << QByteArray("<p>x</p>") << QByteArray("y") << QStringLiteral(".C++")
-                                        << -1;
+  QTest::newRow("hidden language name") << QByteArray("<p>x</p>") << QByteArray("y") << QStringLiteral(".C++") << -1;
 }
 
 void ArticleWindowTest::badStoredContentLoadsAndSurvivesASave() {
@@ -372,10 +371,8 @@ void ArticleWindowTest::htmlFormatCommands() {
   QColor nextColor;
   QString nextImage;
   std::optional<QFont> nextFont;
-  html->SetDialogs({[&](QWidget*) { return nextColor; },
-                    [&](QWidget*, const QFont&) { return nextFont; },
-                    [&](QWidget*) { return nextImage; },
-                    [](QWidget*, QPrinter&) { return false; }});
+  html->SetDialogs({[&](QWidget*) { return nextColor; }, [&](QWidget*, const QFont&) { return nextFont; },
+                    [&](QWidget*) { return nextImage; }, [](QWidget*, QPrinter&) { return false; }});
   QTextEdit* edit = html->Editor();
 
   // The caret in bold text: Bold is checked; Left Align is the paragraph's alignment.
@@ -527,9 +524,8 @@ void ArticleWindowTest::languageComboIsSortedAndRecolours() {
   QStringList items;
   for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   QStringList sorted = items;
-  std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-    return a.toStdString() < b.toStdString();
-  });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const QString& a, const QString& b) { return a.toStdString() < b.toStdString(); });
   QCOMPARE(items, sorted);
   QCOMPARE(combo->view()->minimumWidth(), 150);
 

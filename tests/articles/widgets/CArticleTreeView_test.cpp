@@ -2,16 +2,16 @@
 // editing commands with their confirmations, opening articles, Find, the context menu and
 // the keys, and the faults of bad databases.
 
-#include "tests/articles/widgets/ArticlePaneRig.h"
-#include "tests/articles/widgets/ArticleTests.h"
-
 #include "articles/widgets/CArticleTreeView.h"
-#include "panes/COfficeTreeCtrl.h"
+
 #include "database/CSqlite3Connect.h"
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
+#include "panes/COfficeTreeCtrl.h"
 #include "platform/SqliteConnection.h"
 #include "resources/ResourceIds.h"
+#include "tests/articles/widgets/ArticlePaneRig.h"
+#include "tests/articles/widgets/ArticleTests.h"
 #include "tests/support/TestEnvironment.h"
 #include "xmlstore/CConfigWriter.h"
 
@@ -38,8 +38,8 @@ constexpr int kArticle = NODE_LEAF;
 // Stage "Cpp" (1) holding articles "Templates" (2) and "Lambdas" (3) and stage "Old" (4)
 // with article "Macros" (5); stage "Net" (6) with article "Sockets" (7); top-level article
 // "Readme" (8).
-const std::vector<NodeSpec> kLibrary = {{0, kStage, "Cpp"},  {1, kArticle, "Templates"}, {1, kArticle, "Lambdas"},
-                                        {1, kStage, "Old"},  {4, kArticle, "Macros"},    {0, kStage, "Net"},
+const std::vector<NodeSpec> kLibrary = {{0, kStage, "Cpp"},       {1, kArticle, "Templates"}, {1, kArticle, "Lambdas"},
+                                        {1, kStage, "Old"},       {4, kArticle, "Macros"},    {0, kStage, "Net"},
                                         {6, kArticle, "Sockets"}, {0, kArticle, "Readme"}};
 const QString kLibraryOutline = QStringLiteral("Cpp[Templates Lambdas Old[Macros]] Net[Sockets] Readme");
 
@@ -47,684 +47,682 @@ QString text(const std::string& s) { return QString::fromStdString(s); }
 
 // A rig with the library database open in the pane.
 struct OpenLibrary {
-    fs::path path;
-    PaneRig rig;
-    explicit OpenLibrary(const std::vector<NodeSpec>& nodes = kLibrary)
-        : path(qvtest::freshFolder() / "library.adb") {
-        articletest::makeDatabase(path, nodes);
-        rig.openPath = path.string();
-        rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-    }
-    void select(const QString& name) { rig.pane->Tree()->setCurrentItem(rig.item(name)); }
+  fs::path path;
+  PaneRig rig;
+  explicit OpenLibrary(const std::vector<NodeSpec>& nodes = kLibrary) : path(qvtest::freshFolder() / "library.adb") {
+    articletest::makeDatabase(path, nodes);
+    rig.openPath = path.string();
+    rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+  }
+  void select(const QString& name) { rig.pane->Tree()->setCurrentItem(rig.item(name)); }
 };
 
 }  // namespace
 
 class ArticleTreeViewTest : public QObject {
-    Q_OBJECT
-private slots:
-    void startsWithNoDatabaseAndOnlyNewAndOpenEnabled();
-    void newDatabaseCreatesAnEmptyArticleDatabase();
-    void newDatabaseCancelledOrFailed();
-    void openBuildsTheTreeInRecordOrder();
-    void openTheSameDatabaseAgainOnlySaysSo();
-    void openAnotherDatabaseAsksFirst();
-    void failedOpenLeavesNothingStale();
-    void databasePropertyShowsTheOpenPath();
-    void badRecordsBuildATreeThatEnds();
-    void newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit();
-    void newArticleBesideTheSelectedArticleOpensItsDocument();
-    void failedAddAddsNothing();
-    void renameStoresTheNameAndRetitlesTheDocument();
-    void renameTheDatabaseRefusesKeepsTheOldLabel();
-    void newNodeWhileRenamingCommitsTheRenameFirst();
-    void deleteArticleAsksAndKeepsItsDocumentOpen();
-    void deleteStageMovesItsChildrenUp();
-    void deleteSelectedRemovesTheWholeSubtree();
-    void findListsMatchingArticlesIgnoringCase();
-    void doubleClickOpensAnArticleOnce();
-    void openArticleFromTheResultPane();
-    void contextMenuOffersTheArticleCommands();
-    void paneKeysWinOverTheMainWindow();
-    void screenshot();
+  Q_OBJECT
+ private slots:
+  void startsWithNoDatabaseAndOnlyNewAndOpenEnabled();
+  void newDatabaseCreatesAnEmptyArticleDatabase();
+  void newDatabaseCancelledOrFailed();
+  void openBuildsTheTreeInRecordOrder();
+  void openTheSameDatabaseAgainOnlySaysSo();
+  void openAnotherDatabaseAsksFirst();
+  void failedOpenLeavesNothingStale();
+  void databasePropertyShowsTheOpenPath();
+  void badRecordsBuildATreeThatEnds();
+  void newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit();
+  void newArticleBesideTheSelectedArticleOpensItsDocument();
+  void failedAddAddsNothing();
+  void renameStoresTheNameAndRetitlesTheDocument();
+  void renameTheDatabaseRefusesKeepsTheOldLabel();
+  void newNodeWhileRenamingCommitsTheRenameFirst();
+  void deleteArticleAsksAndKeepsItsDocumentOpen();
+  void deleteStageMovesItsChildrenUp();
+  void deleteSelectedRemovesTheWholeSubtree();
+  void findListsMatchingArticlesIgnoringCase();
+  void doubleClickOpensAnArticleOnce();
+  void openArticleFromTheResultPane();
+  void contextMenuOffersTheArticleCommands();
+  void paneKeysWinOverTheMainWindow();
+  void screenshot();
 };
 
 void ArticleTreeViewTest::startsWithNoDatabaseAndOnlyNewAndOpenEnabled() {
-    // A remembered database is not reopened at start.
-    GetConfigWriter().SetString("lastopend/articledatabase", (qvtest::freshFolder() / "x.adb").string());
-    PaneRig rig;
-    QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 0);
-    QVERIFY(!rig.pane->IsDatabaseOpen());
-    QVERIFY(rig.pane->GetDatabase() == nullptr);
-    QVERIFY(rig.enabled(res::ID_NEW_ARTICLE_DATABASE));
-    QVERIFY(rig.enabled(res::ID_OPEN_ARTICLE_DATABASE));
-    for (int id : {res::ID_SAVE_ARTICLE_DATABASE, res::ID_ARTICLE_NEW_STAGE, res::ID_ARTICLE_NEW_ARTICLE,
-                   res::ID_ARTICLE_DELETE_STAGE, res::ID_ARTICLE_DELETE_ARTICLE, res::ID_ARTICLE_RENAME,
-                   res::ID_ARTICLE_DATABASE_PROPERTY, res::ID_ARTICLE_DELETE_SELECTED, res::ID_ARTICLE_FIND})
-        QVERIFY2(!rig.enabled(id), qPrintable(QString::number(id)));
+  // A remembered database is not reopened at start.
+  GetConfigWriter().SetString("lastopend/articledatabase", (qvtest::freshFolder() / "x.adb").string());
+  PaneRig rig;
+  QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 0);
+  QVERIFY(!rig.pane->IsDatabaseOpen());
+  QVERIFY(rig.pane->GetDatabase() == nullptr);
+  QVERIFY(rig.enabled(res::ID_NEW_ARTICLE_DATABASE));
+  QVERIFY(rig.enabled(res::ID_OPEN_ARTICLE_DATABASE));
+  for (int id : {res::ID_SAVE_ARTICLE_DATABASE, res::ID_ARTICLE_NEW_STAGE, res::ID_ARTICLE_NEW_ARTICLE,
+                 res::ID_ARTICLE_DELETE_STAGE, res::ID_ARTICLE_DELETE_ARTICLE, res::ID_ARTICLE_RENAME,
+                 res::ID_ARTICLE_DATABASE_PROPERTY, res::ID_ARTICLE_DELETE_SELECTED, res::ID_ARTICLE_FIND})
+    QVERIFY2(!rig.enabled(id), qPrintable(QString::number(id)));
 }
 
 void ArticleTreeViewTest::newDatabaseCreatesAnEmptyArticleDatabase() {
-    const fs::path path = qvtest::freshFolder() / "new.adb";
-    {
-        std::ofstream(path) << "an old file in the way";
-    }
-    PaneRig rig;
-    rig.newPath = path.string();
-    rig.run(res::ID_NEW_ARTICLE_DATABASE);
+  const fs::path path = qvtest::freshFolder() / "new.adb";
+  { std::ofstream(path) << "an old file in the way"; }
+  PaneRig rig;
+  rig.newPath = path.string();
+  rig.run(res::ID_NEW_ARTICLE_DATABASE);
 
-    QVERIFY(rig.pane->IsDatabaseOpen());
-    QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 0);
-    QVERIFY(rig.enabled(res::ID_ARTICLE_NEW_STAGE));
-    QCOMPARE(rig.pane->OpenDatabasePath(), path.string());
-    // The sqlite3 tool sees the article schema in a UTF-16 file.
-    QProcess tool;
-    tool.start(QStringLiteral("sqlite3"), {text(path.string()), QStringLiteral("PRAGMA encoding; SELECT name FROM "
-                                                                              "sqlite_master WHERE type='table' ORDER "
-                                                                              "BY name;")});
-    QVERIFY(tool.waitForFinished());
-    const QString listing = QString::fromUtf8(tool.readAllStandardOutput());
-    QVERIFY2(listing.contains(QStringLiteral("UTF-16le")) && listing.contains(QStringLiteral("content_table")) &&
-                 listing.contains(QStringLiteral("tree_table")),
-             qPrintable(listing));
-    // The path is remembered for the configuration file.
-    QVERIFY(GetConfigWriter().Save());
-    std::ifstream config(qvtest::scratchFolder() / "config" / "Brenwick Quirevault" / "config.xml");
-    const std::string saved((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
-    QVERIFY2(saved.find("<articledatabase>" + path.string() + "</articledatabase>") != std::string::npos,
-             saved.c_str());
+  QVERIFY(rig.pane->IsDatabaseOpen());
+  QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 0);
+  QVERIFY(rig.enabled(res::ID_ARTICLE_NEW_STAGE));
+  QCOMPARE(rig.pane->OpenDatabasePath(), path.string());
+  // The sqlite3 tool sees the article schema in a UTF-16 file.
+  QProcess tool;
+  tool.start(QStringLiteral("sqlite3"), {text(path.string()), QStringLiteral("PRAGMA encoding; SELECT name FROM "
+                                                                             "sqlite_master WHERE type='table' ORDER "
+                                                                             "BY name;")});
+  QVERIFY(tool.waitForFinished());
+  const QString listing = QString::fromUtf8(tool.readAllStandardOutput());
+  QVERIFY2(listing.contains(QStringLiteral("UTF-16le")) && listing.contains(QStringLiteral("content_table")) &&
+               listing.contains(QStringLiteral("tree_table")),
+           qPrintable(listing));
+  // The path is remembered for the configuration file.
+  QVERIFY(GetConfigWriter().Save());
+  std::ifstream config(qvtest::scratchFolder() / "config" / "Brenwick Quirevault" / "config.xml");
+  const std::string saved((std::istreambuf_iterator<char>(config)), std::istreambuf_iterator<char>());
+  QVERIFY2(saved.find("<articledatabase>" + path.string() + "</articledatabase>") != std::string::npos, saved.c_str());
 }
 
 void ArticleTreeViewTest::newDatabaseCancelledOrFailed() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    rig.newPath.reset();
-    rig.run(res::ID_NEW_ARTICLE_DATABASE);
-    QCOMPARE(rig.outline(), kLibraryOutline);
-    QCOMPARE(rig.pane->OpenDatabasePath(), library.path.string());
-    // A file that cannot be created (its folder does not exist): nothing stays open.
-    rig.newPath = (library.path.parent_path() / "no-such-folder" / "new.adb").string();
-    rig.run(res::ID_NEW_ARTICLE_DATABASE);
-    QVERIFY(rig.outline().isEmpty());
-    QVERIFY(!rig.pane->IsDatabaseOpen());
-    QVERIFY(rig.pane->OpenDatabasePath().empty());
-    QVERIFY(!rig.enabled(res::ID_ARTICLE_NEW_STAGE));
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.newPath.reset();
+  rig.run(res::ID_NEW_ARTICLE_DATABASE);
+  QCOMPARE(rig.outline(), kLibraryOutline);
+  QCOMPARE(rig.pane->OpenDatabasePath(), library.path.string());
+  // A file that cannot be created (its folder does not exist): nothing stays open.
+  rig.newPath = (library.path.parent_path() / "no-such-folder" / "new.adb").string();
+  rig.run(res::ID_NEW_ARTICLE_DATABASE);
+  QVERIFY(rig.outline().isEmpty());
+  QVERIFY(!rig.pane->IsDatabaseOpen());
+  QVERIFY(rig.pane->OpenDatabasePath().empty());
+  QVERIFY(!rig.enabled(res::ID_ARTICLE_NEW_STAGE));
 }
 
 void ArticleTreeViewTest::openBuildsTheTreeInRecordOrder() {
-    // "Child" (1) is stored before its stage "Parent" (2).
-    OpenLibrary library({{2, kArticle, "Child"}, {0, kStage, "Parent"}, {0, kStage, "Second"}, {3, kStage, "Inner"}});
-    PaneRig& rig = library.rig;
-    QCOMPARE(rig.outline(), QStringLiteral("Parent[Child] Second[Inner]"));
-    QVERIFY(rig.pane->Tree()->topLevelItem(0)->isExpanded());
-    QVERIFY(!rig.pane->Tree()->topLevelItem(1)->isExpanded());
-    QCOMPARE(rig.item("Child")->data(0, CArticleTreeView::kNodeIdRole).toInt(), 1);
-    QCOMPARE(rig.item("Child")->data(0, CArticleTreeView::kImageRole).toInt(), 2);
-    QCOMPARE(rig.item("Parent")->data(0, CArticleTreeView::kImageRole).toInt(), 0);
-    // A stage shows its selected image when selected; an article the same image both ways.
-    const auto image = [&rig](const char* name, QIcon::Mode mode) {
-        return rig.item(name)->icon(0).pixmap(16, mode).toImage();
-    };
-    QVERIFY(!image("Parent", QIcon::Normal).isNull());
-    QVERIFY(image("Parent", QIcon::Normal) != image("Parent", QIcon::Selected));
-    QCOMPARE(image("Child", QIcon::Normal), image("Child", QIcon::Selected));
-    QVERIFY(image("Parent", QIcon::Normal) != image("Child", QIcon::Normal));
-    QCOMPARE(rig.pane->Records().size(), std::size_t(4));
-    QVERIFY(rig.enabled(res::ID_ARTICLE_FIND));
+  // "Child" (1) is stored before its stage "Parent" (2).
+  OpenLibrary library({{2, kArticle, "Child"}, {0, kStage, "Parent"}, {0, kStage, "Second"}, {3, kStage, "Inner"}});
+  PaneRig& rig = library.rig;
+  QCOMPARE(rig.outline(), QStringLiteral("Parent[Child] Second[Inner]"));
+  QVERIFY(rig.pane->Tree()->topLevelItem(0)->isExpanded());
+  QVERIFY(!rig.pane->Tree()->topLevelItem(1)->isExpanded());
+  QCOMPARE(rig.item("Child")->data(0, CArticleTreeView::kNodeIdRole).toInt(), 1);
+  QCOMPARE(rig.item("Child")->data(0, CArticleTreeView::kImageRole).toInt(), 2);
+  QCOMPARE(rig.item("Parent")->data(0, CArticleTreeView::kImageRole).toInt(), 0);
+  // A stage shows its selected image when selected; an article the same image both ways.
+  const auto image = [&rig](const char* name, QIcon::Mode mode) {
+    return rig.item(name)->icon(0).pixmap(16, mode).toImage();
+  };
+  QVERIFY(!image("Parent", QIcon::Normal).isNull());
+  QVERIFY(image("Parent", QIcon::Normal) != image("Parent", QIcon::Selected));
+  QCOMPARE(image("Child", QIcon::Normal), image("Child", QIcon::Selected));
+  QVERIFY(image("Parent", QIcon::Normal) != image("Child", QIcon::Normal));
+  QCOMPARE(rig.pane->Records().size(), std::size_t(4));
+  QVERIFY(rig.enabled(res::ID_ARTICLE_FIND));
 }
 
 void ArticleTreeViewTest::openTheSameDatabaseAgainOnlySaysSo() {
-    OpenLibrary library;
-    library.select("Templates");
-    library.rig.run(res::ID_ARTICLE_NEW_ARTICLE);  // opens a document
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
-    ScriptedMessages messages;
-    library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("This database is opened already!")});
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
-    QVERIFY(library.rig.item("NewArticle") != nullptr);
+  OpenLibrary library;
+  library.select("Templates");
+  library.rig.run(res::ID_ARTICLE_NEW_ARTICLE);  // opens a document
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  ScriptedMessages messages;
+  library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("This database is opened already!")});
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  QVERIFY(library.rig.item("NewArticle") != nullptr);
 }
 
 void ArticleTreeViewTest::openAnotherDatabaseAsksFirst() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    library.select("Templates");
-    rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-    const fs::path other = library.path.parent_path() / "other.adb";
-    articletest::makeDatabase(other, {{0, kStage, "Elsewhere"}, {1, kArticle, "Far"}});
-    // The same file in other letters counts as another database.
-    const fs::path upper = library.path.parent_path() / "LIBRARY.adb";
-    fs::copy_file(library.path, upper);
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Templates");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  const fs::path other = library.path.parent_path() / "other.adb";
+  articletest::makeDatabase(other, {{0, kStage, "Elsewhere"}, {1, kArticle, "Far"}});
+  // The same file in other letters counts as another database.
+  const fs::path upper = library.path.parent_path() / "LIBRARY.adb";
+  fs::copy_file(library.path, upper);
 
-    ScriptedMessages messages;
-    messages.answer(QMessageBox::No);
-    rig.openPath = upper.string();
-    rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Close currently opened database now?")});
-    QCOMPARE(messages.shown().back().buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(rig.pane->OpenDatabasePath(), library.path.string());
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::No);
+  rig.openPath = upper.string();
+  rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Close currently opened database now?")});
+  QCOMPARE(messages.shown().back().buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(rig.pane->OpenDatabasePath(), library.path.string());
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
 
-    messages.answer(QMessageBox::Yes);
-    rig.openPath = other.string();
-    rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-    QCOMPARE(rig.outline(), QStringLiteral("Elsewhere[Far]"));
-    QVERIFY(rig.pane->Tree()->topLevelItem(0)->isExpanded());
-    QCOMPARE(rig.pane->OpenDatabasePath(), other.string());
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(0));
+  messages.answer(QMessageBox::Yes);
+  rig.openPath = other.string();
+  rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+  QCOMPARE(rig.outline(), QStringLiteral("Elsewhere[Far]"));
+  QVERIFY(rig.pane->Tree()->topLevelItem(0)->isExpanded());
+  QCOMPARE(rig.pane->OpenDatabasePath(), other.string());
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(0));
 }
 
 void ArticleTreeViewTest::failedOpenLeavesNothingStale() {
-    struct Case {
-        const char* what;
-        std::string path;
-    };
-    const fs::path folder = qvtest::freshFolder();
-    fs::create_directories(folder / "a-folder.adb");
-    const std::vector<Case> cases = {{"a file that has vanished", (folder / "gone.adb").string()},
-                                     {"a folder", (folder / "a-folder.adb").string()}};
-    for (const Case& c : cases) {
-        OpenLibrary library;
-        ScriptedMessages messages;
-        messages.answer(QMessageBox::Yes);
-        library.rig.openPath = c.path;
-        library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-        QVERIFY2(library.rig.pane->Tree()->topLevelItemCount() == 0, c.what);
-        QVERIFY2(library.rig.pane->Records().empty(), c.what);
-        QVERIFY2(!library.rig.pane->IsDatabaseOpen(), c.what);
-        QVERIFY2(library.rig.pane->OpenDatabasePath().empty(), c.what);
-        for (int id : {res::ID_ARTICLE_NEW_STAGE, res::ID_ARTICLE_NEW_ARTICLE, res::ID_ARTICLE_FIND,
-                       res::ID_ARTICLE_DATABASE_PROPERTY, res::ID_ARTICLE_DELETE_SELECTED})
-            QVERIFY2(!library.rig.enabled(id), c.what);
-        // A later successful open works as usual.
-        library.rig.openPath = library.path.string();
-        library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-        QCOMPARE(library.rig.outline(), kLibraryOutline);
-    }
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  const fs::path folder = qvtest::freshFolder();
+  fs::create_directories(folder / "a-folder.adb");
+  const std::vector<Case> cases = {{"a file that has vanished", (folder / "gone.adb").string()},
+                                   {"a folder", (folder / "a-folder.adb").string()}};
+  for (const Case& c : cases) {
+    OpenLibrary library;
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    library.rig.openPath = c.path;
+    library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+    QVERIFY2(library.rig.pane->Tree()->topLevelItemCount() == 0, c.what);
+    QVERIFY2(library.rig.pane->Records().empty(), c.what);
+    QVERIFY2(!library.rig.pane->IsDatabaseOpen(), c.what);
+    QVERIFY2(library.rig.pane->OpenDatabasePath().empty(), c.what);
+    for (int id : {res::ID_ARTICLE_NEW_STAGE, res::ID_ARTICLE_NEW_ARTICLE, res::ID_ARTICLE_FIND,
+                   res::ID_ARTICLE_DATABASE_PROPERTY, res::ID_ARTICLE_DELETE_SELECTED})
+      QVERIFY2(!library.rig.enabled(id), c.what);
+    // A later successful open works as usual.
+    library.rig.openPath = library.path.string();
+    library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+    QCOMPARE(library.rig.outline(), kLibraryOutline);
+  }
 }
 
 void ArticleTreeViewTest::databasePropertyShowsTheOpenPath() {
-    OpenLibrary library;
-    ScriptedMessages messages;
-    library.rig.run(res::ID_ARTICLE_DATABASE_PROPERTY);
-    QCOMPARE(messages.texts(), QStringList{text(library.path.string())});
-    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Information);
+  OpenLibrary library;
+  ScriptedMessages messages;
+  library.rig.run(res::ID_ARTICLE_DATABASE_PROPERTY);
+  QCOMPARE(messages.texts(), QStringList{text(library.path.string())});
+  QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Information);
 }
 
 void ArticleTreeViewTest::badRecordsBuildATreeThatEnds() {
-    // Rows written by another program: one with id 0 and a pair pointing at each other.
-    OpenLibrary library({{0, kStage, "Good"}, {1, kArticle, "Leaf"}});
-    platform::SqliteConnection writer;
-    writer.open(library.path);
-    QCOMPARE(writer.execute("INSERT INTO tree_table (id, parent_id, type, name) VALUES (0, 0, 0, 'Zero');"), 0);
-    QCOMPARE(writer.execute("INSERT INTO tree_table (id, parent_id, type, name) VALUES (10, 11, 0, 'Ring A');"), 0);
-    QCOMPARE(writer.execute("INSERT INTO tree_table (id, parent_id, type, name) VALUES (11, 10, 0, 'Ring B');"), 0);
-    writer.close();
-    library.rig.pane->ReloadTree();
-    QCOMPARE(library.rig.outline(), QStringLiteral("Good[Leaf]"));
-    QCOMPARE(library.rig.pane->Records().size(), std::size_t(5));
+  // Rows written by another program: one with id 0 and a pair pointing at each other.
+  OpenLibrary library({{0, kStage, "Good"}, {1, kArticle, "Leaf"}});
+  platform::SqliteConnection writer;
+  writer.open(library.path);
+  QCOMPARE(writer.execute("INSERT INTO tree_table (id, parent_id, type, name) VALUES (0, 0, 0, 'Zero');"), 0);
+  QCOMPARE(writer.execute("INSERT INTO tree_table (id, parent_id, type, name) VALUES (10, 11, 0, 'Ring A');"), 0);
+  QCOMPARE(writer.execute("INSERT INTO tree_table (id, parent_id, type, name) VALUES (11, 10, 0, 'Ring B');"), 0);
+  writer.close();
+  library.rig.pane->ReloadTree();
+  QCOMPARE(library.rig.outline(), QStringLiteral("Good[Leaf]"));
+  QCOMPARE(library.rig.pane->Records().size(), std::size_t(5));
 }
 
 void ArticleTreeViewTest::newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    rig.pane->Tree()->setCurrentItem(nullptr);
-    rig.run(res::ID_ARTICLE_NEW_STAGE);
-    QTreeWidgetItem* stage = rig.pane->Tree()->topLevelItem(3);
-    QVERIFY(stage != nullptr);
-    QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
-    QCOMPARE(stage->data(0, CArticleTreeView::kImageRole).toInt(), 0);
-    QVERIFY(rig.pane->Tree()->currentItem() != stage);
-    QVERIFY(rig.labelEditor() != nullptr);
-    rig.finishEdit(QString(), Qt::Key_Return);
-    QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
-    const int id = stage->data(0, CArticleTreeView::kNodeIdRole).toInt();
-    QCOMPARE(articletest::storedName(library.path, id), std::optional<std::string>("NewStage"));
-    // The snapshot learns of it only at the next reload.
-    QCOMPARE(rig.pane->Records().size(), kLibrary.size());
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.pane->Tree()->setCurrentItem(nullptr);
+  rig.run(res::ID_ARTICLE_NEW_STAGE);
+  QTreeWidgetItem* stage = rig.pane->Tree()->topLevelItem(3);
+  QVERIFY(stage != nullptr);
+  QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
+  QCOMPARE(stage->data(0, CArticleTreeView::kImageRole).toInt(), 0);
+  QVERIFY(rig.pane->Tree()->currentItem() != stage);
+  QVERIFY(rig.labelEditor() != nullptr);
+  rig.finishEdit(QString(), Qt::Key_Return);
+  QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
+  const int id = stage->data(0, CArticleTreeView::kNodeIdRole).toInt();
+  QCOMPARE(articletest::storedName(library.path, id), std::optional<std::string>("NewStage"));
+  // The snapshot learns of it only at the next reload.
+  QCOMPARE(rig.pane->Records().size(), kLibrary.size());
 
-    // A stage selected: the new stage goes inside it.
-    library.select("Net");
-    rig.run(res::ID_ARTICLE_NEW_STAGE);
-    rig.finishEdit(QStringLiteral("Protocols"), Qt::Key_Return);
-    QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Old[Macros]] Net[Sockets Protocols] Readme NewStage"));
-    QVERIFY(rig.item("Net")->isExpanded());
-    QVERIFY(articletest::openArticleDocuments().empty());
+  // A stage selected: the new stage goes inside it.
+  library.select("Net");
+  rig.run(res::ID_ARTICLE_NEW_STAGE);
+  rig.finishEdit(QStringLiteral("Protocols"), Qt::Key_Return);
+  QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Old[Macros]] Net[Sockets Protocols] Readme NewStage"));
+  QVERIFY(rig.item("Net")->isExpanded());
+  QVERIFY(articletest::openArticleDocuments().empty());
 }
 
 void ArticleTreeViewTest::newArticleBesideTheSelectedArticleOpensItsDocument() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    library.select("Macros");
-    rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-    QTreeWidgetItem* article = rig.pane->Tree()->currentItem();
-    QCOMPARE(article->text(0), QStringLiteral("NewArticle"));
-    QCOMPARE(article->parent(), rig.item("Old"));
-    QCOMPARE(article->data(0, CArticleTreeView::kImageRole).toInt(), 2);
-    const int id = article->data(0, CArticleTreeView::kNodeIdRole).toInt();
-    const auto stored = articletest::storedNodes(library.path);
-    QCOMPARE(stored.back().id, id);
-    QCOMPARE(stored.back().parent_id, 4);
-    QCOMPARE(stored.back().type, kArticle);
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Macros");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  QTreeWidgetItem* article = rig.pane->Tree()->currentItem();
+  QCOMPARE(article->text(0), QStringLiteral("NewArticle"));
+  QCOMPARE(article->parent(), rig.item("Old"));
+  QCOMPARE(article->data(0, CArticleTreeView::kImageRole).toInt(), 2);
+  const int id = article->data(0, CArticleTreeView::kNodeIdRole).toInt();
+  const auto stored = articletest::storedNodes(library.path);
+  QCOMPARE(stored.back().id, id);
+  QCOMPARE(stored.back().parent_id, 4);
+  QCOMPARE(stored.back().type, kArticle);
 
-    const auto documents = articletest::openArticleDocuments();
-    QCOMPARE(documents.size(), std::size_t(1));
-    QCOMPARE(documents[0]->title(), QStringLiteral("NewArticle"));
-    QCOMPARE(documents[0]->GetArticleId(), id);
-    QVERIFY(documents[0]->loads.empty());
-    QCOMPARE(rig.pane->DocumentOf(article), documents[0]);
+  const auto documents = articletest::openArticleDocuments();
+  QCOMPARE(documents.size(), std::size_t(1));
+  QCOMPARE(documents[0]->title(), QStringLiteral("NewArticle"));
+  QCOMPARE(documents[0]->GetArticleId(), id);
+  QVERIFY(documents[0]->loads.empty());
+  QCOMPARE(rig.pane->DocumentOf(article), documents[0]);
 
-    // A top-level article selected: the new article goes to the top level.
-    library.select("Readme");
-    rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-    QCOMPARE(articletest::storedNodes(library.path).back().parent_id, 0);
-    QCOMPARE(rig.pane->Tree()->topLevelItem(3)->text(0), QStringLiteral("NewArticle"));
+  // A top-level article selected: the new article goes to the top level.
+  library.select("Readme");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  QCOMPARE(articletest::storedNodes(library.path).back().parent_id, 0);
+  QCOMPARE(rig.pane->Tree()->topLevelItem(3)->text(0), QStringLiteral("NewArticle"));
 }
 
 void ArticleTreeViewTest::failedAddAddsNothing() {
-    struct Case {
-        const char* what;
-        std::function<void(const fs::path&)> make;
-    };
-    const std::vector<Case> cases = {
-        {"tables missing",
-         [](const fs::path& path) {
-             articletest::makeDatabase(path, kLibrary);
-             platform::SqliteConnection writer;
-             writer.open(path);
-             writer.execute("DROP TABLE tree_table;");
-         }},
-        {"not a database", [](const fs::path& path) { std::ofstream(path) << "plain text, not a database\n"; }},
-    };
-    for (const Case& c : cases) {
-        const fs::path path = qvtest::freshFolder() / "spoilt.adb";
-        c.make(path);
-        PaneRig rig;
-        rig.openPath = path.string();
-        rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-        QVERIFY2(rig.pane->IsDatabaseOpen() && rig.outline().isEmpty(), c.what);
-        ScriptedMessages messages;
-        rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-        rig.run(res::ID_ARTICLE_NEW_STAGE);
-        QCOMPARE(messages.texts(), (QStringList{QStringLiteral("The new article could not be added to the database."),
-                                                QStringLiteral("The new stage could not be added to the database.")}));
-        QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
-        QVERIFY2(rig.outline().isEmpty(), c.what);
-        QVERIFY2(rig.labelEditor() == nullptr, c.what);
-        QVERIFY2(articletest::openArticleDocuments().empty(), c.what);
-    }
-
-    // A database locked by another connection's write: the add gives up after the busy time.
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
-    platform::SqliteConnection locker;
-    locker.open(library.path);
-    QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
-    library.select("Templates");
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"tables missing",
+       [](const fs::path& path) {
+         articletest::makeDatabase(path, kLibrary);
+         platform::SqliteConnection writer;
+         writer.open(path);
+         writer.execute("DROP TABLE tree_table;");
+       }},
+      {"not a database", [](const fs::path& path) { std::ofstream(path) << "plain text, not a database\n"; }},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = qvtest::freshFolder() / "spoilt.adb";
+    c.make(path);
+    PaneRig rig;
+    rig.openPath = path.string();
+    rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+    QVERIFY2(rig.pane->IsDatabaseOpen() && rig.outline().isEmpty(), c.what);
     ScriptedMessages messages;
     rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-    QCOMPARE(messages.texts().size(), 1);
-    QCOMPARE(rig.outline(), kLibraryOutline);
-    QVERIFY(articletest::openArticleDocuments().empty());
-    QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Templates"));
+    rig.run(res::ID_ARTICLE_NEW_STAGE);
+    QCOMPARE(messages.texts(), (QStringList{QStringLiteral("The new article could not be added to the database."),
+                                            QStringLiteral("The new stage could not be added to the database.")}));
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QVERIFY2(rig.outline().isEmpty(), c.what);
+    QVERIFY2(rig.labelEditor() == nullptr, c.what);
+    QVERIFY2(articletest::openArticleDocuments().empty(), c.what);
+  }
+
+  // A database locked by another connection's write: the add gives up after the busy time.
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+  platform::SqliteConnection locker;
+  locker.open(library.path);
+  QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
+  library.select("Templates");
+  ScriptedMessages messages;
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  QCOMPARE(messages.texts().size(), 1);
+  QCOMPARE(rig.outline(), kLibraryOutline);
+  QVERIFY(articletest::openArticleDocuments().empty());
+  QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Templates"));
 }
 
 void ArticleTreeViewTest::renameStoresTheNameAndRetitlesTheDocument() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    rig.doubleClick(QStringLiteral("Templates"));
-    const auto documents = articletest::openArticleDocuments();
-    QCOMPARE(documents.size(), std::size_t(1));
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.doubleClick(QStringLiteral("Templates"));
+  const auto documents = articletest::openArticleDocuments();
+  QCOMPARE(documents.size(), std::size_t(1));
 
-    const QStringList names = {QStringLiteral("It's \"quoted\""), QStringLiteral("tab\there"),
-                               QStringLiteral("Überblick – 概要")};
-    library.select("Templates");
-    for (const QString& name : names) {
-        rig.run(res::ID_ARTICLE_RENAME);
-        rig.finishEdit(name, Qt::Key_Return);
-        QCOMPARE(rig.pane->Tree()->currentItem()->text(0), name);
-        QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>(name.toStdString()));
-        QCOMPARE(documents[0]->title(), name);
-    }
-    // Escape cancels: label, database and title stay.
+  const QStringList names = {QStringLiteral("It's \"quoted\""), QStringLiteral("tab\there"),
+                             QStringLiteral("Überblick – 概要")};
+  library.select("Templates");
+  for (const QString& name : names) {
     rig.run(res::ID_ARTICLE_RENAME);
-    rig.finishEdit(QStringLiteral("Cancelled"), Qt::Key_Escape);
-    QCOMPARE(rig.pane->Tree()->currentItem()->text(0), names.back());
-    QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>(names.back().toStdString()));
-    // A stage's new name touches no document.
-    library.select("Cpp");
-    rig.run(res::ID_ARTICLE_RENAME);
-    rig.finishEdit(QStringLiteral("C++"), Qt::Key_Return);
-    QCOMPARE(articletest::storedName(library.path, 1), std::optional<std::string>("C++"));
-    QCOMPARE(documents[0]->title(), names.back());
+    rig.finishEdit(name, Qt::Key_Return);
+    QCOMPARE(rig.pane->Tree()->currentItem()->text(0), name);
+    QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>(name.toStdString()));
+    QCOMPARE(documents[0]->title(), name);
+  }
+  // Escape cancels: label, database and title stay.
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.finishEdit(QStringLiteral("Cancelled"), Qt::Key_Escape);
+  QCOMPARE(rig.pane->Tree()->currentItem()->text(0), names.back());
+  QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>(names.back().toStdString()));
+  // A stage's new name touches no document.
+  library.select("Cpp");
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.finishEdit(QStringLiteral("C++"), Qt::Key_Return);
+  QCOMPARE(articletest::storedName(library.path, 1), std::optional<std::string>("C++"));
+  QCOMPARE(documents[0]->title(), names.back());
 }
 
 void ArticleTreeViewTest::renameTheDatabaseRefusesKeepsTheOldLabel() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
-    rig.doubleClick(QStringLiteral("Lambdas"));
-    platform::SqliteConnection locker;
-    locker.open(library.path);
-    QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
-    library.select("Lambdas");
-    rig.run(res::ID_ARTICLE_RENAME);
-    rig.finishEdit(QStringLiteral("Closures"), Qt::Key_Return);
-    QCOMPARE(rig.item("Lambdas")->text(0), QStringLiteral("Lambdas"));
-    QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Lambdas"));
-    locker.execute("ROLLBACK;");
-    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+  rig.doubleClick(QStringLiteral("Lambdas"));
+  platform::SqliteConnection locker;
+  locker.open(library.path);
+  QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
+  library.select("Lambdas");
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.finishEdit(QStringLiteral("Closures"), Qt::Key_Return);
+  QCOMPARE(rig.item("Lambdas")->text(0), QStringLiteral("Lambdas"));
+  QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Lambdas"));
+  locker.execute("ROLLBACK;");
+  QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
 }
 
 void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
-    // A tool bar button takes no focus, so a label editor is still open when it runs.
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    library.select("Templates");
-    rig.run(res::ID_ARTICLE_RENAME);
-    rig.labelEditor()->setText(QStringLiteral("Generics"));
-    rig.run(res::ID_ARTICLE_NEW_STAGE);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>("Generics"));
-    rig.finishEdit(QStringLiteral("Drafts"), Qt::Key_Return);
-    QCOMPARE(rig.outline(), QStringLiteral("Cpp[Generics Lambdas Old[Macros] Drafts] Net[Sockets] Readme"));
+  // A tool bar button takes no focus, so a label editor is still open when it runs.
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Templates");
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.labelEditor()->setText(QStringLiteral("Generics"));
+  rig.run(res::ID_ARTICLE_NEW_STAGE);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>("Generics"));
+  rig.finishEdit(QStringLiteral("Drafts"), Qt::Key_Return);
+  QCOMPARE(rig.outline(), QStringLiteral("Cpp[Generics Lambdas Old[Macros] Drafts] Net[Sockets] Readme"));
 
-    // Rename again on the label being edited keeps that editor and its text.
-    library.select("Lambdas");
-    rig.run(res::ID_ARTICLE_RENAME);
-    rig.labelEditor()->setText(QStringLiteral("Closures"));
-    rig.run(res::ID_ARTICLE_RENAME);
-    QCOMPARE(rig.labelEditor()->text(), QStringLiteral("Closures"));
-    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
-    rig.finishEdit(QStringLiteral("Closures"), Qt::Key_Return);
-    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
+  // Rename again on the label being edited keeps that editor and its text.
+  library.select("Lambdas");
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.labelEditor()->setText(QStringLiteral("Closures"));
+  rig.run(res::ID_ARTICLE_RENAME);
+  QCOMPARE(rig.labelEditor()->text(), QStringLiteral("Closures"));
+  QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
+  rig.finishEdit(QStringLiteral("Closures"), Qt::Key_Return);
+  QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
 }
 
 void ArticleTreeViewTest::deleteArticleAsksAndKeepsItsDocumentOpen() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    rig.doubleClick(QStringLiteral("Templates"));
-    library.select("Templates");
-    QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_STAGE));
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.doubleClick(QStringLiteral("Templates"));
+  library.select("Templates");
+  QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_STAGE));
 
-    ScriptedMessages messages;
-    messages.answer(QMessageBox::No);
-    rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
-    const QString question =
-        QStringLiteral("Do you want to delete the article \"Templates\" ? It cannot be recovered if has been deleted.");
-    QCOMPARE(messages.texts(), QStringList{question});
-    QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
-    QCOMPARE(messages.shown().back().buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(rig.outline(), kLibraryOutline);
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::No);
+  rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
+  const QString question =
+      QStringLiteral("Do you want to delete the article \"Templates\" ? It cannot be recovered if has been deleted.");
+  QCOMPARE(messages.texts(), QStringList{question});
+  QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
+  QCOMPARE(messages.shown().back().buttons, QMessageBox::Yes | QMessageBox::No);
+  QCOMPARE(rig.outline(), kLibraryOutline);
 
-    messages.answer(QMessageBox::Yes);
-    rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
-    QVERIFY(rig.item("Templates") == nullptr);
-    QVERIFY(!articletest::storedName(library.path, 2));
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
-    // The snapshot still lists it until the next reload.
-    rig.findText = QStringLiteral("templ");
-    rig.run(res::ID_ARTICLE_FIND);
-    QCOMPARE(rig.results->List()->rowCount(), 1);
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
+  QVERIFY(rig.item("Templates") == nullptr);
+  QVERIFY(!articletest::storedName(library.path, 2));
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  // The snapshot still lists it until the next reload.
+  rig.findText = QStringLiteral("templ");
+  rig.run(res::ID_ARTICLE_FIND);
+  QCOMPARE(rig.results->List()->rowCount(), 1);
 
-    // A new item, possibly at the deleted item's address, gets its own document.
-    library.select("Lambdas");
-    rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-    QTreeWidgetItem* fresh = rig.pane->Tree()->currentItem();
-    QCOMPARE(rig.pane->DocumentOf(fresh), articletest::openArticleDocuments().back());
-    rig.finishEdit(QStringLiteral("Fresh"), Qt::Key_Return);
-    QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Templates"));
+  // A new item, possibly at the deleted item's address, gets its own document.
+  library.select("Lambdas");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  QTreeWidgetItem* fresh = rig.pane->Tree()->currentItem();
+  QCOMPARE(rig.pane->DocumentOf(fresh), articletest::openArticleDocuments().back());
+  rig.finishEdit(QStringLiteral("Fresh"), Qt::Key_Return);
+  QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Templates"));
 
-    // A deleted article without a document, opened from the snapshot (a result row): its
-    // document opens, and nothing is recorded under the deleted item's address, which a
-    // later item may be given.
-    QTreeWidgetItem* const deleted = rig.item("Lambdas");
-    library.select("Lambdas");
-    messages.answer(QMessageBox::Yes);
-    rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
-    QVERIFY(rig.item("Lambdas") == nullptr);
-    rig.pane->OpenArticle(3);
-    QCOMPARE(articletest::openArticleDocuments().back()->loads,
-             (std::vector<std::pair<std::string, int>>{{"Lambdas", 3}}));
-    QVERIFY(rig.pane->DocumentOf(deleted) == nullptr);
+  // A deleted article without a document, opened from the snapshot (a result row): its
+  // document opens, and nothing is recorded under the deleted item's address, which a
+  // later item may be given.
+  QTreeWidgetItem* const deleted = rig.item("Lambdas");
+  library.select("Lambdas");
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
+  QVERIFY(rig.item("Lambdas") == nullptr);
+  rig.pane->OpenArticle(3);
+  QCOMPARE(articletest::openArticleDocuments().back()->loads,
+           (std::vector<std::pair<std::string, int>>{{"Lambdas", 3}}));
+  QVERIFY(rig.pane->DocumentOf(deleted) == nullptr);
 }
 
 void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    library.select("Old");
-    QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_ARTICLE));
-    ScriptedMessages messages;
-    messages.answer(QMessageBox::No);
-    rig.run(res::ID_ARTICLE_DELETE_STAGE);
-    QCOMPARE(messages.texts(),
-             QStringList{QStringLiteral(
-                 "Do you want to delete the stage \"Old\" ? It cannot be recovered if has been deleted.")});
-    QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
-    QCOMPARE(rig.outline(), kLibraryOutline);
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Old");
+  QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_ARTICLE));
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::No);
+  rig.run(res::ID_ARTICLE_DELETE_STAGE);
+  QCOMPARE(messages.texts(),
+           QStringList{QStringLiteral(
+               "Do you want to delete the stage \"Old\" ? It cannot be recovered if has been deleted.")});
+  QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
+  QCOMPARE(rig.outline(), kLibraryOutline);
 
-    messages.answer(QMessageBox::Yes);
-    rig.run(res::ID_ARTICLE_DELETE_STAGE);
-    QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
-    QCOMPARE(rig.pane->Records().size(), kLibrary.size() - 1);
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_STAGE);
+  QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
+  QCOMPARE(rig.pane->Records().size(), kLibrary.size() - 1);
 }
 
 void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    library.select("Cpp");
-    // A child added after the reload is not in the snapshot: it moves up instead.
-    library.select("Old");
-    rig.run(res::ID_ARTICLE_NEW_STAGE);
-    rig.finishEdit(QStringLiteral("Late"), Qt::Key_Return);
-    library.select("Cpp");
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Cpp");
+  // A child added after the reload is not in the snapshot: it moves up instead.
+  library.select("Old");
+  rig.run(res::ID_ARTICLE_NEW_STAGE);
+  rig.finishEdit(QStringLiteral("Late"), Qt::Key_Return);
+  library.select("Cpp");
 
-    ScriptedMessages messages;
-    messages.answer(QMessageBox::No);
-    rig.run(res::ID_ARTICLE_DELETE_SELECTED);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Are you sure to delete the selected node and all its "
-                                                          "children, as this can not be recovered ?")});
-    QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
-    QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() + 1);
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::No);
+  rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Are you sure to delete the selected node and all its "
+                                                        "children, as this can not be recovered ?")});
+  QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
+  QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() + 1);
 
-    messages.answer(QMessageBox::Yes);
-    rig.run(res::ID_ARTICLE_DELETE_SELECTED);
-    QCOMPARE(rig.outline(), QStringLiteral("Net[Sockets] Readme Late"));
-    QStringList stored;
-    for (const ArticleNodeRecord& node : articletest::storedNodes(library.path)) stored << text(node.name);
-    QCOMPARE(stored, (QStringList{"Net", "Sockets", "Readme", "Late"}));
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+  QCOMPARE(rig.outline(), QStringLiteral("Net[Sockets] Readme Late"));
+  QStringList stored;
+  for (const ArticleNodeRecord& node : articletest::storedNodes(library.path)) stored << text(node.name);
+  QCOMPARE(stored, (QStringList{"Net", "Sockets", "Readme", "Late"}));
 
-    // On an article it removes that article only.
-    library.select("Sockets");
-    messages.answer(QMessageBox::Yes);
-    rig.run(res::ID_ARTICLE_DELETE_SELECTED);
-    QCOMPARE(rig.outline(), QStringLiteral("Net Readme Late"));
+  // On an article it removes that article only.
+  library.select("Sockets");
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+  QCOMPARE(rig.outline(), QStringLiteral("Net Readme Late"));
 }
 
 void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
-    OpenLibrary library({{0, kStage, "Über Stage"}, {1, kArticle, "Überblick"}, {1, kArticle, "ÜBERSICHT"},
-                         {0, kArticle, "Other"}, {0, kArticle, "mixed Über"}});
-    PaneRig& rig = library.rig;
-    struct Case {
-        QString query;
-        QStringList titles;
-    };
-    const std::vector<Case> cases = {
-        {QStringLiteral("über"), {"Überblick", "ÜBERSICHT", "mixed Über"}},
-        {QStringLiteral("BLICK"), {"Überblick"}},
-        {QStringLiteral("nothing"), {}},
-        {QString(), {"Überblick", "ÜBERSICHT", "Other", "mixed Über"}},
-    };
-    for (const Case& c : cases) {
-        rig.findText = c.query;
-        rig.run(res::ID_ARTICLE_FIND);
-        QStringList titles;
-        for (int row = 0; row < rig.results->List()->rowCount(); ++row)
-            titles << rig.results->List()->item(row, 0)->text();
-        QCOMPARE(titles, c.titles);
-        QCOMPARE(rig.results->ResultKind(), int(CSearchResultView::kArticleResults));
-    }
-    // A cancelled Find leaves the rows as they were.
-    rig.findText = QStringLiteral("über");
+  OpenLibrary library({{0, kStage, "Über Stage"},
+                       {1, kArticle, "Überblick"},
+                       {1, kArticle, "ÜBERSICHT"},
+                       {0, kArticle, "Other"},
+                       {0, kArticle, "mixed Über"}});
+  PaneRig& rig = library.rig;
+  struct Case {
+    QString query;
+    QStringList titles;
+  };
+  const std::vector<Case> cases = {
+      {QStringLiteral("über"), {"Überblick", "ÜBERSICHT", "mixed Über"}},
+      {QStringLiteral("BLICK"), {"Überblick"}},
+      {QStringLiteral("nothing"), {}},
+      {QString(), {"Überblick", "ÜBERSICHT", "Other", "mixed Über"}},
+  };
+  for (const Case& c : cases) {
+    rig.findText = c.query;
     rig.run(res::ID_ARTICLE_FIND);
-    rig.findText.reset();
-    rig.run(res::ID_ARTICLE_FIND);
-    QCOMPARE(rig.results->List()->rowCount(), 3);
-    QCOMPARE(rig.results->Results().front(), std::make_pair(2, std::string("Überblick")));
+    QStringList titles;
+    for (int row = 0; row < rig.results->List()->rowCount(); ++row) titles << rig.results->List()->item(row, 0)->text();
+    QCOMPARE(titles, c.titles);
+    QCOMPARE(rig.results->ResultKind(), int(CSearchResultView::kArticleResults));
+  }
+  // A cancelled Find leaves the rows as they were.
+  rig.findText = QStringLiteral("über");
+  rig.run(res::ID_ARTICLE_FIND);
+  rig.findText.reset();
+  rig.run(res::ID_ARTICLE_FIND);
+  QCOMPARE(rig.results->List()->rowCount(), 3);
+  QCOMPARE(rig.results->Results().front(), std::make_pair(2, std::string("Überblick")));
 }
 
 void ArticleTreeViewTest::doubleClickOpensAnArticleOnce() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    const auto doubleClick = [&rig](const QString& name) { rig.doubleClick(name); };
-    doubleClick(QStringLiteral("Cpp"));  // a stage: it collapses, no document
-    QVERIFY(articletest::openArticleDocuments().empty());
-    QVERIFY(!rig.item("Cpp")->isExpanded());
-    rig.item("Cpp")->setExpanded(true);
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  const auto doubleClick = [&rig](const QString& name) { rig.doubleClick(name); };
+  doubleClick(QStringLiteral("Cpp"));  // a stage: it collapses, no document
+  QVERIFY(articletest::openArticleDocuments().empty());
+  QVERIFY(!rig.item("Cpp")->isExpanded());
+  rig.item("Cpp")->setExpanded(true);
 
-    doubleClick(QStringLiteral("Lambdas"));
-    auto documents = articletest::openArticleDocuments();
-    QCOMPARE(documents.size(), std::size_t(1));
-    QCOMPARE(documents[0]->loads, (std::vector<std::pair<std::string, int>>{{"Lambdas", 3}}));
-    QCOMPARE(documents[0]->title(), QStringLiteral("Lambdas"));
-    QCOMPARE(rig.pane->DocumentOf(rig.item("Lambdas")), documents[0]);
+  doubleClick(QStringLiteral("Lambdas"));
+  auto documents = articletest::openArticleDocuments();
+  QCOMPARE(documents.size(), std::size_t(1));
+  QCOMPARE(documents[0]->loads, (std::vector<std::pair<std::string, int>>{{"Lambdas", 3}}));
+  QCOMPARE(documents[0]->title(), QStringLiteral("Lambdas"));
+  QCOMPARE(rig.pane->DocumentOf(rig.item("Lambdas")), documents[0]);
 
-    doubleClick(QStringLiteral("Templates"));
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(2));
-    QCOMPARE(rig.frame.activeDocument(), articletest::openArticleDocuments()[1]);
-    // Again, and after a reload that forgets the map: the open document comes to the front.
-    rig.pane->ReloadTree();
-    rig.item("Cpp")->setExpanded(true);
-    QVERIFY(rig.pane->DocumentOf(rig.item("Lambdas")) == nullptr);
-    doubleClick(QStringLiteral("Lambdas"));
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(2));
-    QCOMPARE(rig.frame.activeDocument(), documents[0]);
+  doubleClick(QStringLiteral("Templates"));
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(2));
+  QCOMPARE(rig.frame.activeDocument(), articletest::openArticleDocuments()[1]);
+  // Again, and after a reload that forgets the map: the open document comes to the front.
+  rig.pane->ReloadTree();
+  rig.item("Cpp")->setExpanded(true);
+  QVERIFY(rig.pane->DocumentOf(rig.item("Lambdas")) == nullptr);
+  doubleClick(QStringLiteral("Lambdas"));
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(2));
+  QCOMPARE(rig.frame.activeDocument(), documents[0]);
 
-    // Save Article Database saves the modified article documents through their template.
-    ScriptedMessages messages;
-    messages.answer(QMessageBox::No);
-    rig.run(res::ID_SAVE_ARTICLE_DATABASE);
-    QVERIFY(messages.texts().isEmpty());
-    documents[0]->setModified(true);
-    rig.run(res::ID_SAVE_ARTICLE_DATABASE);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("Save changes to Lambdas?")});
+  // Save Article Database saves the modified article documents through their template.
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::No);
+  rig.run(res::ID_SAVE_ARTICLE_DATABASE);
+  QVERIFY(messages.texts().isEmpty());
+  documents[0]->setModified(true);
+  rig.run(res::ID_SAVE_ARTICLE_DATABASE);
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Save changes to Lambdas?")});
 
-    // A closing document leaves the map.
-    rig.pane->OpenArticle(2);
-    rig.pane->ForgetArticleDocument(articletest::openArticleDocuments()[1]);
-    QVERIFY(rig.pane->DocumentOf(rig.item("Templates")) == nullptr);
+  // A closing document leaves the map.
+  rig.pane->OpenArticle(2);
+  rig.pane->ForgetArticleDocument(articletest::openArticleDocuments()[1]);
+  QVERIFY(rig.pane->DocumentOf(rig.item("Templates")) == nullptr);
 }
 
 void ArticleTreeViewTest::openArticleFromTheResultPane() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    rig.findText = QStringLiteral("s");
-    rig.run(res::ID_ARTICLE_FIND);  // Templates, Lambdas, Macros, Sockets
-    QCOMPARE(rig.results->List()->rowCount(), 4);
-    QTableWidget* list = rig.results->List();
-    list->selectRow(3);
-    articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
-    auto documents = articletest::openArticleDocuments();
-    QCOMPARE(documents.size(), std::size_t(1));
-    QCOMPARE(documents[0]->loads, (std::vector<std::pair<std::string, int>>{{"Sockets", 7}}));
-    QCOMPARE(rig.pane->DocumentOf(rig.item("Sockets")), documents[0]);
-    // Once more: the open document is activated, not opened twice.
-    articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
-    // An id that is no longer in the snapshot opens nothing.
-    rig.pane->OpenArticle(99);
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.findText = QStringLiteral("s");
+  rig.run(res::ID_ARTICLE_FIND);  // Templates, Lambdas, Macros, Sockets
+  QCOMPARE(rig.results->List()->rowCount(), 4);
+  QTableWidget* list = rig.results->List();
+  list->selectRow(3);
+  articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
+  auto documents = articletest::openArticleDocuments();
+  QCOMPARE(documents.size(), std::size_t(1));
+  QCOMPARE(documents[0]->loads, (std::vector<std::pair<std::string, int>>{{"Sockets", 7}}));
+  QCOMPARE(rig.pane->DocumentOf(rig.item("Sockets")), documents[0]);
+  // Once more: the open document is activated, not opened twice.
+  articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  // An id that is no longer in the snapshot opens nothing.
+  rig.pane->OpenArticle(99);
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
 }
 
 void ArticleTreeViewTest::contextMenuOffersTheArticleCommands() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    library.select("Readme");
-    framework::ScriptedPopups popups;
-    popups.choose(res::ID_ARTICLE_NEW_STAGE);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), rig.pane->mapToGlobal(QPoint(5, 5)));
-    QCoreApplication::sendEvent(rig.pane, &event);
-    QCOMPARE(popups.offered().size(), std::size_t(1));
-    QStringList offered;
-    for (const framework::OfferedItem& item : popups.offered().front())
-        offered << item.text + (item.enabled ? QString() : QStringLiteral(" (off)"));
-    QCOMPARE(offered, (QStringList{"New Article Database...", "Open Article Database...", "Save Article Database",
-                                   "New Stage\tCtrl+Alt+N", "Delete Stage\tAlt+Del (off)", "New Article\tCtrl+N",
-                                   "Delete Article\tDel", "Rename\tF2", "Delete Selected", "&Find...\tCtrl+F",
-                                   "Database Property...\tAlt+Enter"}));
-    // The chosen command ran once: one new stage at the top level.
-    QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 4);
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Readme");
+  framework::ScriptedPopups popups;
+  popups.choose(res::ID_ARTICLE_NEW_STAGE);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), rig.pane->mapToGlobal(QPoint(5, 5)));
+  QCoreApplication::sendEvent(rig.pane, &event);
+  QCOMPARE(popups.offered().size(), std::size_t(1));
+  QStringList offered;
+  for (const framework::OfferedItem& item : popups.offered().front())
+    offered << item.text + (item.enabled ? QString() : QStringLiteral(" (off)"));
+  QCOMPARE(offered, (QStringList{"New Article Database...", "Open Article Database...", "Save Article Database",
+                                 "New Stage\tCtrl+Alt+N", "Delete Stage\tAlt+Del (off)", "New Article\tCtrl+N",
+                                 "Delete Article\tDel", "Rename\tF2", "Delete Selected", "&Find...\tCtrl+F",
+                                 "Database Property...\tAlt+Enter"}));
+  // The chosen command ran once: one new stage at the top level.
+  QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 4);
 }
 
 void ArticleTreeViewTest::paneKeysWinOverTheMainWindow() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    // The main window binds Ctrl+N to its own New.
-    int frameNews = 0;
-    rig.frame.onCommand(res::ID_FILE_NEW, [&frameNews] { ++frameNews; });
-    QAction* frameNew = rig.frame.commandAction(res::ID_FILE_NEW);
-    frameNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
-    rig.frame.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
-    QTreeWidget* tree = rig.pane->Tree();
-    tree->setFocus();
-    library.select("Templates");
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  // The main window binds Ctrl+N to its own New.
+  int frameNews = 0;
+  rig.frame.onCommand(res::ID_FILE_NEW, [&frameNews] { ++frameNews; });
+  QAction* frameNew = rig.frame.commandAction(res::ID_FILE_NEW);
+  frameNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
+  rig.frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+  QTreeWidget* tree = rig.pane->Tree();
+  tree->setFocus();
+  library.select("Templates");
 
-    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(frameNews, 0);
-    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("NewArticle"));
-    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(frameNews, 0);
+  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("NewArticle"));
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
 
-    // Del inside an open label editor edits the label; it deletes no article.
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_F2);
-    QLineEdit* editor = rig.labelEditor();
-    QVERIFY(editor != nullptr);
-    ScriptedMessages messages;
-    QTest::keyClick(editor, Qt::Key_Home);
-    QTest::keyClick(editor, Qt::Key_Delete);
-    QVERIFY(messages.texts().isEmpty());
-    QCOMPARE(editor->text(), QStringLiteral("ewArticle"));
-    rig.finishEdit(QStringLiteral("Keyed"), Qt::Key_Return);
-    tree->setFocus();
+  // Del inside an open label editor edits the label; it deletes no article.
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F2);
+  QLineEdit* editor = rig.labelEditor();
+  QVERIFY(editor != nullptr);
+  ScriptedMessages messages;
+  QTest::keyClick(editor, Qt::Key_Home);
+  QTest::keyClick(editor, Qt::Key_Delete);
+  QVERIFY(messages.texts().isEmpty());
+  QCOMPARE(editor->text(), QStringLiteral("ewArticle"));
+  rig.finishEdit(QStringLiteral("Keyed"), Qt::Key_Return);
+  tree->setFocus();
 
-    messages.answer(QMessageBox::Yes);
-    QTest::keyClick(tree, Qt::Key_Delete);
-    QVERIFY(rig.item("Keyed") == nullptr);
-    QTest::keyClick(tree, Qt::Key_Return, Qt::AltModifier);
-    QTest::keyClick(tree, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
-    QCOMPARE(messages.texts().mid(1), (QStringList{text(library.path.string()), text(library.path.string())}));
-    QCOMPARE(frameNews, 0);
+  messages.answer(QMessageBox::Yes);
+  QTest::keyClick(tree, Qt::Key_Delete);
+  QVERIFY(rig.item("Keyed") == nullptr);
+  QTest::keyClick(tree, Qt::Key_Return, Qt::AltModifier);
+  QTest::keyClick(tree, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+  QCOMPARE(messages.texts().mid(1), (QStringList{text(library.path.string()), text(library.path.string())}));
+  QCOMPARE(frameNews, 0);
 
-    // A key the label editor has no use for still runs the pane's command: Ctrl+N commits the
-    // label being edited and adds an article beside it.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed editors go
-    library.select("Lambdas");
-    tree->setFocus();
-    QTest::keyClick(tree, Qt::Key_F2);
-    QVERIFY(rig.labelEditor() != nullptr);
-    rig.labelEditor()->setText(QStringLiteral("Closures"));
-    QTest::keyClick(rig.labelEditor(), Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(frameNews, 0);
-    QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
-    QCOMPARE(tree->currentItem()->text(0), QStringLiteral("NewArticle"));
-    QCOMPARE(tree->currentItem()->parent(), rig.item("Cpp"));
+  // A key the label editor has no use for still runs the pane's command: Ctrl+N commits the
+  // label being edited and adds an article beside it.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed editors go
+  library.select("Lambdas");
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_F2);
+  QVERIFY(rig.labelEditor() != nullptr);
+  rig.labelEditor()->setText(QStringLiteral("Closures"));
+  QTest::keyClick(rig.labelEditor(), Qt::Key_N, Qt::ControlModifier);
+  QCOMPARE(frameNews, 0);
+  QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
+  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("NewArticle"));
+  QCOMPARE(tree->currentItem()->parent(), rig.item("Cpp"));
 }
 
 void ArticleTreeViewTest::screenshot() {
-    OpenLibrary library;
-    PaneRig& rig = library.rig;
-    rig.item("Old")->setExpanded(true);
-    rig.item("Net")->setExpanded(true);
-    library.select("Macros");
-    rig.findText = QStringLiteral("a");
-    rig.run(res::ID_ARTICLE_FIND);
-    rig.frame.resize(760, 520);
-    QCoreApplication::processEvents();
-    // A picture of the pane for a person to look at, kept in the test's scratch folder.
-    const QString path = QString::fromStdString((qvtest::freshFolder("screenshot") / "articletree-pane.png").string());
-    QVERIFY(rig.frame.grab().save(path));
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.item("Old")->setExpanded(true);
+  rig.item("Net")->setExpanded(true);
+  library.select("Macros");
+  rig.findText = QStringLiteral("a");
+  rig.run(res::ID_ARTICLE_FIND);
+  rig.frame.resize(760, 520);
+  QCoreApplication::processEvents();
+  // A picture of the pane for a person to look at, kept in the test's scratch folder.
+  const QString path = QString::fromStdString((qvtest::freshFolder("screenshot") / "articletree-pane.png").string());
+  QVERIFY(rig.frame.grab().save(path));
 }
 
 std::unique_ptr<QObject> articletest::makeArticleTreeViewTest() { return std::make_unique<ArticleTreeViewTest>(); }

@@ -4,6 +4,7 @@
 // handed to the parent; and every shipped scheme file colouring a sample.
 
 #include "articles/widgets/CScintillaWnd.h"
+
 #include "platform/ProgramPaths.h"
 #include "tests/articles/ScintillaTestSupport.h"
 #include "tests/support/TestEnvironment.h"
@@ -43,11 +44,11 @@ long textWidth(CScintillaWnd& wnd, const std::string& digits) {
 
 // Settings that show folding, numbered lines and a UTF-8 editor.
 const std::vector<std::pair<std::string, std::string>> kFoldingSettings = {
-    {"code.page", "65001"},        {"margin.0.type", "1"},       {"margin.0.visible", "true"},
-    {"margin.0.width", "30"},      {"margin.2.type", "0"},       {"margin.2.visible", "true"},
-    {"margin.2.width", "14"},      {"margin.2.mask", "-33554432"}, {"margin.2.sensitive", "true"},
-    {"fold.fold", "1"},            {"fold.style", "plus"},       {"tab.width", "4"},
-    {"scroll.width", "1"},         {"caret.width", "2"},
+    {"code.page", "65001"},   {"margin.0.type", "1"},         {"margin.0.visible", "true"},
+    {"margin.0.width", "30"}, {"margin.2.type", "0"},         {"margin.2.visible", "true"},
+    {"margin.2.width", "14"}, {"margin.2.mask", "-33554432"}, {"margin.2.sensitive", "true"},
+    {"fold.fold", "1"},       {"fold.style", "plus"},         {"tab.width", "4"},
+    {"scroll.width", "1"},    {"caret.width", "2"},
 };
 
 struct SchemeSample {
@@ -57,31 +58,35 @@ struct SchemeSample {
 };
 
 const std::vector<SchemeSample> kSchemeSamples = {
-    {"C", "#include <stdio.h>\n/* block */\nint main(void) { // line\n  return printf(\"str %d\", 42);\n}\n",
+    {"C",
+     "#include <stdio.h>\n/* block */\nint main(void) { // line\n  return printf(\"str %d\", 42);\n}\n",
      {"#include", "/* block */", "int", "// line", "\"str", "42"}},
-    {"C++", "// note\nclass Foo { public: int x = 0x1F; };\nauto s = \"text\";\n",
+    {"C++",
+     "// note\nclass Foo { public: int x = 0x1F; };\nauto s = \"text\";\n",
      {"// note", "class", "public", "int", "0x1F", "\"text\""}},
-    {"C#", "using System;\n/* c */ public class A { string s = @\"v\"; int n = 7; }\n",
+    {"C#",
+     "using System;\n/* c */ public class A { string s = @\"v\"; int n = 7; }\n",
      {"using", "/* c */", "public", "string", "@\"v\"", "7"}},
     {"Java", "// c\npublic class A { String s = \"v\"; int n = 7; }\n", {"// c", "public", "\"v\"", "7"}},
-    {"JavaScript", "// c\nconst re = /ab+c/; let s = 'v'; var n = 3.5;\n",
-     {"// c", "const", "/ab+c/", "'v'", "3.5"}},
+    {"JavaScript", "// c\nconst re = /ab+c/; let s = 'v'; var n = 3.5;\n", {"// c", "const", "/ab+c/", "'v'", "3.5"}},
     {"Python", "# c\ndef f():\n    return \"v\" + 42\n", {"# c", "def", "return", "\"v\"", "42"}},
     {"HTML", "<!-- c -->\n<p class=\"x\">text &amp; more</p>\n", {"<!-- c -->", "<p", "class", "\"x\"", "&amp;"}},
-    {"XML", "<?xml version=\"1.0\"?>\n<!-- c -->\n<root attr=\"v\">t</root>\n",
+    {"XML",
+     "<?xml version=\"1.0\"?>\n<!-- c -->\n<root attr=\"v\">t</root>\n",
      {"<?xml", "<!-- c -->", "<root", "attr", "\"v\""}},
-    {"CSS", "/* c */\nbody { color: red; margin: 10px; }\n.x { content: \"s\"; }\n",
+    {"CSS",
+     "/* c */\nbody { color: red; margin: 10px; }\n.x { content: \"s\"; }\n",
      {"/* c */", "body", "color", "10px", "\"s\""}},
     {"SQL", "-- c\nSELECT name FROM t WHERE id = 42 AND s = 'v';\n", {"-- c", "SELECT", "FROM", "42", "'v'"}},
     {"Shell", "# c\nif [ \"$x\" = 'v' ]; then echo 42; fi\n", {"# c", "if", "\"$x\"", "'v'", "echo", "42"}},
     {"Perl", "# c\nmy $x = \"v\"; print 42;\n", {"# c", "my", "$x", "\"v\"", "print", "42"}},
     {"Ruby", "# c\ndef f\n  puts \"v\", 42\nend\n", {"# c", "def", "\"v\"", "42", "end"}},
-    {"PHP", "<?php\n// c\nfunction f() { echo \"v\"; return 42; }\n?>\n",
-     {"// c", "function", "echo", "\"v\"", "42"}},
+    {"PHP", "<?php\n// c\nfunction f() { echo \"v\"; return 42; }\n?>\n", {"// c", "function", "echo", "\"v\"", "42"}},
     {"Pascal", "{ c }\nprogram P;\nbegin\n  writeln('v', 42);\nend.\n", {"{ c }", "program", "begin", "'v'", "42"}},
     {"Makefile", "# c\nCC = gcc\nall: main.o\n\t$(CC) -o app main.o\n", {"# c", "all", "$(CC)"}},
     {"Batch", "rem c\n:start\necho %x%\n", {"rem c", ":start", "echo", "%x%"}},
-    {"Lua", "-- c\nlocal s = \"v\" .. 42\nstring.format(\"%d\", 1)\n",
+    {"Lua",
+     "-- c\nlocal s = \"v\" .. 42\nstring.format(\"%d\", 1)\n",
      {"-- c", "local", "\"v\"", "42", "string.format"}},
 };
 
@@ -123,11 +128,16 @@ class CScintillaWndTest : public QObject {
 
   void fullSettingsFileReachesTheComponent() {
     auto settings = kFoldingSettings;
-    settings.insert(settings.end(), {{"style.common.start", "33"}, {"style.common.end", "33"},
+    settings.insert(settings.end(), {{"style.common.start", "33"},
+                                     {"style.common.end", "33"},
                                      {"style.33", "fore:#FF0000,back:#00FF00,bold,size:9"},
-                                     {"line.eol.mode", "true"}, {"tab.use", "true"}, {"indent.width", "2"},
-                                     {"line.edge.column", "72"}, {"line.wrap.mode", "true"},
-                                     {"caret.fore", "#0000FF"}, {"sel.alpha", "100"}});
+                                     {"line.eol.mode", "true"},
+                                     {"tab.use", "true"},
+                                     {"indent.width", "2"},
+                                     {"line.edge.column", "72"},
+                                     {"line.wrap.mode", "true"},
+                                     {"caret.fore", "#0000FF"},
+                                     {"sel.alpha", "100"}});
     writeSettings(settings);
     CScintillaWnd wnd;
     wnd.LoadSettings();
@@ -152,12 +162,11 @@ class CScintillaWndTest : public QObject {
     QCOMPARE(wnd.Send(Sci::SCI_GETMARGINSENSITIVEN, 2), std::intptr_t{1});
     QCOMPARE(wnd.Send(Sci::SCI_MARKERSYMBOLDEFINED, Sci::SC_MARKNUM_FOLDER), std::intptr_t{Sci::SC_MARK_PLUS});
     const char fold[] = "fold";
-    QCOMPARE(static_cast<std::intptr_t>(wnd.SendScintilla(Sci::SCI_GETPROPERTYINT, fold, nullptr)),
-             std::intptr_t{1});
+    QCOMPARE(static_cast<std::intptr_t>(wnd.SendScintilla(Sci::SCI_GETPROPERTYINT, fold, nullptr)), std::intptr_t{1});
     // The number margin is as wide as the line count needs, not its width key.
-    QCOMPARE(wnd.Send(Sci::SCI_GETMARGINWIDTHN, 0),
-             std::intptr_t{textWidth(wnd, "1") + wnd.Send(Sci::SCI_GETMARGINLEFT) +
-                           wnd.Send(Sci::SCI_GETMARGINRIGHT) + 4});
+    QCOMPARE(
+        wnd.Send(Sci::SCI_GETMARGINWIDTHN, 0),
+        std::intptr_t{textWidth(wnd, "1") + wnd.Send(Sci::SCI_GETMARGINLEFT) + wnd.Send(Sci::SCI_GETMARGINRIGHT) + 4});
   }
 
   void settingsNeverChangeTheText() {

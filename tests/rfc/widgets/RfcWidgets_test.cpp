@@ -7,13 +7,13 @@
 #include "resources/ResourceIds.h"
 #include "resources/StringTable.h"
 #include "rfc/widgets/CInputRFCNumDlg.h"
-#include "rfc/widgets/OpenRfcCommand.h"
-#include "rfc/widgets/RfcReaderClasses.h"
 #include "rfc/widgets/CRFCReaderDoc.h"
 #include "rfc/widgets/CRFCReaderFrame.h"
 #include "rfc/widgets/CRFCReaderView.h"
-#include "tests/support/LoopbackServers.h"
+#include "rfc/widgets/OpenRfcCommand.h"
+#include "rfc/widgets/RfcReaderClasses.h"
 #include "tests/support/FontChecks.h"
+#include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDialogButtonBox>
@@ -50,16 +50,14 @@ fs::path writeText(const fs::path& path, const std::string& text) {
 class RfcWidgetsTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   std::unique_ptr<framework::MdiFrame> m_frame;
   std::unique_ptr<framework::DocumentTemplate> m_template;
 
   CRFCReaderDoc* open(const fs::path& path) {
     return qobject_cast<CRFCReaderDoc*>(m_template->openDocumentFile(qpath(path), true));
   }
-  static CRFCReaderFrame* frameOf(CRFCReaderDoc* doc) {
-    return qobject_cast<CRFCReaderFrame*>(doc->frames().front());
-  }
+  static CRFCReaderFrame* frameOf(CRFCReaderDoc* doc) { return qobject_cast<CRFCReaderFrame*>(doc->frames().front()); }
   static CRFCReaderView* viewOf(CRFCReaderDoc* doc) { return frameOf(doc)->readerView(); }
   static int firstVisibleLine(CRFCReaderDoc* doc) { return viewOf(doc)->textEdit()->verticalScrollBar()->value(); }
   static int lineOf(CRFCReaderDoc* doc, int position) {
@@ -70,7 +68,7 @@ private:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
-private slots:
+ private slots:
   void init() {
     m_frame = std::make_unique<framework::MdiFrame>();
     m_frame->resize(1000, 700);
@@ -214,7 +212,8 @@ private slots:
       int caretLineIsPageLine;  // -1: caret at 0
     };
     const fs::path empty = writeText(folder / "empty.txt", "");
-    const fs::path pagesOnly = writeText(folder / "pages.txt", std::string(200, '\n') + "x [Page 1]\n" + std::string(200, '\n'));
+    const fs::path pagesOnly =
+        writeText(folder / "pages.txt", std::string(200, '\n') + "x [Page 1]\n" + std::string(200, '\n'));
     const fs::path binary = writeText(folder / "binary.txt", std::string("\0\xff\xfe\x01[Page 2]\r\n1.  Zero\r\n", 24));
 
     CRFCReaderDoc* none = open(empty);
@@ -250,18 +249,17 @@ private slots:
     const fs::path folder = qvtest::freshFolder("open-local");
     fs::copy_file(rfcFile("rfc20.txt"), folder / "rfc20.txt");
     std::deque<std::optional<unsigned>> answers = {20u, std::nullopt, 20u, 30u};
-    rfc::OpenRfcCommand command(
-        [this] { return m_template.get(); },
-        [&answers](QWidget*) {
-          auto answer = answers.front();
-          answers.pop_front();
-          return answer;
-        },
-        [&folder](unsigned number) {
-          rfc::RfcLocations where;
-          where.localFolders = {folder.string() + "/"};
-          return std::make_unique<rfc::CRFCDownload>(number, where);
-        });
+    rfc::OpenRfcCommand command([this] { return m_template.get(); },
+                                [&answers](QWidget*) {
+                                  auto answer = answers.front();
+                                  answers.pop_front();
+                                  return answer;
+                                },
+                                [&folder](unsigned number) {
+                                  rfc::RfcLocations where;
+                                  where.localFolders = {folder.string() + "/"};
+                                  return std::make_unique<rfc::CRFCDownload>(number, where);
+                                });
     ScriptedMessages messages;
 
     // The frame routes Ctrl+Alt+R (32771) to the command.
@@ -275,7 +273,8 @@ private slots:
     command.OnOpenRfc(m_frame.get());  // rfc30.txt is nowhere and no mirror is configured
     QTRY_COMPARE(messages.shown().size(), size_t{1});
     QCOMPARE(messages.texts(), QStringList{QString::fromStdString(res::loadString(res::IDS_RFC_NOT_FOUND))});
-    QCOMPARE(messages.texts().front(), QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
+    QCOMPARE(messages.texts().front(),
+             QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
     QCOMPARE(messages.shown().front().icon, MessageIcon::Error);
     QCOMPARE(messages.answeredOnGuiThread(), std::vector<bool>{true});
     QCoreApplication::processEvents();
@@ -288,20 +287,19 @@ private slots:
     rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\nslow", true);
     const fs::path folder = qvtest::freshFolder("open-remote");
     std::deque<unsigned> numbers = {2616, 791};
-    rfc::OpenRfcCommand command(
-        [this] { return m_template.get(); },
-        [&numbers](QWidget*) {
-          const unsigned number = numbers.front();
-          numbers.pop_front();
-          return std::optional<unsigned>(number);
-        },
-        [&](unsigned number) {
-          rfc::RfcLocations where;
-          where.localFolders = {folder.string() + "/"};
-          // 2616 hangs on a silent mirror until it is replaced; 791 comes from the real one.
-          where.remoteAddresses = {number == 2616 ? silent.address() : mirror.address()};
-          return std::make_unique<rfc::CRFCDownload>(number, where);
-        });
+    rfc::OpenRfcCommand command([this] { return m_template.get(); },
+                                [&numbers](QWidget*) {
+                                  const unsigned number = numbers.front();
+                                  numbers.pop_front();
+                                  return std::optional<unsigned>(number);
+                                },
+                                [&](unsigned number) {
+                                  rfc::RfcLocations where;
+                                  where.localFolders = {folder.string() + "/"};
+                                  // 2616 hangs on a silent mirror until it is replaced; 791 comes from the real one.
+                                  where.remoteAddresses = {number == 2616 ? silent.address() : mirror.address()};
+                                  return std::make_unique<rfc::CRFCDownload>(number, where);
+                                });
     ScriptedMessages messages;
     command.OnOpenRfc(m_frame.get());
     QTRY_COMPARE(silent.requests().size(), size_t{1});
@@ -318,14 +316,14 @@ private slots:
 
     // A command destroyed during its download (the frame closing) reports nothing.
     {
-      rfc::OpenRfcCommand closing(
-          [this] { return m_template.get(); }, [](QWidget*) { return std::optional<unsigned>(2616); },
-          [&](unsigned number) {
-            rfc::RfcLocations where;
-            where.localFolders = {folder.string() + "/"};
-            where.remoteAddresses = {silent.address()};
-            return std::make_unique<rfc::CRFCDownload>(number, where);
-          });
+      rfc::OpenRfcCommand closing([this] { return m_template.get(); },
+                                  [](QWidget*) { return std::optional<unsigned>(2616); },
+                                  [&](unsigned number) {
+                                    rfc::RfcLocations where;
+                                    where.localFolders = {folder.string() + "/"};
+                                    where.remoteAddresses = {silent.address()};
+                                    return std::make_unique<rfc::CRFCDownload>(number, where);
+                                  });
       closing.OnOpenRfc(m_frame.get());
       QTRY_COMPARE(silent.requests().size(), size_t{2});
     }
