@@ -6,13 +6,13 @@
 namespace platform {
 
 FileDescriptor::~FileDescriptor() {
-  if (fd_ >= 0) ::close(fd_);
+  if (m_fd >= 0) ::close(m_fd);
 }
 
 bool FileDescriptor::close() {
-  if (fd_ < 0) return true;
-  int fd = fd_;
-  fd_ = -1;
+  if (m_fd < 0) return true;
+  int fd = m_fd;
+  m_fd = -1;
   return ::close(fd) == 0;
 }
 

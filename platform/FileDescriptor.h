@@ -8,18 +8,18 @@ namespace platform {
 
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+  explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
   ~FileDescriptor();
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
 
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
+  int get() const { return m_fd; }
+  bool valid() const { return m_fd >= 0; }
   // Closes now; false when the close reports an error (a late write error among them).
   bool close();
 
  private:
-  int fd_;
+  int m_fd;
 };
 
 // Writes every byte, retrying after interruptions and short writes; ec says why it failed.

@@ -16,27 +16,27 @@ namespace {
 class SpawnSetup {
  public:
   SpawnSetup() {
-    ready_ = posix_spawn_file_actions_init(&actions_) == 0;
-    attributesReady_ = posix_spawnattr_init(&attributes_) == 0;
+    m_ready = posix_spawn_file_actions_init(&m_actions) == 0;
+    m_attributesReady = posix_spawnattr_init(&m_attributes) == 0;
   }
   ~SpawnSetup() {
-    if (ready_) posix_spawn_file_actions_destroy(&actions_);
-    if (attributesReady_) posix_spawnattr_destroy(&attributes_);
+    if (m_ready) posix_spawn_file_actions_destroy(&m_actions);
+    if (m_attributesReady) posix_spawnattr_destroy(&m_attributes);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 
   // Only 0-2 reach the child: descriptors the caller holds (lock files, sockets) stay private.
   int configure(const std::filesystem::path& workingFolder) {
-    if (!ready_ || !attributesReady_) return ENOMEM;
+    if (!m_ready || !m_attributesReady) return ENOMEM;
     if (!workingFolder.empty()) {
-      if (const int error = posix_spawn_file_actions_addchdir_np(&actions_, workingFolder.c_str())) return error;
+      if (const int error = posix_spawn_file_actions_addchdir_np(&m_actions, workingFolder.c_str())) return error;
     }
-    if (const int error = posix_spawn_file_actions_addclosefrom_np(&actions_, 3)) return error;
+    if (const int error = posix_spawn_file_actions_addclosefrom_np(&m_actions, 3)) return error;
     return resetSignals();
   }
-  const posix_spawn_file_actions_t* actions() const { return &actions_; }
-  const posix_spawnattr_t* attributes() const { return &attributes_; }
+  const posix_spawn_file_actions_t* actions() const { return &m_actions; }
+  const posix_spawnattr_t* attributes() const { return &m_attributes; }
 
  private:
   // The child starts with no signal blocked and every signal at its default action: a
@@ -46,15 +46,15 @@ class SpawnSetup {
     sigset_t all;
     sigemptyset(&none);
     sigfillset(&all);
-    if (const int error = posix_spawnattr_setsigmask(&attributes_, &none)) return error;
-    if (const int error = posix_spawnattr_setsigdefault(&attributes_, &all)) return error;
-    return posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    if (const int error = posix_spawnattr_setsigmask(&m_attributes, &none)) return error;
+    if (const int error = posix_spawnattr_setsigdefault(&m_attributes, &all)) return error;
+    return posix_spawnattr_setflags(&m_attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   }
 
-  posix_spawn_file_actions_t actions_{};
-  posix_spawnattr_t attributes_{};
-  bool ready_ = false;
-  bool attributesReady_ = false;
+  posix_spawn_file_actions_t m_actions{};
+  posix_spawnattr_t m_attributes{};
+  bool m_ready = false;
+  bool m_attributesReady = false;
 };
 
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& arguments) {

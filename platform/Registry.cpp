@@ -94,7 +94,7 @@ RegistryKey::RegistryKey() = default;
 RegistryKey::~RegistryKey() = default;
 RegistryKey::RegistryKey(RegistryKey&&) noexcept = default;
 RegistryKey& RegistryKey::operator=(RegistryKey&&) noexcept = default;
-RegistryKey::RegistryKey(std::unique_ptr<State> state) : state_(std::move(state)) {}
+RegistryKey::RegistryKey(std::unique_ptr<State> state) : m_state(std::move(state)) {}
 
 namespace {
 
@@ -141,15 +141,15 @@ RegistryKey RegistryKey::open(RegistryHive hive, std::string_view path) { return
 
 RegistryKey RegistryKey::create(RegistryHive hive, std::string_view path) { return openOrCreate(hive, path, true); }
 
-bool RegistryKey::isOpen() const { return state_ != nullptr; }
+bool RegistryKey::isOpen() const { return m_state != nullptr; }
 
-bool RegistryKey::isWritable() const { return state_ && state_->settings()->isWritable(); }
+bool RegistryKey::isWritable() const { return m_state && m_state->settings()->isWritable(); }
 
 std::optional<std::string> RegistryKey::readString(std::string_view name) const {
-  if (!state_) return std::nullopt;
-  const QString key = state_->valueKey(name);
+  if (!m_state) return std::nullopt;
+  const QString key = m_state->valueKey(name);
   if (key.isEmpty()) return std::nullopt;
-  const QVariant value = state_->settings()->value(key);
+  const QVariant value = m_state->settings()->value(key);
   if (!value.isValid()) return std::nullopt;
   return toStdString(value.toString());
 }
@@ -165,12 +165,12 @@ std::optional<std::int64_t> RegistryKey::readInteger(std::string_view name) cons
 }
 
 bool RegistryKey::writeString(std::string_view name, std::string_view value) {
-  if (!state_) return false;
-  const QString key = state_->valueKey(name);
+  if (!m_state) return false;
+  const QString key = m_state->valueKey(name);
   if (key.isEmpty()) return false;
-  auto store = state_->settings();
+  auto store = m_state->settings();
   store->setValue(key, toQString(value));
-  return state_->flushed(*store);
+  return m_state->flushed(*store);
 }
 
 bool RegistryKey::writeInteger(std::string_view name, std::int64_t value) {
@@ -178,22 +178,22 @@ bool RegistryKey::writeInteger(std::string_view name, std::int64_t value) {
 }
 
 bool RegistryKey::removeValue(std::string_view name) {
-  if (!state_) return false;
-  const QString key = state_->valueKey(name);
-  auto store = state_->settings();
+  if (!m_state) return false;
+  const QString key = m_state->valueKey(name);
+  auto store = m_state->settings();
   if (key.isEmpty() || !store->contains(key)) return false;
   store->remove(key);
-  return state_->flushed(*store);
+  return m_state->flushed(*store);
 }
 
 std::vector<std::string> RegistryKey::subKeyNames() const {
-  if (!state_) return {};
-  return sortedAsRegistry(state_->settings()->childGroups());
+  if (!m_state) return {};
+  return sortedAsRegistry(m_state->settings()->childGroups());
 }
 
 std::vector<std::string> RegistryKey::valueNames() const {
-  if (!state_) return {};
-  QStringList names = state_->settings()->childKeys();
+  if (!m_state) return {};
+  QStringList names = m_state->settings()->childKeys();
   names.removeAll(kKeyMarker);
   return sortedAsRegistry(names);
 }

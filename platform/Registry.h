@@ -62,7 +62,7 @@ class RegistryKey {
   struct State;
   explicit RegistryKey(std::unique_ptr<State> state);
   static RegistryKey openOrCreate(RegistryHive hive, std::string_view path, bool create);
-  std::unique_ptr<State> state_;
+  std::unique_ptr<State> m_state;
 };
 
 }  // namespace platform

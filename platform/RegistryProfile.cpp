@@ -8,10 +8,10 @@
 namespace platform {
 
 RegistryProfile::RegistryProfile(std::string company, std::string application)
-    : company_(std::move(company)), application_(std::move(application)) {}
+    : m_company(std::move(company)), m_application(std::move(application)) {}
 
 std::string RegistryProfile::sectionPath(const std::string& section) const {
-  return "Software\\" + company_ + "\\" + application_ + "\\" + section;
+  return "Software\\" + m_company + "\\" + m_application + "\\" + section;
 }
 
 std::string RegistryProfile::getString(const std::string& section, const std::string& entry,

@@ -21,8 +21,8 @@ class RegistryProfile {
   std::string sectionPath(const std::string& section) const;
 
  private:
-  std::string company_;
-  std::string application_;
+  std::string m_company;
+  std::string m_application;
 };
 
 }  // namespace platform

@@ -36,7 +36,7 @@ std::filesystem::path plainFileName(const std::filesystem::path& path) {
 
 SqliteConnection::~SqliteConnection() {
   // close_v2 never fails for statements still alive: the handle goes when they do.
-  if (db_ != nullptr) sqlite3_close_v2(db_);
+  if (m_db != nullptr) sqlite3_close_v2(m_db);
 }
 
 void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
@@ -49,25 +49,25 @@ void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
     sqlite3_close(db);
     throw SqliteError(rc, message);
   }
-  db_ = db;
-  sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+  m_db = db;
+  sqlite3_busy_timeout(m_db, static_cast<int>(m_busyTimeout.count()));
 }
 
 void SqliteConnection::close() {
-  if (db_ == nullptr) return;
-  int rc = sqlite3_close(db_);
-  if (rc != SQLITE_OK) raiseSqliteError(db_, rc);
-  db_ = nullptr;
+  if (m_db == nullptr) return;
+  int rc = sqlite3_close(m_db);
+  if (rc != SQLITE_OK) raiseSqliteError(m_db, rc);
+  m_db = nullptr;
 }
 
 void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) {
-  busyTimeout_ = timeout;
-  if (db_ != nullptr) sqlite3_busy_timeout(db_, static_cast<int>(busyTimeout_.count()));
+  m_busyTimeout = timeout;
+  if (m_db != nullptr) sqlite3_busy_timeout(m_db, static_cast<int>(m_busyTimeout.count()));
 }
 
 sqlite3* SqliteConnection::checkedHandle() const {
-  if (db_ == nullptr) throw SqliteError(SqliteError::kWrapperError, "Database not open");
-  return db_;
+  if (m_db == nullptr) throw SqliteError(SqliteError::kWrapperError, "Database not open");
+  return m_db;
 }
 
 int SqliteConnection::execute(const std::string& sql) {

@@ -35,7 +35,7 @@ class SqliteConnection {
   // Closes the connection; closing a closed connection does nothing. Every query and
   // statement of this connection must have been destroyed first.
   void close();
-  bool isOpen() const { return db_ != nullptr; }
+  bool isOpen() const { return m_db != nullptr; }
 
   // Applies now (when open) and to every later open.
   void setBusyTimeout(std::chrono::milliseconds timeout);
@@ -56,12 +56,12 @@ class SqliteConnection {
   // True between a BEGIN (or an outermost SAVEPOINT) and its end.
   bool inTransaction() const;
 
-  sqlite3* handle() const { return db_; }
+  sqlite3* handle() const { return m_db; }
 
  private:
   sqlite3* checkedHandle() const;
-  sqlite3* db_ = nullptr;
-  std::chrono::milliseconds busyTimeout_ = kDefaultBusyTimeout;
+  sqlite3* m_db = nullptr;
+  std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
 };
 
 }  // namespace platform

@@ -14,12 +14,12 @@ class SqliteError : public std::runtime_error {
   // Code of errors raised by the wrapper itself rather than by SQLite.
   static constexpr int kWrapperError = 1000;
 
-  SqliteError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  SqliteError(int code, const std::string& message) : std::runtime_error(message), m_code(code) {}
 
-  int code() const noexcept { return code_; }
+  int code() const noexcept { return m_code; }
 
  private:
-  int code_;
+  int m_code;
 };
 
 }  // namespace platform

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-SqliteQuery::SqliteQuery(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {
-  eof_ = false;
+SqliteQuery::SqliteQuery(sqlite3* db, sqlite3_stmt* statement) : m_db(db), m_statement(statement) {
+  m_eof = false;
   try {
     step();
   } catch (...) {
@@ -21,47 +21,49 @@ SqliteQuery::SqliteQuery(sqlite3* db, sqlite3_stmt* statement) : db_(db), statem
 SqliteQuery::~SqliteQuery() { finalize(); }
 
 SqliteQuery::SqliteQuery(SqliteQuery&& other) noexcept
-    : db_(other.db_), statement_(std::exchange(other.statement_, nullptr)), eof_(std::exchange(other.eof_, true)) {}
+    : m_db(other.m_db),
+      m_statement(std::exchange(other.m_statement, nullptr)),
+      m_eof(std::exchange(other.m_eof, true)) {}
 
 SqliteQuery& SqliteQuery::operator=(SqliteQuery&& other) noexcept {
   if (this != &other) {
     finalize();
-    db_ = other.db_;
-    statement_ = std::exchange(other.statement_, nullptr);
-    eof_ = std::exchange(other.eof_, true);
+    m_db = other.m_db;
+    m_statement = std::exchange(other.m_statement, nullptr);
+    m_eof = std::exchange(other.m_eof, true);
   }
   return *this;
 }
 
 void SqliteQuery::finalize() {
-  if (statement_ != nullptr) sqlite3_finalize(statement_);
-  statement_ = nullptr;
+  if (m_statement != nullptr) sqlite3_finalize(m_statement);
+  m_statement = nullptr;
 }
 
 void SqliteQuery::step() {
-  int rc = sqlite3_step(statement_);
+  int rc = sqlite3_step(m_statement);
   if (rc == SQLITE_ROW) return;
-  eof_ = true;
-  if (rc != SQLITE_DONE) raiseSqliteError(db_, rc);
+  m_eof = true;
+  if (rc != SQLITE_DONE) raiseSqliteError(m_db, rc);
 }
 
 void SqliteQuery::nextRow() {
-  if (eof_) throw SqliteError(SqliteError::kWrapperError, "Query is at its end");
+  if (m_eof) throw SqliteError(SqliteError::kWrapperError, "Query is at its end");
   step();
 }
 
-int SqliteQuery::columnCount() const { return statement_ != nullptr ? sqlite3_column_count(statement_) : 0; }
+int SqliteQuery::columnCount() const { return m_statement != nullptr ? sqlite3_column_count(m_statement) : 0; }
 
 int SqliteQuery::columnIndex(const std::string& name) const {
   for (int i = 0, n = columnCount(); i < n; ++i) {
-    const char* columnName = sqlite3_column_name(statement_, i);
+    const char* columnName = sqlite3_column_name(m_statement, i);
     if (columnName != nullptr && name == columnName) return i;
   }
   throw SqliteError(SqliteError::kWrapperError, "Invalid field name requested: " + name);
 }
 
 void SqliteQuery::checkRow(int column) const {
-  if (eof_) throw SqliteError(SqliteError::kWrapperError, "Query is at its end");
+  if (m_eof) throw SqliteError(SqliteError::kWrapperError, "Query is at its end");
   if (column < 0 || column >= columnCount()) {
     throw SqliteError(SqliteError::kWrapperError, "Invalid field index requested");
   }
@@ -69,25 +71,25 @@ void SqliteQuery::checkRow(int column) const {
 
 bool SqliteQuery::isNull(int column) const {
   checkRow(column);
-  return sqlite3_column_type(statement_, column) == SQLITE_NULL;
+  return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
 int SqliteQuery::intValue(int column, int nullValue) const {
-  return isNull(column) ? nullValue : sqlite3_column_int(statement_, column);
+  return isNull(column) ? nullValue : sqlite3_column_int(m_statement, column);
 }
 
 std::string SqliteQuery::textValue(int column) const {
   checkRow(column);
-  const unsigned char* text = sqlite3_column_text(statement_, column);
+  const unsigned char* text = sqlite3_column_text(m_statement, column);
   if (text == nullptr) return std::string();  // NULL, or out of memory converting
   return std::string(reinterpret_cast<const char*>(text),
-                     static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+                     static_cast<size_t>(sqlite3_column_bytes(m_statement, column)));
 }
 
 std::string SqliteQuery::blobValue(int column) const {
   checkRow(column);
-  const void* bytes = sqlite3_column_blob(statement_, column);
-  int size = sqlite3_column_bytes(statement_, column);
+  const void* bytes = sqlite3_column_blob(m_statement, column);
+  int size = sqlite3_column_bytes(m_statement, column);
   if (bytes == nullptr || size <= 0) return std::string();
   return std::string(static_cast<const char*>(bytes), static_cast<size_t>(size));
 }

@@ -20,7 +20,7 @@ class SqliteQuery {
   SqliteQuery(const SqliteQuery&) = delete;
   SqliteQuery& operator=(const SqliteQuery&) = delete;
 
-  bool eof() const { return eof_; }
+  bool eof() const { return m_eof; }
   void nextRow();
 
   int columnCount() const;
@@ -40,9 +40,9 @@ class SqliteQuery {
   void step();
   void checkRow(int column) const;
   void finalize();
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* statement_ = nullptr;
-  bool eof_ = true;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
+  bool m_eof = true;
 };
 
 }  // namespace platform

@@ -14,26 +14,26 @@ void executeOrRaise(SqliteConnection& connection, const std::string& sql) {
 }  // namespace
 
 SqliteSavepoint::SqliteSavepoint(SqliteConnection& connection, std::string name)
-    : connection_(connection), name_(std::move(name)) {
-  executeOrRaise(connection_, "SAVEPOINT " + name_ + ";");
+    : m_connection(connection), m_name(std::move(name)) {
+  executeOrRaise(m_connection, "SAVEPOINT " + m_name + ";");
 }
 
 SqliteSavepoint::~SqliteSavepoint() {
-  if (!released_) rollBack();
+  if (!m_released) rollBack();
 }
 
 void SqliteSavepoint::release() {
-  executeOrRaise(connection_, "RELEASE " + name_ + ";");
-  released_ = true;
+  executeOrRaise(m_connection, "RELEASE " + m_name + ";");
+  m_released = true;
 }
 
 void SqliteSavepoint::rollBack() noexcept {
   try {
     // After a full disk, an I/O error, a lock time-out and the like SQLite may already
     // have rolled back the whole transaction, savepoint included: nothing is left to undo.
-    if (!connection_.isOpen() || !connection_.inTransaction()) return;
-    connection_.execute("ROLLBACK TO " + name_ + ";");
-    connection_.execute("RELEASE " + name_ + ";");
+    if (!m_connection.isOpen() || !m_connection.inTransaction()) return;
+    m_connection.execute("ROLLBACK TO " + m_name + ";");
+    m_connection.execute("RELEASE " + m_name + ";");
   } catch (const std::exception&) {
     // Nothing more can be undone here; the caller already reports the failure.
   }

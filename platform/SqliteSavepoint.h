@@ -23,9 +23,9 @@ class SqliteSavepoint {
 
  private:
   void rollBack() noexcept;
-  SqliteConnection& connection_;
-  std::string name_;
-  bool released_ = false;
+  SqliteConnection& m_connection;
+  std::string m_name;
+  bool m_released = false;
 };
 
 }  // namespace platform

@@ -34,8 +34,8 @@ class SqliteStatement {
 
  private:
   void check(int resultCode) const;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* statement_ = nullptr;
+  sqlite3* m_db = nullptr;
+  sqlite3_stmt* m_statement = nullptr;
 };
 
 }  // namespace platform

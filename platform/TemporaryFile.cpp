@@ -19,40 +19,40 @@ TemporaryFile::TemporaryFile(const fs::path& folder, const std::string& prefix, 
   // in that same step, so a child started meanwhile by another thread never inherits it.
   int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
   if (fd < 0) {
-    error_ = std::error_code(errno, std::generic_category());
+    m_error = std::error_code(errno, std::generic_category());
     return;
   }
   ::fchmod(fd, S_IRUSR | S_IWUSR);
-  fd_ = fd;
-  path_ = fs::path(buffer.data());
+  m_fd = fd;
+  m_path = fs::path(buffer.data());
 }
 
 TemporaryFile::~TemporaryFile() { removeFile(); }
 
 TemporaryFile::TemporaryFile(TemporaryFile&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), error_(other.error_) {
-  other.path_.clear();
-  other.fd_ = -1;
+    : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_error(other.m_error) {
+  other.m_path.clear();
+  other.m_fd = -1;
 }
 
 TemporaryFile& TemporaryFile::operator=(TemporaryFile&& other) noexcept {
   if (this != &other) {
     removeFile();
-    path_ = std::move(other.path_);
-    fd_ = other.fd_;
-    error_ = other.error_;
-    other.path_.clear();
-    other.fd_ = -1;
+    m_path = std::move(other.m_path);
+    m_fd = other.m_fd;
+    m_error = other.m_error;
+    other.m_path.clear();
+    other.m_fd = -1;
   }
   return *this;
 }
 
 bool TemporaryFile::close() {
-  if (fd_ < 0) return true;
-  int result = ::close(fd_);
-  fd_ = -1;
+  if (m_fd < 0) return true;
+  int result = ::close(m_fd);
+  m_fd = -1;
   if (result != 0) {
-    error_ = std::error_code(errno, std::generic_category());
+    m_error = std::error_code(errno, std::generic_category());
     return false;
   }
   return true;
@@ -60,17 +60,17 @@ bool TemporaryFile::close() {
 
 fs::path TemporaryFile::release() {
   close();
-  fs::path kept = std::move(path_);
-  path_.clear();
+  fs::path kept = std::move(m_path);
+  m_path.clear();
   return kept;
 }
 
 void TemporaryFile::removeFile() {
   close();
-  if (!path_.empty()) {
+  if (!m_path.empty()) {
     std::error_code ignored;
-    fs::remove(path_, ignored);
-    path_.clear();
+    fs::remove(m_path, ignored);
+    m_path.clear();
   }
 }
 

@@ -18,12 +18,12 @@ class TemporaryFile {
   TemporaryFile(TemporaryFile&& other) noexcept;
   TemporaryFile& operator=(TemporaryFile&& other) noexcept;
 
-  bool valid() const { return !path_.empty(); }
-  const std::filesystem::path& path() const { return path_; }
-  const std::error_code& error() const { return error_; }
+  bool valid() const { return !m_path.empty(); }
+  const std::filesystem::path& path() const { return m_path; }
+  const std::error_code& error() const { return m_error; }
 
   // The open descriptor (owned; closed by close() or the destructor), -1 once closed.
-  int descriptor() const { return fd_; }
+  int descriptor() const { return m_fd; }
   // Closes the descriptor; false when the close reported a write error.
   bool close();
   // Keeps the file on disk: the object forgets it.
@@ -31,9 +31,9 @@ class TemporaryFile {
 
  private:
   void removeFile();
-  std::filesystem::path path_;
-  int fd_ = -1;
-  std::error_code error_;
+  std::filesystem::path m_path;
+  int m_fd = -1;
+  std::error_code m_error;
 };
 
 // The system's folder for temporary files ($TMPDIR, else /tmp).

@@ -116,10 +116,10 @@ std::string utf16LeToUtf8(std::string_view bytes) {
 
 std::string VersionValue::text() const { return utf16LeToUtf8(bytes); }
 
-VersionInfoBlock::VersionInfoBlock(std::string bytes) : bytes_(std::move(bytes)) {}
+VersionInfoBlock::VersionInfoBlock(std::string bytes) : m_bytes(std::move(bytes)) {}
 
 std::optional<VersionValue> VersionInfoBlock::query(std::string_view subBlock) const {
-  const std::string_view data = bytes_;
+  const std::string_view data = m_bytes;
   auto node = parseNode(data, 0, data.size());
   if (!node || !equalsIgnoringAsciiCase(node->key, "VS_VERSION_INFO")) return std::nullopt;
   const auto parts = splitPath(subBlock);

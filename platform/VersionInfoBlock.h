@@ -39,10 +39,10 @@ class VersionInfoBlock {
   // The fixed file information, when the root carries a valid one.
   std::optional<FixedFileVersion> fixedFileVersion() const;
 
-  const std::string& bytes() const { return bytes_; }
+  const std::string& bytes() const { return m_bytes; }
 
  private:
-  std::string bytes_;
+  std::string m_bytes;
 };
 
 // One entry of "\VarFileInfo\Translation": a language id and a code page.

@@ -11,12 +11,12 @@
 namespace platform {
 
 std::optional<std::string> VersionInfoFileReader::read(std::uint64_t offset, std::uint64_t count) const {
-  if (offset > size_ || count > size_ - offset) return std::nullopt;
+  if (offset > m_size || count > m_size - offset) return std::nullopt;
   std::string bytes(static_cast<std::size_t>(count), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t got =
-        ::pread(descriptor_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+        ::pread(m_descriptor, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return std::nullopt;  // an error, or the file shrank under us
     done += static_cast<std::size_t>(got);

@@ -13,9 +13,9 @@ namespace platform {
 
 class VersionInfoFileReader {
  public:
-  VersionInfoFileReader(int descriptor, std::uint64_t size) : descriptor_(descriptor), size_(size) {}
+  VersionInfoFileReader(int descriptor, std::uint64_t size) : m_descriptor(descriptor), m_size(size) {}
 
-  std::uint64_t size() const { return size_; }
+  std::uint64_t size() const { return m_size; }
 
   // Exactly `count` bytes at `offset`, or nullopt when they are not all in the file.
   std::optional<std::string> read(std::uint64_t offset, std::uint64_t count) const;
@@ -24,8 +24,8 @@ class VersionInfoFileReader {
   std::optional<std::uint64_t> readU64(std::uint64_t offset) const;
 
  private:
-  int descriptor_;
-  std::uint64_t size_;
+  int m_descriptor;
+  std::uint64_t m_size;
 };
 
 // The largest block we ever read: a version block's length is a 16-bit count.

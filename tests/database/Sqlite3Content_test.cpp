@@ -24,38 +24,38 @@ struct Content {
 class Sqlite3ArticleContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = qvtest::freshFolder();
-    file_ = folder_ / "content.adb";
-    db_ = dbtest::newArticleDatabase(file_);
-    ASSERT_TRUE(db_);
-    article_ = db_->AddArticle(0, "article");
+    m_folder = qvtest::freshFolder();
+    m_file = m_folder / "content.adb";
+    m_db = dbtest::newArticleDatabase(m_file);
+    ASSERT_TRUE(m_db);
+    article_ = m_db->AddArticle(0, "article");
   }
 
-  fs::path in(const char* name) const { return folder_ / (std::string("in.") + name); }
-  fs::path out(const char* name) const { return folder_ / (std::string("out.") + name); }
+  fs::path in(const char* name) const { return m_folder / (std::string("in.") + name); }
+  fs::path out(const char* name) const { return m_folder / (std::string("out.") + name); }
 
   bool save(const Content& content) {
     writeFile(in("html"), content.html);
     writeFile(in("rtf"), content.richText);
     writeFile(in("code"), content.code);
-    return db_->SaveArticleContent(article_, "title", in("html"), in("rtf"), in("code"), content.language);
+    return m_db->SaveArticleContent(article_, "title", in("html"), in("rtf"), in("code"), content.language);
   }
   bool load(Content& content) {
-    bool loaded = db_->LoadArticleContent(article_, "title", out("html"), out("rtf"), out("code"), content.language);
+    bool loaded = m_db->LoadArticleContent(article_, "title", out("html"), out("rtf"), out("code"), content.language);
     content.html = readFile(out("html"));
     content.richText = readFile(out("rtf"));
     content.code = readFile(out("code"));
     return loaded;
   }
-  std::string tool(const std::string& sql) { return runSqliteTool(file_, sql); }
+  std::string tool(const std::string& sql) { return runSqliteTool(m_file, sql); }
   std::string contentRows() {
     return tool(
         "SELECT id, node_id, typeof(html_text), hex(html_text), hex(rich_text), hex(code), language, "
         "typeof(language) FROM content_table ORDER BY id;");
   }
 
-  fs::path folder_, file_;
-  std::unique_ptr<CSqlite3Connect> db_;
+  fs::path m_folder, m_file;
+  std::unique_ptr<CSqlite3Connect> m_db;
   int article_ = 0;
 };
 
@@ -116,19 +116,19 @@ TEST_F(Sqlite3ArticleContent, ASaveWithAnUnreadableFileAnswersFalseAndChangesNot
   ASSERT_TRUE(save({"<p>kept</p>", "r", "c", "C"}));
   std::string before = contentRows();
   writeFile(in("html"), "<p>new</p>");
-  fs::create_directory(folder_ / "folder");
-  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
-  const fs::path unreadable[] = {folder_ / "missing", folder_ / "folder", folder_ / "fifo",
-                                 folder_ / "in.html" / "below a file"};
+  fs::create_directory(m_folder / "folder");
+  ASSERT_EQ(::mkfifo((m_folder / "fifo").c_str(), 0600), 0);
+  const fs::path unreadable[] = {m_folder / "missing", m_folder / "folder", m_folder / "fifo",
+                                 m_folder / "in.html" / "below a file"};
   for (const auto& richText : unreadable) {
-    EXPECT_FALSE(db_->SaveArticleContent(article_, "", in("html"), richText, in("code"), "Go")) << richText;
+    EXPECT_FALSE(m_db->SaveArticleContent(article_, "", in("html"), richText, in("code"), "Go")) << richText;
   }
   EXPECT_EQ(contentRows(), before);
 }
 
 TEST_F(Sqlite3ArticleContent, LoadingAnArticleThatWasNeverSavedWritesNothing) {
   std::string language = "untouched";
-  EXPECT_FALSE(db_->LoadArticleContent(article_, "", out("html"), out("rtf"), out("code"), language));
+  EXPECT_FALSE(m_db->LoadArticleContent(article_, "", out("html"), out("rtf"), out("code"), language));
   EXPECT_EQ(language, "untouched");
   EXPECT_FALSE(fs::exists(out("html")));
   EXPECT_FALSE(fs::exists(out("rtf")));
@@ -138,15 +138,15 @@ TEST_F(Sqlite3ArticleContent, LoadingAnArticleThatWasNeverSavedWritesNothing) {
 // The code file cannot be written: the earlier files stay written and the language set.
 TEST_F(Sqlite3ArticleContent, ALoadThatCannotWriteTheCodeFileAnswersFalse) {
   ASSERT_TRUE(save({"<p>h</p>", "rich", "code", "Rust"}));
-  fs::create_directory(folder_ / "folder");
-  const fs::path unwritable[] = {folder_ / "folder",       // a directory where the file should be
-                                 folder_ / "no" / "code",  // a folder that does not exist
-                                 fs::path("/dev/full")};   // every write fails: the disk is full
+  fs::create_directory(m_folder / "folder");
+  const fs::path unwritable[] = {m_folder / "folder",       // a directory where the file should be
+                                 m_folder / "no" / "code",  // a folder that does not exist
+                                 fs::path("/dev/full")};    // every write fails: the disk is full
   for (const auto& code : unwritable) {
     fs::remove(out("html"));
     fs::remove(out("rtf"));
     std::string language;
-    EXPECT_FALSE(db_->LoadArticleContent(article_, "", out("html"), out("rtf"), code, language)) << code;
+    EXPECT_FALSE(m_db->LoadArticleContent(article_, "", out("html"), out("rtf"), code, language)) << code;
     EXPECT_EQ(language, "Rust");
     EXPECT_EQ(readFile(out("html")), "<p>h</p>");
     EXPECT_EQ(readFile(out("rtf")), "rich");
@@ -180,7 +180,7 @@ TEST_F(Sqlite3ArticleContent, TwoRowsForOneArticle) {
 
 TEST_F(Sqlite3ArticleContent, AClosedDatabaseFailsBothWays) {
   ASSERT_TRUE(save({"h", "r", "c", "C"}));
-  db_->Close();
+  m_db->Close();
   EXPECT_FALSE(save({"h2", "r2", "c2", "D"}));
   Content loaded;
   EXPECT_FALSE(load(loaded));
@@ -191,9 +191,9 @@ TEST_F(Sqlite3ArticleContent, AClosedDatabaseFailsBothWays) {
 // row keeps its earlier content and the connection is not left inside the transaction.
 TEST_F(Sqlite3ArticleContent, ASaveWhoseCommitCannotLockAnswersFalseAndStoresNothing) {
   ASSERT_TRUE(save({"before", "r", "c", "C"}));
-  db_->SetBusyTimeout(std::chrono::milliseconds(50));
+  m_db->SetBusyTimeout(std::chrono::milliseconds(50));
   platform::SqliteConnection reader;
-  reader.open(file_);
+  reader.open(m_file);
   ASSERT_EQ(reader.execute("BEGIN;"), 0);
   { auto rows = reader.query("SELECT COUNT(*) FROM tree_table;"); }  // holds a shared lock until the end
   EXPECT_FALSE(save({"during", "r", "c", "C"}));
@@ -206,9 +206,9 @@ TEST_F(Sqlite3ArticleContent, ASaveWhoseCommitCannotLockAnswersFalseAndStoresNot
 
 TEST_F(Sqlite3ArticleContent, ALockHeldByAnotherProcessFailsTheSaveAndTheLoad) {
   ASSERT_TRUE(save({"before", "r", "c", "C"}));
-  db_->SetBusyTimeout(std::chrono::milliseconds(50));
+  m_db->SetBusyTimeout(std::chrono::milliseconds(50));
   {
-    dbtest::ToolLockHolder holder(file_);
+    dbtest::ToolLockHolder holder(m_file);
     ASSERT_TRUE(holder.locked());
     EXPECT_FALSE(save({"during", "r", "c", "C"}));
     Content loaded;
@@ -219,7 +219,7 @@ TEST_F(Sqlite3ArticleContent, ALockHeldByAnotherProcessFailsTheSaveAndTheLoad) {
 
 TEST_F(Sqlite3ArticleContent, DeletingTheArticleDropsItsContent) {
   ASSERT_TRUE(save({"h", "r", "c", "C"}));
-  db_->DeleteArticleNode(article_);
+  m_db->DeleteArticleNode(article_);
   Content loaded;
   EXPECT_FALSE(load(loaded));
   EXPECT_EQ(tool("SELECT COUNT(*) FROM content_table;"), "0\n");

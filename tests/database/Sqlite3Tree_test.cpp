@@ -17,12 +17,12 @@ using dbtest::treeDump;
 class TreeTest : public ::testing::Test {
  protected:
   void make(std::unique_ptr<CSqlite3Connect> (*newDatabase)(const std::filesystem::path&), const char* name) {
-    file_ = qvtest::freshFolder() / name;
-    db_ = newDatabase(file_);
-    ASSERT_TRUE(db_);
+    m_file = qvtest::freshFolder() / name;
+    m_db = newDatabase(m_file);
+    ASSERT_TRUE(m_db);
   }
-  std::filesystem::path file_;
-  std::unique_ptr<CSqlite3Connect> db_;
+  std::filesystem::path m_file;
+  std::unique_ptr<CSqlite3Connect> m_db;
 };
 
 class Sqlite3ArticleTree : public TreeTest {
@@ -48,12 +48,12 @@ const char* const kAwkwardNames[] = {
 
 TEST_F(Sqlite3ArticleTree, NamesAreStoredExactlyAsGivenAndReadByTheTool) {
   for (const char* name : kAwkwardNames) {
-    int stage = db_->AddArticleStage(0, "placeholder");
-    int article = db_->AddArticle(stage, name);
+    int stage = m_db->AddArticleStage(0, "placeholder");
+    int article = m_db->AddArticle(stage, name);
     ASSERT_NE(article, 0) << name;
-    EXPECT_TRUE(db_->RenameArticleNode(stage, name));
+    EXPECT_TRUE(m_db->RenameArticleNode(stage, name));
   }
-  auto nodes = articleTree(*db_);
+  auto nodes = articleTree(*m_db);
   ASSERT_EQ(nodes.size(), 2 * std::size(kAwkwardNames));
   for (size_t i = 0; i < std::size(kAwkwardNames); ++i) {
     EXPECT_EQ(nodes[2 * i].name, kAwkwardNames[i]);
@@ -61,15 +61,15 @@ TEST_F(Sqlite3ArticleTree, NamesAreStoredExactlyAsGivenAndReadByTheTool) {
   }
   // The tool reads the same texts, so files move both ways.
   std::string viaTool =
-      runSqliteTool(file_, "SELECT group_concat(name, char(31)) FROM tree_table GROUP BY (id+1)/2 ORDER BY min(id);");
+      runSqliteTool(m_file, "SELECT group_concat(name, char(31)) FROM tree_table GROUP BY (id+1)/2 ORDER BY min(id);");
   std::string expectedTool;
   for (const char* name : kAwkwardNames) expectedTool += std::string(name) + "\x1f" + name + "\n";
   EXPECT_EQ(viaTool, expectedTool);
 }
 
 TEST_F(Sqlite3BookTree, PathsAreStoredExactlyAsGiven) {
-  for (const char* name : kAwkwardNames) ASSERT_NE(db_->AddBook(0, name), 0) << name;
-  auto nodes = bookTree(*db_);
+  for (const char* name : kAwkwardNames) ASSERT_NE(m_db->AddBook(0, name), 0) << name;
+  auto nodes = bookTree(*m_db);
   ASSERT_EQ(nodes.size(), std::size(kAwkwardNames));
   for (size_t i = 0; i < nodes.size(); ++i) {
     EXPECT_EQ(nodes[i].path_name, kAwkwardNames[i]);
@@ -78,14 +78,14 @@ TEST_F(Sqlite3BookTree, PathsAreStoredExactlyAsGiven) {
 }
 
 TEST_F(Sqlite3ArticleTree, LoadAppendsEveryNodeInIdOrderWithItsFields) {
-  int stage = db_->AddArticleStage(0, "stage");
-  int article = db_->AddArticle(stage, "article");
-  int top = db_->AddArticle(0, "top");
+  int stage = m_db->AddArticleStage(0, "stage");
+  int article = m_db->AddArticle(stage, "article");
+  int top = m_db->AddArticle(0, "top");
   EXPECT_EQ(stage, 1);
   EXPECT_EQ(article, 2);
   EXPECT_EQ(top, 3);
   std::vector<ArticleNodeRecord> nodes(1, ArticleNodeRecord{99, 98, 1, "kept"});
-  ASSERT_TRUE(db_->LoadArticleTree(nodes));
+  ASSERT_TRUE(m_db->LoadArticleTree(nodes));
   ASSERT_EQ(nodes.size(), 4u);
   EXPECT_EQ(nodes[0].name, "kept");
   EXPECT_EQ((std::tuple(nodes[1].id, nodes[1].parent_id, nodes[1].type, nodes[1].name)),
@@ -96,16 +96,16 @@ TEST_F(Sqlite3ArticleTree, LoadAppendsEveryNodeInIdOrderWithItsFields) {
 }
 
 TEST_F(Sqlite3ArticleTree, IdsAreNeverGivenTwice) {
-  int first = db_->AddArticle(0, "a");
-  int second = db_->AddArticle(0, "b");
-  db_->DeleteArticle(second);
-  db_->DeleteArticle(first);
-  EXPECT_EQ(db_->AddArticle(0, "c"), second + 1);
+  int first = m_db->AddArticle(0, "a");
+  int second = m_db->AddArticle(0, "b");
+  m_db->DeleteArticle(second);
+  m_db->DeleteArticle(first);
+  EXPECT_EQ(m_db->AddArticle(0, "c"), second + 1);
 }
 
 TEST_F(Sqlite3ArticleTree, NullColumnsReadAsZeroAndEmpty) {
-  runSqliteTool(file_, "INSERT INTO tree_table (id, parent_id, type, name) VALUES (5, NULL, NULL, NULL);");
-  auto nodes = articleTree(*db_);
+  runSqliteTool(m_file, "INSERT INTO tree_table (id, parent_id, type, name) VALUES (5, NULL, NULL, NULL);");
+  auto nodes = articleTree(*m_db);
   ASSERT_EQ(nodes.size(), 1u);
   EXPECT_EQ((std::tuple(nodes[0].id, nodes[0].parent_id, nodes[0].type, nodes[0].name)),
             std::tuple(5, 0, 0, std::string()));
@@ -132,118 +132,118 @@ TEST(Sqlite3TreeKinds, LoadingTheOtherKindFailsOnceThereIsANode) {
 //          └─ 3 article
 // 5 stage (top) ── 6 article
 TEST_F(Sqlite3ArticleTree, DeletingAStageMovesOnlyItsDirectChildrenUp) {
-  ASSERT_EQ(db_->AddArticleStage(0, "s1"), 1);
-  db_->AddArticleStage(1, "s2");
-  db_->AddArticle(1, "a3");
-  db_->AddArticle(2, "a4");
-  db_->AddArticleStage(0, "s5");
-  db_->AddArticle(5, "a6");
-  db_->DeleteArticleStage(2);
-  EXPECT_EQ(treeDump(file_), "1|0|0|s1\n3|1|1|a3\n4|1|1|a4\n5|0|0|s5\n6|5|1|a6\n");
-  db_->DeleteArticleStage(1);  // a top-level stage: its children go to the top level
-  EXPECT_EQ(treeDump(file_), "3|0|1|a3\n4|0|1|a4\n5|0|0|s5\n6|5|1|a6\n");
-  db_->DeleteArticleStage(6);  // an article: nothing happens
-  db_->DeleteArticleStage(77);
-  EXPECT_EQ(treeDump(file_), "3|0|1|a3\n4|0|1|a4\n5|0|0|s5\n6|5|1|a6\n");
+  ASSERT_EQ(m_db->AddArticleStage(0, "s1"), 1);
+  m_db->AddArticleStage(1, "s2");
+  m_db->AddArticle(1, "a3");
+  m_db->AddArticle(2, "a4");
+  m_db->AddArticleStage(0, "s5");
+  m_db->AddArticle(5, "a6");
+  m_db->DeleteArticleStage(2);
+  EXPECT_EQ(treeDump(m_file), "1|0|0|s1\n3|1|1|a3\n4|1|1|a4\n5|0|0|s5\n6|5|1|a6\n");
+  m_db->DeleteArticleStage(1);  // a top-level stage: its children go to the top level
+  EXPECT_EQ(treeDump(m_file), "3|0|1|a3\n4|0|1|a4\n5|0|0|s5\n6|5|1|a6\n");
+  m_db->DeleteArticleStage(6);  // an article: nothing happens
+  m_db->DeleteArticleStage(77);
+  EXPECT_EQ(treeDump(m_file), "3|0|1|a3\n4|0|1|a4\n5|0|0|s5\n6|5|1|a6\n");
 }
 
 TEST_F(Sqlite3BookTree, DeletingAStageMovesItsChildrenUpAndABookIdDeletesTheBook) {
-  db_->AddBookStage(0, "s1");
-  db_->AddBookStage(1, "s2");
-  db_->AddBook(2, "/b3.pdf");
-  db_->AddBook(1, "/b4.pdf");
-  db_->DeleteBookStage(2);
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|0|s1\n3|1|1|/b3.pdf\n4|1|1|/b4.pdf\n");
-  db_->DeleteBookStage(4);
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|0|s1\n3|1|1|/b3.pdf\n");
+  m_db->AddBookStage(0, "s1");
+  m_db->AddBookStage(1, "s2");
+  m_db->AddBook(2, "/b3.pdf");
+  m_db->AddBook(1, "/b4.pdf");
+  m_db->DeleteBookStage(2);
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n3|1|1|/b3.pdf\n4|1|1|/b4.pdf\n");
+  m_db->DeleteBookStage(4);
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n3|1|1|/b3.pdf\n");
 }
 
 TEST_F(Sqlite3ArticleTree, DeletingAnArticleDeletesItsContentAndAStageIdKeepsTheStage) {
-  runSqliteTool(file_,
+  runSqliteTool(m_file,
                 "INSERT INTO tree_table (id, parent_id, type, name) VALUES (1, 0, 0, 's'), (2, 1, 1, 'a');"
                 "INSERT INTO content_table (node_id, html_text) VALUES (1, 'of the stage'), (2, 'of the article');");
-  db_->DeleteArticle(1);
-  EXPECT_EQ(treeDump(file_), "1|0|0|s\n2|1|1|a\n");
-  EXPECT_EQ(runSqliteTool(file_, "SELECT node_id FROM content_table;"), "2\n");
-  db_->DeleteArticle(2);
-  EXPECT_EQ(treeDump(file_), "1|0|0|s\n");
-  EXPECT_EQ(runSqliteTool(file_, "SELECT COUNT(*) FROM content_table;"), "0\n");
+  m_db->DeleteArticle(1);
+  EXPECT_EQ(treeDump(m_file), "1|0|0|s\n2|1|1|a\n");
+  EXPECT_EQ(runSqliteTool(m_file, "SELECT node_id FROM content_table;"), "2\n");
+  m_db->DeleteArticle(2);
+  EXPECT_EQ(treeDump(m_file), "1|0|0|s\n");
+  EXPECT_EQ(runSqliteTool(m_file, "SELECT COUNT(*) FROM content_table;"), "0\n");
 }
 
 TEST_F(Sqlite3ArticleTree, DeletingByStoredTypeChoosesTheOperation) {
-  db_->AddArticleStage(0, "s1");
-  db_->AddArticle(1, "a2");
-  db_->AddArticleStage(1, "s3");
-  db_->AddArticle(3, "a4");
-  db_->DeleteArticleNode(99);
-  db_->DeleteArticleNode(2);
-  EXPECT_EQ(treeDump(file_), "1|0|0|s1\n3|1|0|s3\n4|3|1|a4\n");
-  db_->DeleteArticleNode(3);
-  EXPECT_EQ(treeDump(file_), "1|0|0|s1\n4|1|1|a4\n");
+  m_db->AddArticleStage(0, "s1");
+  m_db->AddArticle(1, "a2");
+  m_db->AddArticleStage(1, "s3");
+  m_db->AddArticle(3, "a4");
+  m_db->DeleteArticleNode(99);
+  m_db->DeleteArticleNode(2);
+  EXPECT_EQ(treeDump(m_file), "1|0|0|s1\n3|1|0|s3\n4|3|1|a4\n");
+  m_db->DeleteArticleNode(3);
+  EXPECT_EQ(treeDump(m_file), "1|0|0|s1\n4|1|1|a4\n");
 }
 
 TEST_F(Sqlite3BookTree, DeletingByStoredTypeChoosesTheOperation) {
-  db_->AddBookStage(0, "s1");
-  db_->AddBook(1, "/b2.pdf");
-  db_->AddBookStage(1, "s3");
-  db_->AddBook(3, "/b4.pdf");
-  db_->DeleteBookNode(99);
-  db_->DeleteBookNode(3);
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|0|s1\n2|1|1|/b2.pdf\n4|1|1|/b4.pdf\n");
-  db_->DeleteBookNode(2);
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|0|s1\n4|1|1|/b4.pdf\n");
+  m_db->AddBookStage(0, "s1");
+  m_db->AddBook(1, "/b2.pdf");
+  m_db->AddBookStage(1, "s3");
+  m_db->AddBook(3, "/b4.pdf");
+  m_db->DeleteBookNode(99);
+  m_db->DeleteBookNode(3);
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n2|1|1|/b2.pdf\n4|1|1|/b4.pdf\n");
+  m_db->DeleteBookNode(2);
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n4|1|1|/b4.pdf\n");
 }
 
 TEST_F(Sqlite3BookTree, RenamingTouchesStagesOnly) {
-  int stage = db_->AddBookStage(0, "old");
-  int book = db_->AddBook(stage, "/a.pdf");
-  EXPECT_TRUE(db_->RenameBookStage(stage, "new"));
-  EXPECT_TRUE(db_->RenameBookStage(book, "/b.pdf"));  // no stage matched: true, nothing changed
-  EXPECT_TRUE(db_->RenameBookStage(42, "x"));
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|0|new\n2|1|1|/a.pdf\n");
+  int stage = m_db->AddBookStage(0, "old");
+  int book = m_db->AddBook(stage, "/a.pdf");
+  EXPECT_TRUE(m_db->RenameBookStage(stage, "new"));
+  EXPECT_TRUE(m_db->RenameBookStage(book, "/b.pdf"));  // no stage matched: true, nothing changed
+  EXPECT_TRUE(m_db->RenameBookStage(42, "x"));
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|new\n2|1|1|/a.pdf\n");
 }
 
 TEST_F(Sqlite3ArticleTree, HasNoChildren) {
-  int stage = db_->AddArticleStage(0, "s");
-  EXPECT_TRUE(db_->HasNoChildren(stage));
-  EXPECT_TRUE(db_->HasNoChildren(1234));
-  db_->AddArticle(stage, "a");
-  EXPECT_FALSE(db_->HasNoChildren(stage));
-  EXPECT_FALSE(db_->HasNoChildren(0));
-  db_->Close();
-  EXPECT_TRUE(db_->HasNoChildren(stage));
+  int stage = m_db->AddArticleStage(0, "s");
+  EXPECT_TRUE(m_db->HasNoChildren(stage));
+  EXPECT_TRUE(m_db->HasNoChildren(1234));
+  m_db->AddArticle(stage, "a");
+  EXPECT_FALSE(m_db->HasNoChildren(stage));
+  EXPECT_FALSE(m_db->HasNoChildren(0));
+  m_db->Close();
+  EXPECT_TRUE(m_db->HasNoChildren(stage));
 }
 
 TEST_F(Sqlite3BookTree, AddBooksAddsTheBatchInOrder) {
   std::vector<int> ids{7};
-  EXPECT_TRUE(db_->AddBooks(0, {}, ids));
+  EXPECT_TRUE(m_db->AddBooks(0, {}, ids));
   EXPECT_EQ(ids, std::vector<int>{7});
-  int stage = db_->AddBookStage(0, "imports");
-  EXPECT_TRUE(db_->AddBooks(stage, {"/x/1.pdf", "/x/2 'two'.pdf", "/x/3.djvu"}, ids));
+  int stage = m_db->AddBookStage(0, "imports");
+  EXPECT_TRUE(m_db->AddBooks(stage, {"/x/1.pdf", "/x/2 'two'.pdf", "/x/3.djvu"}, ids));
   EXPECT_EQ(ids, (std::vector<int>{7, 2, 3, 4}));
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|0|imports\n2|1|1|/x/1.pdf\n3|1|1|/x/2 'two'.pdf\n4|1|1|/x/3.djvu\n");
-  db_->BeginTransaction();
-  EXPECT_FALSE(db_->AddBooks(stage, {"/y.pdf"}, ids));  // never inside another transaction
-  db_->CommitTransaction();
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|imports\n2|1|1|/x/1.pdf\n3|1|1|/x/2 'two'.pdf\n4|1|1|/x/3.djvu\n");
+  m_db->BeginTransaction();
+  EXPECT_FALSE(m_db->AddBooks(stage, {"/y.pdf"}, ids));  // never inside another transaction
+  m_db->CommitTransaction();
 }
 
 TEST_F(Sqlite3BookTree, ABookThatCannotBeAddedGivesZeroAndTheBatchGoesOn) {
-  runSqliteTool(file_,
+  runSqliteTool(m_file,
                 "CREATE TRIGGER t BEFORE INSERT ON tree_table WHEN NEW.path_name = '/bad.pdf' "
                 "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   std::vector<int> ids;
-  EXPECT_TRUE(db_->AddBooks(0, {"/a.pdf", "/bad.pdf", "/c.pdf"}, ids));
+  EXPECT_TRUE(m_db->AddBooks(0, {"/a.pdf", "/bad.pdf", "/c.pdf"}, ids));
   EXPECT_EQ(ids, (std::vector<int>{1, 0, 2}));
-  EXPECT_EQ(treeDump(file_, "path_name"), "1|0|1|/a.pdf\n2|0|1|/c.pdf\n");
+  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|1|/a.pdf\n2|0|1|/c.pdf\n");
 }
 
 TEST_F(Sqlite3ArticleTree, RenamingReachesStagesAndArticles) {
-  int stage = db_->AddArticleStage(0, "stage");
-  int article = db_->AddArticle(stage, "article");
-  EXPECT_TRUE(db_->RenameArticleNode(stage, "stage 2"));
-  EXPECT_TRUE(db_->RenameArticleNode(article, "article 2"));
-  EXPECT_TRUE(db_->RenameArticleNode(99, "nobody"));
-  EXPECT_EQ(treeDump(file_), "1|0|0|stage 2\n2|1|1|article 2\n");
+  int stage = m_db->AddArticleStage(0, "stage");
+  int article = m_db->AddArticle(stage, "article");
+  EXPECT_TRUE(m_db->RenameArticleNode(stage, "stage 2"));
+  EXPECT_TRUE(m_db->RenameArticleNode(article, "article 2"));
+  EXPECT_TRUE(m_db->RenameArticleNode(99, "nobody"));
+  EXPECT_EQ(treeDump(m_file), "1|0|0|stage 2\n2|1|1|article 2\n");
 }
 
 // A stage is deleted with its children moved up, or not at all. The failures are made by
@@ -295,29 +295,29 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sqlite3StageDeletionFailure,
                          });
 
 TEST_F(Sqlite3ArticleTree, StageDeletionNestsInABatchThatKeepsItsOtherChanges) {
-  db_->AddArticleStage(0, "s1");
-  db_->AddArticle(1, "a2");
-  db_->BeginTransaction();
-  db_->DeleteArticleNode(1);
-  db_->AddArticle(0, "a3");
-  db_->CommitTransaction();
-  EXPECT_EQ(treeDump(file_), "2|0|1|a2\n3|0|1|a3\n");
+  m_db->AddArticleStage(0, "s1");
+  m_db->AddArticle(1, "a2");
+  m_db->BeginTransaction();
+  m_db->DeleteArticleNode(1);
+  m_db->AddArticle(0, "a3");
+  m_db->CommitTransaction();
+  EXPECT_EQ(treeDump(m_file), "2|0|1|a2\n3|0|1|a3\n");
 }
 
 // Rows made elsewhere whose parent links loop or name id 0: loading ends, deleting a stage
 // that is its own parent sends its children to the top instead of under a deleted node.
 TEST_F(Sqlite3ArticleTree, LoopingParentLinksNeitherHangNorOrphanChildren) {
-  runSqliteTool(file_,
+  runSqliteTool(m_file,
                 "INSERT INTO tree_table (id, parent_id, type, name) VALUES"
                 " (0, 0, 0, 'zero'), (1, 2, 0, 'loop a'), (2, 1, 0, 'loop b'), (3, 3, 0, 'self'),"
                 " (4, 3, 1, 'under self'), (5, 0, 0, 'top');");
-  EXPECT_EQ(articleTree(*db_).size(), 6u);
-  db_->DeleteArticleStage(3);
-  db_->DeleteArticleStage(1);
-  EXPECT_EQ(treeDump(file_), "0|0|0|zero\n2|2|0|loop b\n4|0|1|under self\n5|0|0|top\n");
-  EXPECT_FALSE(db_->HasNoChildren(0));
-  db_->DeleteArticleStage(0);
-  EXPECT_EQ(treeDump(file_), "2|2|0|loop b\n4|0|1|under self\n5|0|0|top\n");
+  EXPECT_EQ(articleTree(*m_db).size(), 6u);
+  m_db->DeleteArticleStage(3);
+  m_db->DeleteArticleStage(1);
+  EXPECT_EQ(treeDump(m_file), "0|0|0|zero\n2|2|0|loop b\n4|0|1|under self\n5|0|0|top\n");
+  EXPECT_FALSE(m_db->HasNoChildren(0));
+  m_db->DeleteArticleStage(0);
+  EXPECT_EQ(treeDump(m_file), "2|2|0|loop b\n4|0|1|under self\n5|0|0|top\n");
 }
 
 }  // namespace

@@ -75,26 +75,26 @@ ToolLockHolder::ToolLockHolder(const std::filesystem::path& database) {
   std::filesystem::remove(marker);
   Pipe input;
   int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  pid_ = spawnTool({"sqlite3", database.string()}, input.read, discard);
+  m_pid = spawnTool({"sqlite3", database.string()}, input.read, discard);
   ::close(discard);
   ::close(input.read);
-  input_ = input.write;
+  m_input = input.write;
   // The marker is written only after the lock is taken; .once writes it without a shell.
   std::string commands = "BEGIN EXCLUSIVE;\n.once '" + marker.string() + "'\nSELECT 'locked';\n";
-  if (pid_ < 0 || ::write(input_, commands.data(), commands.size()) != static_cast<ssize_t>(commands.size())) return;
-  for (int i = 0; i < 3000 && !locked_; ++i) {
+  if (m_pid < 0 || ::write(m_input, commands.data(), commands.size()) != static_cast<ssize_t>(commands.size())) return;
+  for (int i = 0; i < 3000 && !m_locked; ++i) {
     std::error_code ec;
-    locked_ = std::filesystem::file_size(marker, ec) > 0 && !ec;
-    if (!locked_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_locked = std::filesystem::file_size(marker, ec) > 0 && !ec;
+    if (!m_locked) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 
 void ToolLockHolder::release() {
-  if (input_ >= 0) ::close(input_);
-  input_ = -1;
-  if (pid_ >= 0) waitFor(pid_);
-  pid_ = -1;
-  locked_ = false;
+  if (m_input >= 0) ::close(m_input);
+  m_input = -1;
+  if (m_pid >= 0) waitFor(m_pid);
+  m_pid = -1;
+  m_locked = false;
 }
 
 ToolLockHolder::~ToolLockHolder() { release(); }

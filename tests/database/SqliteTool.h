@@ -21,14 +21,14 @@ class ToolLockHolder {
   ToolLockHolder& operator=(const ToolLockHolder&) = delete;
 
   // True once the process has the lock.
-  bool locked() const { return locked_; }
+  bool locked() const { return m_locked; }
   // Lets the lock go: the process ends and its open transaction is rolled back.
   void release();
 
  private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  bool locked_ = false;
+  pid_t m_pid = -1;
+  int m_input = -1;
+  bool m_locked = false;
 };
 
 }  // namespace dbtest

@@ -17,7 +17,7 @@ namespace {
 
 class FileOperations : public ::testing::Test {
  protected:
-  void SetUp() override { folder_ = qvtest::freshFolder(); }
+  void SetUp() override { m_folder = qvtest::freshFolder(); }
   static std::string read(const fs::path& p) {
     std::string content;
     std::error_code ec;
@@ -27,11 +27,11 @@ class FileOperations : public ::testing::Test {
   static int entriesIn(const fs::path& dir) {
     return static_cast<int>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
   }
-  fs::path folder_;
+  fs::path m_folder;
 };
 
 TEST_F(FileOperations, AtomicWriteReplacesWholeAndKeepsPermissions) {
-  fs::path target = folder_ / "config.xml";
+  fs::path target = m_folder / "config.xml";
   std::error_code ec;
   ASSERT_TRUE(platform::writeFileAtomically(target, std::string("a\0b", 3), ec)) << ec.message();
   EXPECT_EQ(read(target), std::string("a\0b", 3));
@@ -41,7 +41,7 @@ TEST_F(FileOperations, AtomicWriteReplacesWholeAndKeepsPermissions) {
   struct stat info {};
   ::stat(target.c_str(), &info);
   EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_EQ(entriesIn(folder_), 1) << "no temporary file is left behind";
+  EXPECT_EQ(entriesIn(m_folder), 1) << "no temporary file is left behind";
 }
 
 TEST_F(FileOperations, NewFilesTakeTheUmaskWhichOtherThreadsKeepSeeing) {
@@ -51,12 +51,12 @@ TEST_F(FileOperations, NewFilesTakeTheUmaskWhichOtherThreadsKeepSeeing) {
   std::atomic<bool> writing{true};
   std::thread writer([&] {
     std::error_code ec;
-    for (int i = 0; i < 300; ++i) platform::writeFileAtomically(folder_ / ("new" + std::to_string(i)), "x", ec);
+    for (int i = 0; i < 300; ++i) platform::writeFileAtomically(m_folder / ("new" + std::to_string(i)), "x", ec);
     writing = false;
   });
   int wrongModes = 0;
   for (int i = 0; writing; ++i) {
-    const fs::path probe = folder_ / ("probe" + std::to_string(i % 8));
+    const fs::path probe = m_folder / ("probe" + std::to_string(i % 8));
     const int fd = ::open(probe.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && (info.st_mode & 0777) != 0640) ++wrongModes;
@@ -67,53 +67,53 @@ TEST_F(FileOperations, NewFilesTakeTheUmaskWhichOtherThreadsKeepSeeing) {
   ::umask(saved);
   EXPECT_EQ(wrongModes, 0);
   struct stat info {};
-  ASSERT_EQ(::stat((folder_ / "new0").c_str(), &info), 0);
+  ASSERT_EQ(::stat((m_folder / "new0").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0640u) << "0666 less the umask";
 }
 
 TEST_F(FileOperations, AtomicWriteTakesNamesUpToTheSystemLimit) {
   // The temporary name must still fit when the target's name alone nearly fills the limit.
-  const fs::path target = folder_ / std::string(250, 'n');
+  const fs::path target = m_folder / std::string(250, 'n');
   std::error_code ec;
   ASSERT_TRUE(platform::writeFileAtomically(target, "long", ec)) << ec.message();
   EXPECT_EQ(read(target), "long");
-  EXPECT_EQ(entriesIn(folder_), 1);
+  EXPECT_EQ(entriesIn(m_folder), 1);
 }
 
 TEST_F(FileOperations, FailedAtomicWriteLeavesTargetAndNoLeftovers) {
   // A folder in the target's place cannot be replaced by a file.
-  fs::path target = folder_ / "taken";
+  fs::path target = m_folder / "taken";
   fs::create_directory(target);
   std::error_code ec;
   EXPECT_FALSE(platform::writeFileAtomically(target, "x", ec));
   EXPECT_TRUE(ec);
   EXPECT_TRUE(fs::is_directory(target));
-  EXPECT_EQ(entriesIn(folder_), 1);
+  EXPECT_EQ(entriesIn(m_folder), 1);
   // A missing folder fails too, without creating anything.
-  EXPECT_FALSE(platform::writeFileAtomically(folder_ / "missing" / "f", "x", ec));
-  EXPECT_FALSE(fs::exists(folder_ / "missing"));
+  EXPECT_FALSE(platform::writeFileAtomically(m_folder / "missing" / "f", "x", ec));
+  EXPECT_FALSE(fs::exists(m_folder / "missing"));
 }
 
 TEST_F(FileOperations, CopyAndReadReportMissingSources) {
   std::error_code ec;
-  EXPECT_FALSE(platform::copyFileAtomically(folder_ / "nope", folder_ / "dest", ec));
-  EXPECT_FALSE(fs::exists(folder_ / "dest"));
+  EXPECT_FALSE(platform::copyFileAtomically(m_folder / "nope", m_folder / "dest", ec));
+  EXPECT_FALSE(fs::exists(m_folder / "dest"));
   std::string content;
-  EXPECT_FALSE(platform::readWholeFile(folder_, content, ec)) << "a folder is not a file";
-  ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
-  EXPECT_FALSE(platform::readWholeFile(folder_ / "fifo", content, ec)) << "a FIFO is refused, not waited on";
-  ASSERT_TRUE(platform::writeFileAtomically(folder_ / "src", "payload", ec));
-  ASSERT_TRUE(platform::copyFileAtomically(folder_ / "src", folder_ / "dest", ec));
-  EXPECT_EQ(read(folder_ / "dest"), "payload");
+  EXPECT_FALSE(platform::readWholeFile(m_folder, content, ec)) << "a folder is not a file";
+  ASSERT_EQ(::mkfifo((m_folder / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(platform::readWholeFile(m_folder / "fifo", content, ec)) << "a FIFO is refused, not waited on";
+  ASSERT_TRUE(platform::writeFileAtomically(m_folder / "src", "payload", ec));
+  ASSERT_TRUE(platform::copyFileAtomically(m_folder / "src", m_folder / "dest", ec));
+  EXPECT_EQ(read(m_folder / "dest"), "payload");
 }
 
 TEST_F(FileOperations, TemporaryFileIsPrivateNamedAndRemoved) {
   fs::path made;
   {
-    platform::TemporaryFile temp(folder_, "qva", ".html");
+    platform::TemporaryFile temp(m_folder, "qva", ".html");
     ASSERT_TRUE(temp.valid());
     made = temp.path();
-    EXPECT_EQ(made.parent_path(), folder_);
+    EXPECT_EQ(made.parent_path(), m_folder);
     EXPECT_EQ(made.extension(), ".html");
     EXPECT_EQ(made.filename().string().rfind("qva", 0), 0u);
     struct stat info {};
@@ -123,7 +123,7 @@ TEST_F(FileOperations, TemporaryFileIsPrivateNamedAndRemoved) {
     EXPECT_TRUE(::fcntl(temp.descriptor(), F_GETFD) & FD_CLOEXEC);
   }
   EXPECT_FALSE(fs::exists(made));
-  platform::TemporaryFile failed(folder_ / "missing", "qva", ".txt");
+  platform::TemporaryFile failed(m_folder / "missing", "qva", ".txt");
   EXPECT_FALSE(failed.valid());
   EXPECT_TRUE(failed.error());
 }

@@ -18,8 +18,8 @@ using platform::RegistryKey;
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = qvtest::freshFolder() / "hives";
-    platform::setRegistryFolder(folder_);
+    m_folder = qvtest::freshFolder() / "hives";
+    platform::setRegistryFolder(m_folder);
   }
   void TearDown() override { platform::setRegistryFolder({}); }
 
@@ -30,7 +30,7 @@ class RegistryTest : public ::testing::Test {
     return text.str();
   }
 
-  fs::path folder_;
+  fs::path m_folder;
 };
 
 TEST_F(RegistryTest, OpenFindsOnlyKeysThatExistAndCreateMakesThem) {
@@ -44,8 +44,8 @@ TEST_F(RegistryTest, OpenFindsOnlyKeysThatExistAndCreateMakesThem) {
   EXPECT_FALSE(RegistryKey::open(RegistryHive::LocalMachine, "SOFTWARE\\Brenwick Software\\Updater\\Sub").isOpen());
   // Hives are separate files.
   EXPECT_FALSE(RegistryKey::open(RegistryHive::CurrentUser, "SOFTWARE\\Brenwick Software\\Updater").isOpen());
-  EXPECT_TRUE(fs::exists(folder_ / "HKEY_LOCAL_MACHINE.ini"));
-  EXPECT_FALSE(fs::exists(folder_ / "HKEY_CURRENT_USER.ini"));
+  EXPECT_TRUE(fs::exists(m_folder / "HKEY_LOCAL_MACHINE.ini"));
+  EXPECT_FALSE(fs::exists(m_folder / "HKEY_CURRENT_USER.ini"));
 }
 
 TEST_F(RegistryTest, ValuesAreStoredOnDiskAndReadIgnoringCase) {
@@ -53,7 +53,7 @@ TEST_F(RegistryTest, ValuesAreStoredOnDiskAndReadIgnoringCase) {
   ASSERT_TRUE(key.writeString("InstallPath", "/opt/quirevault/updater"));
   ASSERT_TRUE(key.writeInteger("Count", -42));
   ASSERT_TRUE(key.writeString("Odd", "a=b; c\\d \"e\" [f] %g \xE2\x82\xAC"));
-  EXPECT_NE(fileText(folder_ / "HKEY_LOCAL_MACHINE.ini").find("InstallPath=/opt/quirevault/updater"),
+  EXPECT_NE(fileText(m_folder / "HKEY_LOCAL_MACHINE.ini").find("InstallPath=/opt/quirevault/updater"),
             std::string::npos);
 
   const auto again = RegistryKey::open(RegistryHive::LocalMachine, "software\\BRENWICK SOFTWARE\\updater");
@@ -99,7 +99,7 @@ TEST_F(RegistryTest, RefusesNamesTheFilesCannotHoldAndReportsFailedWrites) {
   std::ofstream(blocked) << "in the way";
   platform::setRegistryFolder(blocked);
   EXPECT_FALSE(RegistryKey::create(RegistryHive::CurrentUser, "Software\\X").isOpen());
-  platform::setRegistryFolder(folder_);
+  platform::setRegistryFolder(m_folder);
 
   // A hive file that can no longer be replaced: the write is reported as failed.
   EXPECT_TRUE(key.isWritable());

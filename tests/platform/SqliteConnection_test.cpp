@@ -33,12 +33,12 @@ SqliteError raisedBy(Work&& work) {
 class SqliteConnectionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    file_ = qvtest::freshFolder() / "test.db";
-    db_.open(file_);
-    ASSERT_EQ(db_.execute("CREATE TABLE t (id integer PRIMARY KEY, n integer, s text, b blob);"), 0);
+    m_file = qvtest::freshFolder() / "test.db";
+    m_db.open(m_file);
+    ASSERT_EQ(m_db.execute("CREATE TABLE t (id integer PRIMARY KEY, n integer, s text, b blob);"), 0);
   }
-  std::filesystem::path file_;
-  SqliteConnection db_;
+  std::filesystem::path m_file;
+  SqliteConnection m_db;
 };
 
 TEST(SqliteConnectionClosed, EveryOperationRaisesDatabaseNotOpen) {
@@ -81,17 +81,17 @@ TEST(SqliteConnectionOpen, ATextFileOpensAndItsFirstStatementFails) {
 }
 
 TEST_F(SqliteConnectionTest, ExecuteRaisesErrorsAndAnswersOtherOutcomes) {
-  auto syntax = raisedBy([&] { db_.execute("CREATE TABLE;"); });
+  auto syntax = raisedBy([&] { m_db.execute("CREATE TABLE;"); });
   EXPECT_EQ(syntax.code(), kSqliteError);
   EXPECT_NE(std::string(syntax.what()).find("syntax error"), std::string::npos);
-  EXPECT_EQ(raisedBy([&] { db_.execute("SELECT * FROM missing;"); }).code(), kSqliteError);
-  ASSERT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), 0);
-  EXPECT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), kSqliteConstraint);  // ran, did not succeed
-  EXPECT_EQ(db_.execute("  "), 0);
+  EXPECT_EQ(raisedBy([&] { m_db.execute("SELECT * FROM missing;"); }).code(), kSqliteError);
+  ASSERT_EQ(m_db.execute("INSERT INTO t (id) VALUES (1);"), 0);
+  EXPECT_EQ(m_db.execute("INSERT INTO t (id) VALUES (1);"), kSqliteConstraint);  // ran, did not succeed
+  EXPECT_EQ(m_db.execute("  "), 0);
 }
 
 TEST_F(SqliteConnectionTest, QueryReadsColumnsByNameWithNullDefaults) {
-  auto insert = db_.prepare("INSERT INTO t (n, s, b) VALUES (?, ?, ?);");
+  auto insert = m_db.prepare("INSERT INTO t (n, s, b) VALUES (?, ?, ?);");
   insert.bindInt(1, 7);
   insert.bindText(2, "Grüße, 日本語 'q' \"d\" \\ %");
   insert.bindBlob(3, std::string("a\0b", 3));
@@ -101,7 +101,7 @@ TEST_F(SqliteConnectionTest, QueryReadsColumnsByNameWithNullDefaults) {
   insert.bindNull(3);
   EXPECT_EQ(insert.execute(), 1);  // the statement runs again after its reset
 
-  auto rows = db_.query("SELECT * FROM t ORDER BY id;");
+  auto rows = m_db.query("SELECT * FROM t ORDER BY id;");
   ASSERT_FALSE(rows.eof());
   EXPECT_EQ(rows.intValue("n"), 7);
   EXPECT_EQ(rows.textValue("s"), "Grüße, 日本語 'q' \"d\" \\ %");
@@ -120,79 +120,79 @@ TEST_F(SqliteConnectionTest, QueryReadsColumnsByNameWithNullDefaults) {
 }
 
 TEST_F(SqliteConnectionTest, EmptyValuesAreStoredEmptyNotNull) {
-  auto insert = db_.prepare("INSERT INTO t (s, b) VALUES (?, ?);");
+  auto insert = m_db.prepare("INSERT INTO t (s, b) VALUES (?, ?);");
   insert.bindText(1, std::string_view());
   insert.bindBlob(2, std::string_view());
   insert.execute();
-  auto rows = db_.query("SELECT typeof(s) AS ts, typeof(b) AS tb, length(b) AS lb FROM t;");
+  auto rows = m_db.query("SELECT typeof(s) AS ts, typeof(b) AS tb, length(b) AS lb FROM t;");
   EXPECT_EQ(rows.textValue("ts"), "text");
   EXPECT_EQ(rows.textValue("tb"), "blob");
   EXPECT_EQ(rows.intValue("lb", -1), 0);
 }
 
 TEST_F(SqliteConnectionTest, ScalarQueryConvertsLenientlyAndRefusesAnEmptyResult) {
-  EXPECT_EQ(db_.scalarInt("SELECT '  42abc';"), 42);
-  EXPECT_EQ(db_.scalarInt("SELECT COUNT(*) FROM t;"), 0);
-  EXPECT_EQ(db_.scalarInt("SELECT NULL;"), 0);
-  auto error = raisedBy([&] { db_.scalarInt("SELECT id FROM t;"); });
+  EXPECT_EQ(m_db.scalarInt("SELECT '  42abc';"), 42);
+  EXPECT_EQ(m_db.scalarInt("SELECT COUNT(*) FROM t;"), 0);
+  EXPECT_EQ(m_db.scalarInt("SELECT NULL;"), 0);
+  auto error = raisedBy([&] { m_db.scalarInt("SELECT id FROM t;"); });
   EXPECT_EQ(error.code(), SqliteError::kWrapperError);
   EXPECT_STREQ(error.what(), "Invalid scalar query");
 }
 
 TEST_F(SqliteConnectionTest, StatementStepFailureRaisesWithSqlitesCode) {
-  db_.execute("INSERT INTO t (id) VALUES (1);");
-  auto insert = db_.prepare("INSERT INTO t (id) VALUES (?);");
+  m_db.execute("INSERT INTO t (id) VALUES (1);");
+  auto insert = m_db.prepare("INSERT INTO t (id) VALUES (?);");
   insert.bindInt(1, 1);
   EXPECT_EQ(raisedBy([&] { insert.execute(); }).code(), kSqliteConstraint);
   insert.bindInt(1, 2);
   EXPECT_EQ(insert.execute(), 1);
-  EXPECT_EQ(db_.lastInsertRowId(), 2);
+  EXPECT_EQ(m_db.lastInsertRowId(), 2);
 }
 
 TEST_F(SqliteConnectionTest, SavepointUndoesUnlessReleasedAndNestsInATransaction) {
   {
-    platform::SqliteSavepoint savepoint(db_, "work");
-    db_.execute("INSERT INTO t (id) VALUES (1);");
+    platform::SqliteSavepoint savepoint(m_db, "work");
+    m_db.execute("INSERT INTO t (id) VALUES (1);");
   }
-  EXPECT_EQ(db_.scalarInt("SELECT COUNT(*) FROM t;"), 0);
-  EXPECT_FALSE(db_.inTransaction());
+  EXPECT_EQ(m_db.scalarInt("SELECT COUNT(*) FROM t;"), 0);
+  EXPECT_FALSE(m_db.inTransaction());
 
-  ASSERT_EQ(db_.execute("begin transaction;"), 0);
-  db_.execute("INSERT INTO t (id) VALUES (1);");
+  ASSERT_EQ(m_db.execute("begin transaction;"), 0);
+  m_db.execute("INSERT INTO t (id) VALUES (1);");
   {
-    platform::SqliteSavepoint savepoint(db_, "work");
-    db_.execute("INSERT INTO t (id) VALUES (2);");
+    platform::SqliteSavepoint savepoint(m_db, "work");
+    m_db.execute("INSERT INTO t (id) VALUES (2);");
   }
   {
-    platform::SqliteSavepoint savepoint(db_, "work");
-    db_.execute("INSERT INTO t (id) VALUES (3);");
+    platform::SqliteSavepoint savepoint(m_db, "work");
+    m_db.execute("INSERT INTO t (id) VALUES (3);");
     savepoint.release();
   }
-  EXPECT_TRUE(db_.inTransaction());
-  ASSERT_EQ(db_.execute("commit transaction;"), 0);
-  auto rows = db_.query("SELECT group_concat(id) AS ids FROM t;");
+  EXPECT_TRUE(m_db.inTransaction());
+  ASSERT_EQ(m_db.execute("commit transaction;"), 0);
+  auto rows = m_db.query("SELECT group_concat(id) AS ids FROM t;");
   EXPECT_EQ(rows.textValue("ids"), "1,3");
 }
 
 TEST_F(SqliteConnectionTest, BusyTimeoutAppliesToALockHeldByAnotherConnection) {
   SqliteConnection other;
-  other.open(file_);
+  other.open(m_file);
   ASSERT_EQ(other.execute("BEGIN EXCLUSIVE;"), 0);
-  db_.setBusyTimeout(std::chrono::milliseconds(20));
-  EXPECT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), 5);  // SQLITE_BUSY, after waiting
-  EXPECT_EQ(raisedBy([&] { db_.query("SELECT * FROM t;"); }).code(), 5);
+  m_db.setBusyTimeout(std::chrono::milliseconds(20));
+  EXPECT_EQ(m_db.execute("INSERT INTO t (id) VALUES (1);"), 5);  // SQLITE_BUSY, after waiting
+  EXPECT_EQ(raisedBy([&] { m_db.query("SELECT * FROM t;"); }).code(), 5);
   other.execute("ROLLBACK;");
-  EXPECT_EQ(db_.execute("INSERT INTO t (id) VALUES (1);"), 0);
+  EXPECT_EQ(m_db.execute("INSERT INTO t (id) VALUES (1);"), 0);
 }
 
 TEST_F(SqliteConnectionTest, CloseWithALiveQueryFailsAndKeepsTheConnection) {
   {
-    auto rows = db_.query("SELECT 1;");
-    EXPECT_THROW(db_.close(), SqliteError);
-    EXPECT_TRUE(db_.isOpen());
+    auto rows = m_db.query("SELECT 1;");
+    EXPECT_THROW(m_db.close(), SqliteError);
+    EXPECT_TRUE(m_db.isOpen());
   }
-  db_.close();
-  EXPECT_FALSE(db_.isOpen());
+  m_db.close();
+  EXPECT_FALSE(m_db.isOpen());
 }
 
 }  // namespace

@@ -125,16 +125,16 @@ class LocaleEnvironment {
  public:
   LocaleEnvironment() {
     for (const char* name : kNames)
-      if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+      if (const char* value = std::getenv(name)) m_saved.emplace_back(name, value);
   }
   ~LocaleEnvironment() {
     for (const char* name : kNames) unsetenv(name);
-    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : m_saved) setenv(name.c_str(), value.c_str(), 1);
   }
 
  private:
   static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::vector<std::pair<std::string, std::string>> saved_;
+  std::vector<std::pair<std::string, std::string>> m_saved;
 };
 
 TEST(LanguageIdTest, ReadsTheEnvironmentInOrderAndCanBeSet) {
