@@ -22,7 +22,6 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include <map>
 #include <system_error>
 
 namespace {
@@ -46,7 +45,7 @@ bool CMainFrame::LoadFrame(int resourceId) {
   setWindowIcon(app::programIcon());
   createStatusBar();
   createCommandBars();
-  m_panes = new app::DockingPanes(*this, app::createPaneWidget);
+  m_panes = new app::DockingPanes(*this, [this](int paneId) { return app::createPaneWidget(*this, paneId); });
   m_tabMouse = new app::MdiTabMouse(*this);
   HideOpenRfcButton();
   registerCommands();
@@ -69,17 +68,10 @@ void CMainFrame::createCommandBars() {
   buildMenuBar(res::menu(res::IDR_QUIREVAULT_TYPE));
   m_standardBar = buildToolBar(res::toolbar(res::IDR_MAINFRAME));
   m_formatBar = buildToolBar(res::toolbar(res::IDR_FORMAT_TOOLBAR));
-  applyAccelerators(res::IDR_MAINFRAME);  // makes the actions of commands on no bar (New, Open)
+  // Makes the actions of commands on no bar (New, Open) too.
+  commands().applyAccelerators(res::accelerators(res::IDR_MAINFRAME));
   createToolbarsMenu();
   for (const auto& [commandId, action] : commandActions()) action->setIcon(app::commandIcon(commandId));
-}
-
-void CMainFrame::applyAccelerators(int tableId) {
-  std::map<int, QList<QKeySequence>> keys;
-  for (const res::Accelerator& accelerator : res::accelerators(tableId)) {
-    keys[accelerator.commandId].append(QKeySequence(QString::fromStdString(accelerator.keys)));
-  }
-  for (const auto& [commandId, sequences] : keys) commandAction(commandId)->setShortcuts(sequences);
 }
 
 void CMainFrame::createToolbarsMenu() {

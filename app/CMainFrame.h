@@ -1,5 +1,5 @@
 #pragma once
-// The main window: menu bar (menu 130), the "Standard" and "Format" toolbars, the status
+// The main window: menu bar (res::IDR_QUIREVAULT_TYPE), the "Standard" and "Format" toolbars, the status
 // bar with the lock-key indicators, the tabbed MDI area and the three docking panes.
 // It answers Help Content, Customize, Open RFC (handed to its rfc::OpenRfcCommand, which
 // also receives the fetched file), the toolbar and status-bar toggles and Exit.
@@ -53,7 +53,6 @@ class CMainFrame : public framework::MdiFrame {
   void createStatusBar();
   void createCommandBars();
   void createToolbarsMenu();
-  void applyAccelerators(int tableId);
   void HideOpenRfcButton();
   void registerCommands();
 

@@ -39,7 +39,7 @@ CQuirevaultApp::CQuirevaultApp(int& argc, char** argv)
   }
   m_documentClasses = {{res::IDR_QUIREVAULT_TYPE, app::startPageClasses()},
                        {res::IDR_RFC_READER_TYPE, app::rfcReaderClasses()},
-                       {res::IDR_ARTICLE_TYPE, app::articleClasses()}};
+                       {res::IDR_ARTICLE_TYPE, app::articleClasses(m_articleDatabase)}};
   onCommand(res::ID_FILE_NEW, [this] { OnFileNew(); });
   onCommand(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
   onCommand(res::ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });

@@ -1,11 +1,13 @@
 #pragma once
 // The application object of the main program: start-up in its fixed order, the three
 // document kinds, the scheme names, the update hand-over, and the application commands
-// (New, Open, Print Setup, About). Other parts reach it with CQuirevaultApp::instance().
+// (New, Open, Print Setup, About), and the open article database. Other parts reach it
+// with CQuirevaultApp::instance().
 
 #include "app/CMainFrame.h"
 #include "framework/Application.h"
 #include "framework/DocumentTemplate.h"
+#include "panes/OpenDatabase.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -54,6 +56,10 @@ class CQuirevaultApp : public framework::Application {
 
   CMainFrame* mainFrame() const { return m_mainFrame; }
 
+  // The article database: the article pane opens and closes it, the article documents
+  // load and store through it.
+  panes::OpenDatabase& articleDatabase() { return m_articleDatabase; }
+
   // The dialog File Open asks with; "" when cancelled (tests answer it themselves).
   using OpenFileChooser = std::function<QString(QWidget* parent)>;
   void setOpenFileChooser(OpenFileChooser chooser) { m_chooseFileToOpen = std::move(chooser); }
@@ -71,6 +77,7 @@ class CQuirevaultApp : public framework::Application {
   bool CreateMainFrame();
 
   std::filesystem::path m_programFolder;
+  panes::OpenDatabase m_articleDatabase;
   std::map<int, framework::DocumentClasses> m_documentClasses;
   std::unique_ptr<platform::RegistryProfile> m_profile;
   QPointer<CMainFrame> m_mainFrame;

@@ -1,8 +1,10 @@
 #include "app/DocumentKinds.h"
 
 #include "app/CQuirevaultApp.h"
+#include "app/PaneWidgets.h"
 #include "app/StartPage.h"
 #include "articles/widgets/ArticleTemplate.h"
+#include "articles/widgets/CArticleTreeView.h"
 #include "rfc/widgets/RfcReaderClasses.h"
 
 namespace app {
@@ -13,11 +15,17 @@ framework::DocumentClasses startPageClasses() {
 
 framework::DocumentClasses rfcReaderClasses() { return rfc::rfcReaderClasses(); }
 
-framework::DocumentClasses articleClasses() {
-  return articles::articleDocumentClasses([] {
-    const CQuirevaultApp* application = CQuirevaultApp::instance();
-    return application != nullptr ? application->m_schemeNames : std::vector<std::string>{};
-  });
+framework::DocumentClasses articleClasses(const panes::OpenDatabase& articleDatabase) {
+  // A closing document is forgotten by the main frame's article pane, when it has one.
+  CArticleDoc::Links links{&articleDatabase, [](framework::Document* document) {
+                             if (CArticleTreeView* pane = mainFrameArticlePane()) pane->ForgetArticleDocument(document);
+                           }};
+  return articles::articleDocumentClasses(
+      [] {
+        const CQuirevaultApp* application = CQuirevaultApp::instance();
+        return application != nullptr ? application->m_schemeNames : std::vector<std::string>{};
+      },
+      std::move(links));
 }
 
 }  // namespace app

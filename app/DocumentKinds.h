@@ -3,12 +3,17 @@
 
 #include "framework/DocumentTemplate.h"
 
+namespace panes {
+class OpenDatabase;
+}
+
 namespace app {
 
 // Classes of the start page (130), the RFC reader (128) and the article editor (108).
-// A kind whose classes are not part of the program gives incomplete classes.
+// A kind whose classes are not part of the program gives incomplete classes. Article
+// documents load and store through `articleDatabase`.
 framework::DocumentClasses startPageClasses();
 framework::DocumentClasses rfcReaderClasses();
-framework::DocumentClasses articleClasses();
+framework::DocumentClasses articleClasses(const panes::OpenDatabase& articleDatabase);
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/PaneWidgets.h"
 
+#include "app/CMainFrame.h"
+#include "app/CQuirevaultApp.h"
 #include "articles/widgets/CArticleTreeView.h"
 #include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
@@ -8,19 +10,50 @@
 
 namespace app {
 
-// Each pane's window joins with one line here; a pane without one shows an empty widget.
-QWidget* createPaneWidget(int paneId) {
+namespace {
+
+CArticleTreeView* articlePaneOf(const CMainFrame& frame) {
+  return qobject_cast<CArticleTreeView*>(frame.paneWidget(res::IDP_ARTICLES_PANE));
+}
+
+CSearchResultView* searchResultPaneOf(const CMainFrame& frame) {
+  return qobject_cast<CSearchResultView*>(frame.paneWidget(res::IDP_SEARCH_RESULT_PANE));
+}
+
+QWidget* emptyPane(int paneId) {
+  auto* empty = new QWidget();
+  empty->setObjectName(QStringLiteral("emptyPane%1").arg(paneId));
+  return empty;
+}
+
+}  // namespace
+
+// Each pane's window joins with one case here; a pane without one shows an empty widget.
+QWidget* createPaneWidget(CMainFrame& frame, int paneId) {
+  CQuirevaultApp* application = CQuirevaultApp::instance();
   switch (paneId) {
-    case res::IDP_ARTICLES_PANE:
-      return new CArticleTreeView();
-    case res::IDP_SEARCH_RESULT_PANE:
-      return new CSearchResultView();
-    default: {
-      auto* empty = new QWidget();
-      empty->setObjectName(QStringLiteral("emptyPane%1").arg(paneId));
-      return empty;
+    case res::IDP_ARTICLES_PANE: {
+      if (application == nullptr) break;  // the application holds the article database
+      auto* articles = new CArticleTreeView(application->articleDatabase());
+      articles->SetSearchResultProvider([&frame] { return searchResultPaneOf(frame); });
+      return articles;
     }
+    case res::IDP_SEARCH_RESULT_PANE: {
+      auto* results = new CSearchResultView();
+      results->SetResultOpener(CSearchResultView::kArticleResults, [&frame](int nodeId) {
+        if (CArticleTreeView* articles = articlePaneOf(frame)) articles->OpenArticle(nodeId);
+      });
+      return results;
+    }
+    default:
+      break;
   }
+  return emptyPane(paneId);
+}
+
+CArticleTreeView* mainFrameArticlePane() {
+  const auto* frame = qobject_cast<const CMainFrame*>(framework::MdiFrame::mainFrame());
+  return frame != nullptr ? articlePaneOf(*frame) : nullptr;
 }
 
 }  // namespace app

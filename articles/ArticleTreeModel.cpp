@@ -59,22 +59,4 @@ std::vector<TreePlacement> planArticleTree(const std::vector<ArticleNodeRecord>&
   return plan;
 }
 
-std::vector<int> collectSubtreeIds(const std::vector<ArticleNodeRecord>& records, int rootId) {
-  if (rootId == 0) return {};
-  const ChildIndex index = indexByParent(records);
-  std::vector<int> ids{rootId};
-  std::unordered_set<int> collected{0, rootId};
-  // `ids` grows while it is walked: each id's children join the end, which yields the
-  // level-by-level order.
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const auto* children = childrenOf(index, ids[i]);
-    if (!children) continue;
-    for (std::size_t recordIndex : *children) {
-      const int id = records[recordIndex].id;
-      if (collected.insert(id).second) ids.push_back(id);
-    }
-  }
-  return ids;
-}
-
 }  // namespace articles

@@ -7,6 +7,7 @@
 // once and never descends into id 0, so it ends on any database.
 
 #include "database/CDatabaseLayer.h"
+#include "database/SubtreeIds.h"
 
 #include <cstddef>
 #include <vector>
@@ -34,9 +35,7 @@ struct TreePlacement {
 // records already placed under the same id and records in cycles get no placement.
 std::vector<TreePlacement> planArticleTree(const std::vector<ArticleNodeRecord>& records);
 
-// The ids of `rootId` and everything below it in the records, level by level: the root first,
-// then its children, then its grandchildren, each level in record order. Each id appears once
-// and id 0 never appears; a root id of 0 collects nothing.
-std::vector<int> collectSubtreeIds(const std::vector<ArticleNodeRecord>& records, int rootId);
+// The ids of a node and everything below it (the walk the book tree shares).
+using database::collectSubtreeIds;
 
 }  // namespace articles

@@ -5,6 +5,7 @@
 #include "articles/widgets/CArticleTreeView.h"
 #include "database/DatabaseFactory.h"
 #include "panes/COfficeTreeCtrl.h"
+#include "panes/OpenDatabase.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -86,7 +87,8 @@ BENCHMARK(BM_PlanTree)->Unit(benchmark::kMillisecond);
 void BM_ReloadPane(benchmark::State& state) {
   application();
   const std::string path = libraryDatabase();
-  CArticleTreeView pane;
+  panes::OpenDatabase database;
+  CArticleTreeView pane(database);
   pane.SetDialogs({{}, [&path](QWidget*) { return std::optional<std::string>(path); }, {}});
   pane.resize(300, 600);
   pane.show();

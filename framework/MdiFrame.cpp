@@ -21,20 +21,15 @@ namespace framework {
 namespace {
 MdiFrame* theMainFrame = nullptr;
 
-void applyState(QAction* action, const CommandUpdate& state) {
-  action->setEnabled(state.enabled());
-  if (state.checked().has_value()) {
-    action->setCheckable(true);
-    action->setChecked(*state.checked());
-  }
-  if (state.text().has_value()) action->setText(*state.text());
-}
 }  // namespace
 
 MdiFrame::MdiFrame(QWidget* parent)
     : QMainWindow(parent),
       m_mdiArea(new QMdiArea(this)),
       m_router([this] { return commandChain(); }),
+      m_commands(
+          *this, [this](int commandId) { routeCommand(commandId); },
+          [this](int commandId) { return m_router.update(commandId); }),
       m_baseTitle(applicationTitle()) {
   if (theMainFrame == nullptr) theMainFrame = this;
   m_mdiArea->setViewMode(QMdiArea::TabbedView);
@@ -94,16 +89,6 @@ void MdiFrame::showChildFrame(ChildFrame* frame) {
   onSubWindowActivated();
 }
 
-QAction* MdiFrame::commandAction(int commandId) {
-  const auto found = m_actions.find(commandId);
-  if (found != m_actions.end()) return found->second;
-  QAction* action = makeCommandAction(commandId, this);
-  addAction(action);
-  connect(action, &QAction::triggered, this, [this, commandId] { routeCommand(commandId); });
-  m_actions.emplace(commandId, action);
-  return action;
-}
-
 std::vector<CommandTarget*> MdiFrame::commandChain() const {
   View* view = activeView();
   Document* document = view != nullptr ? view->document() : nullptr;
@@ -118,15 +103,13 @@ bool MdiFrame::routeCommand(int commandId) {
   return handled;
 }
 
-void MdiFrame::updateCommandStates() {
-  for (const auto& [commandId, action] : m_actions) applyState(action, m_router.update(commandId));
-}
+void MdiFrame::updateCommandStates() { m_commands.updateStates(); }
 
 void MdiFrame::buildMenuBar(const std::vector<res::MenuItem>& popups) {
   menuBar()->clear();
   for (const res::MenuItem& popup : popups) {
     QMenu* menu = menuBar()->addMenu(QString::fromStdString(popup.text));
-    fillMenu(*menu, popup.items, [this](int id) { return commandAction(id); });
+    m_commands.fillMenu(*menu, popup.items);
     connect(menu, &QMenu::aboutToShow, this, &MdiFrame::updateCommandStates);
   }
 }
@@ -135,13 +118,7 @@ QToolBar* MdiFrame::buildToolBar(const res::Toolbar& resource) {
   const QString name = QString::fromStdString(resource.name);
   QToolBar* bar = addToolBar(name);
   bar->setObjectName(name);
-  for (int commandId : resource.buttons) {
-    if (commandId == 0) {
-      bar->addSeparator();
-    } else {
-      bar->addAction(commandAction(commandId));
-    }
-  }
+  m_commands.fillToolBar(*bar, resource.buttons);
   return bar;
 }
 

@@ -9,6 +9,7 @@
 //   privateMessages().on(res::WM_..., ...);           // a posted private message
 
 #include "framework/CommandRouter.h"
+#include "framework/CommandSet.h"
 #include "framework/CommandTarget.h"
 #include "framework/PrivateMessage.h"
 #include "resources/Menus.h"
@@ -53,8 +54,10 @@ class MdiFrame : public QMainWindow, public CommandTarget {
 
   // The one action of a command id, made on first use; it lives on this window, so its
   // shortcuts work wherever the focus is inside it.
-  QAction* commandAction(int commandId);
-  const std::map<int, QAction*>& commandActions() const { return m_actions; }
+  QAction* commandAction(int commandId) { return m_commands.action(commandId); }
+  const std::map<int, QAction*>& commandActions() const { return m_commands.actions(); }
+  // The frame's command actions and the resource tables they are built from.
+  CommandSet& commands() { return m_commands; }
 
   // Routes a command along the active chain; false when no target handles it.
   bool routeCommand(int commandId);
@@ -88,7 +91,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
 
   QMdiArea* m_mdiArea;
   CommandRouter m_router;
-  std::map<int, QAction*> m_actions;
+  CommandSet m_commands;
   PrivateMessageMap m_privateMessages;
   QString m_baseTitle;
 };

@@ -1,8 +1,5 @@
 #include "panes/CSearchResultView.h"
 
-#include "articles/widgets/CArticleTreeView.h"
-#include "framework/MdiFrame.h"
-
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -11,18 +8,9 @@
 
 namespace {
 constexpr int kTitleColumnWidth = 600;
-
-// Articles open through the main frame's article pane.
-void openInArticlePane(int nodeId) {
-  framework::MdiFrame* mainFrame = framework::MdiFrame::mainFrame();
-  if (CArticleTreeView* articles = mainFrame ? mainFrame->findChild<CArticleTreeView*>() : nullptr)
-    articles->OpenArticle(nodeId);
-}
-
 }  // namespace
 
-CSearchResultView::CSearchResultView(QWidget* parent)
-    : QWidget(parent), m_wndList(new QTableWidget(0, 1, this)), m_articleOpener(openInArticlePane) {
+CSearchResultView::CSearchResultView(QWidget* parent) : QWidget(parent), m_wndList(new QTableWidget(0, 1, this)) {
   auto* titles = new QTableWidgetItem(QStringLiteral("Titles"));
   titles->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   m_wndList->setHorizontalHeaderItem(0, titles);

@@ -26,8 +26,8 @@ class CSearchResultView : public QWidget {
   void SetResultKind(int kind);
   void AddResult(int nodeId, const std::string& title);
 
-  // How each kind opens: articles through the main frame's article pane (OpenArticle) unless
-  // set otherwise; books through the opener the book pane sets (OpenBook). A kind without an
+  // How each kind opens, set where the panes are wired together: articles through the
+  // article pane (OpenArticle), books through the book pane (OpenBook). A kind without an
   // opener opens nothing.
   void SetResultOpener(int kind, ResultOpener opener);
 

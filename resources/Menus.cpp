@@ -50,9 +50,25 @@ std::vector<MenuItem> menuBar() {
   };
 }
 
+// The "Article" popup: every command of the article pane.
+MenuItem articlePopup() {
+  return popup(
+      "Article",
+      {command("New Article Database...", ID_NEW_ARTICLE_DATABASE),
+       command("Open Article Database...", ID_OPEN_ARTICLE_DATABASE),
+       command("Save Article Database", ID_SAVE_ARTICLE_DATABASE), separator(),
+       command("New Stage\tCtrl+Alt+N", ID_ARTICLE_NEW_STAGE),
+       command("Delete Stage\tAlt+Del", ID_ARTICLE_DELETE_STAGE), separator(),
+       command("New Article\tCtrl+N", ID_ARTICLE_NEW_ARTICLE),
+       command("Delete Article\tDel", ID_ARTICLE_DELETE_ARTICLE), separator(), command("Rename\tF2", ID_ARTICLE_RENAME),
+       command("Delete Selected", ID_ARTICLE_DELETE_SELECTED), command("&Find...\tCtrl+F", ID_ARTICLE_FIND),
+       separator(), command("Database Property...\tAlt+Enter", ID_ARTICLE_DATABASE_PROPERTY)});
+}
+
 std::vector<MenuItem> paneMenu() {
   return {popup("PopupPanes", {command("&Floating", ID_PANE_FLOATING), command("Doc&kable", ID_PANE_DOCKABLE),
-                               command("&Auto Hide", ID_PANE_AUTOHIDE)})};
+                               command("&Auto Hide", ID_PANE_AUTOHIDE)}),
+          articlePopup()};
 }
 
 }  // namespace
@@ -75,6 +91,12 @@ const Toolbar& toolbar(int toolbarId) {
         "Format",
         {ID_FORMAT_FONT, ID_FORMAT_BOLD, ID_FORMAT_ITALIC, ID_FORMAT_UNDERLINE, ID_FORMAT_COLOR, ID_ALIGN_LEFT,
          ID_ALIGN_CENTER, ID_ALIGN_RIGHT, ID_INSERT_IMAGE}}},
+      {IDR_ARTICLE_TOOLBAR,
+       {IDR_ARTICLE_TOOLBAR,
+        "Article",
+        {ID_NEW_ARTICLE_DATABASE, ID_OPEN_ARTICLE_DATABASE, ID_SAVE_ARTICLE_DATABASE, 0, ID_ARTICLE_NEW_STAGE,
+         ID_ARTICLE_DELETE_STAGE, 0, ID_ARTICLE_NEW_ARTICLE, ID_ARTICLE_DELETE_ARTICLE, 0, ID_ARTICLE_RENAME,
+         ID_ARTICLE_DELETE_SELECTED, ID_ARTICLE_FIND, 0, ID_ARTICLE_DATABASE_PROPERTY}}},
   };
   return toolbars.at(toolbarId);
 }
@@ -99,8 +121,24 @@ const std::vector<Accelerator>& accelerators(int tableId) {
         {"Ctrl+S", ID_FILE_SAVE},
         {"F6", ID_NEXT_PANE},
         {"Shift+F6", ID_PREV_PANE}}},
+      // Alt+Enter is listed with both Return and keypad Enter, which one Windows key code covers.
+      {IDR_ARTICLE_ACCELERATORS,
+       {{"Alt+Return", ID_ARTICLE_DATABASE_PROPERTY},
+        {"Alt+Enter", ID_ARTICLE_DATABASE_PROPERTY},
+        {"Del", ID_ARTICLE_DELETE_ARTICLE},
+        {"Ctrl+N", ID_ARTICLE_NEW_ARTICLE},
+        {"F2", ID_ARTICLE_RENAME},
+        {"Alt+Del", ID_ARTICLE_DELETE_STAGE},
+        {"Ctrl+Alt+N", ID_ARTICLE_NEW_STAGE},
+        {"Ctrl+F", ID_ARTICLE_FIND}}},
   };
   return tables.at(tableId);
+}
+
+const MenuItem& panePopup(const std::string& title) {
+  for (const MenuItem& item : menu(IDR_PANE_MENU))
+    if (item.kind == MenuItem::Kind::Popup && item.text == title) return item;
+  throw std::out_of_range("no pane popup " + title);
 }
 
 std::string iconName(int commandId) {

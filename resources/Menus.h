@@ -16,8 +16,8 @@ struct MenuItem {
   std::vector<MenuItem> items;  // Popup
 };
 
-// A menu resource: its top-level popups (menus 101, 130 and 313). Throws
-// std::out_of_range for an unknown id.
+// A menu resource: its top-level popups (IDR_MAINFRAME, IDR_QUIREVAULT_TYPE and
+// IDR_PANE_MENU). Throws std::out_of_range for an unknown id.
 const std::vector<MenuItem>& menu(int menuId);
 
 struct Toolbar {
@@ -26,7 +26,8 @@ struct Toolbar {
   std::vector<int> buttons;  // command ids; 0 is a separator
 };
 
-// Toolbars 101 ("Standard") and 324 ("Format"). Throws std::out_of_range for an unknown id.
+// Toolbars IDR_MAINFRAME ("Standard"), IDR_FORMAT_TOOLBAR ("Format") and the article pane's
+// IDR_ARTICLE_TOOLBAR. Throws std::out_of_range for an unknown id.
 const Toolbar& toolbar(int toolbarId);
 
 struct Accelerator {
@@ -34,8 +35,13 @@ struct Accelerator {
   int commandId = 0;
 };
 
-// The accelerator table 101 (alternates included, in table order).
+// The accelerator tables IDR_MAINFRAME and IDR_ARTICLE_ACCELERATORS (alternates included,
+// in table order). Throws std::out_of_range for an unknown id.
 const std::vector<Accelerator>& accelerators(int tableId);
+
+// The popup of a pane's commands: the popup of IDR_PANE_MENU with that title ("Article").
+// Throws std::out_of_range when there is none.
+const MenuItem& panePopup(const std::string& title);
 
 // The freedesktop icon-theme name shown for a command's toolbar button, or "" when none.
 std::string iconName(int commandId);

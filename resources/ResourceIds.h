@@ -11,7 +11,7 @@ inline constexpr int IDR_QUIREVAULT_TYPE = 130;  // start-page template; its men
 inline constexpr int IDR_RFC_READER_TYPE = 128;  // RFC reader template
 inline constexpr int IDR_ARTICLE_TYPE = 108;     // article template
 inline constexpr int IDR_FORMAT_TOOLBAR = 324;   // "Format" toolbar
-inline constexpr int IDR_PANE_MENU = 313;        // pane context menu ("PopupPanes")
+inline constexpr int IDR_PANE_MENU = 313;        // pane menus: "PopupPanes", then "Article"
 inline constexpr int IDD_ABOUTBOX = 330;
 inline constexpr int IDB_ABOUT_BACKGROUND = 329;
 
@@ -19,6 +19,12 @@ inline constexpr int IDB_ABOUT_BACKGROUND = 329;
 inline constexpr int IDP_ARTICLES_PANE = 106;
 inline constexpr int IDP_BOOKS_PANE = 107;
 inline constexpr int IDP_SEARCH_RESULT_PANE = 323;
+
+// ---- The "Articles" pane ----
+inline constexpr int IDR_ARTICLE_TOOLBAR = 314;
+inline constexpr int IDB_ARTICLE_TREE_IMAGES = 317;
+inline constexpr int IDR_ARTICLE_ACCELERATORS = 321;
+inline constexpr int IDC_ARTICLE_TREE = 255;
 
 // ---- About box controls ----
 inline constexpr int IDC_ABOUT_TITLE = 1019;

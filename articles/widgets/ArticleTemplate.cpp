@@ -1,12 +1,12 @@
 #include "articles/widgets/ArticleTemplate.h"
 
-#include "articles/widgets/CArticleDoc.h"
 #include "articles/widgets/CArticleFrame.h"
 
 namespace articles {
 
-framework::DocumentClasses articleDocumentClasses(CArticleView::SchemeNameSource schemeNames) {
-  return {[] { return new CArticleDoc(); }, [] { return new CArticleFrame(); },
+framework::DocumentClasses articleDocumentClasses(CArticleView::SchemeNameSource schemeNames,
+                                                  CArticleDoc::Links links) {
+  return {[links = std::move(links)] { return new CArticleDoc(links); }, [] { return new CArticleFrame(); },
           [names = std::move(schemeNames)] { return new CArticleView(names); }};
 }
 

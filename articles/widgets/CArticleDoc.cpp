@@ -1,12 +1,11 @@
 #include "articles/widgets/CArticleDoc.h"
 
 #include "articles/ArticleTempFiles.h"
-#include "articles/widgets/CArticleTreeView.h"
 #include "articles/widgets/CCodeEditView.h"
 #include "articles/widgets/CHtmlTextView.h"
-#include "framework/MdiFrame.h"
 #include "framework/MessageService.h"
 #include "framework/View.h"
+#include "panes/OpenDatabase.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -27,7 +26,7 @@ void reportSaveFailure() {
 
 }  // namespace
 
-CArticleDoc::CArticleDoc() {
+CArticleDoc::CArticleDoc(Links links) : m_links(std::move(links)) {
   onCommand(res::ID_FILE_SAVE, [this] { SaveArticle(); });
 }
 
@@ -35,14 +34,8 @@ CHtmlTextView* CArticleDoc::HtmlView() const { return viewAt<CHtmlTextView>(view
 
 CCodeEditView* CArticleDoc::CodeView() const { return viewAt<CCodeEditView>(views(), kCodeViewPosition); }
 
-CArticleTreeView* CArticleDoc::ArticlePane() {
-  framework::MdiFrame* mainFrame = framework::MdiFrame::mainFrame();
-  return mainFrame != nullptr ? mainFrame->findChild<CArticleTreeView*>() : nullptr;
-}
-
-CDatabaseLayer* CArticleDoc::Database() {
-  CArticleTreeView* pane = ArticlePane();
-  return pane != nullptr ? pane->GetDatabase() : nullptr;
+CDatabaseLayer* CArticleDoc::Database() const {
+  return m_links.database != nullptr ? m_links.database->get() : nullptr;
 }
 
 bool CArticleDoc::LoadArticle(const std::string& title, int articleId) {
@@ -98,5 +91,5 @@ bool CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code) {
 
 void CArticleDoc::onCloseDocument() {
   SaveArticle();
-  if (CArticleTreeView* pane = ArticlePane()) pane->ForgetArticleDocument(this);
+  if (m_links.closing) m_links.closing(this);
 }

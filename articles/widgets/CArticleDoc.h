@@ -4,22 +4,36 @@
 // its second and third views) through temporary files, and stores it back on Save and,
 // without asking, on close. Whether an article needs saving is asked of its editors:
 // the document's own modified flag stays cleared.
+//
+// The document is handed the article database when it is made, and whom to tell when it
+// closes (the article pane, which then forgets it): it looks no window up.
 
 #include "articles/widgets/IArticleDocument.h"
 #include "framework/Document.h"
 
+#include <functional>
 #include <string>
 
-class CArticleTreeView;
 class CCodeEditView;
 class CDatabaseLayer;
 class CHtmlTextView;
+
+namespace panes {
+class OpenDatabase;
+}
 
 class CArticleDoc : public framework::Document, public IArticleDocument {
   Q_OBJECT
 
  public:
-  CArticleDoc();
+  struct Links {
+    // The article database content is loaded from and stored to; null: none.
+    const panes::OpenDatabase* database = nullptr;
+    // Told when a document closes; may be empty.
+    std::function<void(framework::Document* document)> closing;
+  };
+
+  explicit CArticleDoc(Links links);
 
   int GetArticleId() const override { return m_articleId; }
   void SetArticleId(int articleId) override { m_articleId = articleId; }
@@ -42,9 +56,9 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
  private:
   bool NeedsSaving() const;
   bool StoreContent(CHtmlTextView& html, CCodeEditView& code);
-  static CArticleTreeView* ArticlePane();
-  static CDatabaseLayer* Database();
+  CDatabaseLayer* Database() const;
 
+  Links m_links;
   std::string m_articleTitle;
   int m_articleId = 0;
 };

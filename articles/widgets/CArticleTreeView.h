@@ -1,7 +1,8 @@
 #pragma once
 // The window of the "Articles" pane: a tool bar over the tree of stages and articles of one
-// article database. The pane owns that database; the article documents load and save their
-// content through it, and the search-result pane opens articles through OpenArticle.
+// article database. The article database is handed in (the application owns it); the pane
+// opens and closes it, the article documents load and save their content through it, and
+// the search-result pane opens articles through OpenArticle.
 //
 // The tree is a snapshot: m_records and m_itemById reflect the database as of the last
 // reload. Commands that change the tree in place (new stage or article, rename, delete
@@ -9,27 +10,16 @@
 // them in line. Only a deleted item leaves m_itemById at once, since no entry may point at
 // an item that is gone: OpenArticle then opens the deleted article without recording it.
 
-#include "database/CDatabaseLayer.h"
-#include "framework/CommandTarget.h"
+#include "database/NodeRecords.h"
+#include "panes/DatabaseTreePane.h"
 
-#include <QIcon>
-#include <QPixmap>
 #include <QPointer>
-#include <QString>
-#include <QWidget>
 
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-class COfficeTreeCtrl;
-class CSearchResultView;
-class QAction;
-class QToolBar;
 class QTreeWidgetItem;
 
 namespace framework {
@@ -37,35 +27,14 @@ class Document;
 class DocumentTemplate;
 }  // namespace framework
 
-class CArticleTreeView : public QWidget, public framework::CommandTarget {
+class CArticleTreeView : public panes::DatabaseTreePane {
   Q_OBJECT
  public:
-  // The item roles beside the text: the node id and the tree image (0 stage, 2 article).
-  static constexpr int kNodeIdRole = Qt::UserRole;
-  static constexpr int kImageRole = Qt::UserRole + 1;
+  CArticleTreeView(panes::OpenDatabase& database, QWidget* parent = nullptr);
 
-  // Questions the pane asks through modal dialogs. Each answers nothing when cancelled.
-  // Tests replace them, since a modal dialog blocks.
-  struct Dialogs {
-    std::function<std::optional<std::string>(QWidget* parent)> chooseNewDatabase;
-    std::function<std::optional<std::string>(QWidget* parent)> chooseDatabaseToOpen;
-    std::function<std::optional<QString>(QWidget* parent)> askFindText;
-  };
-
-  explicit CArticleTreeView(QWidget* parent = nullptr);
-  ~CArticleTreeView() override;
-
-  // Where the article documents live and where Find shows its results; either may answer
-  // null (then nothing is opened or listed). By default: the application's article
-  // template and the main frame's search-result pane.
+  // Where the article documents live; may answer null (then nothing is opened). By
+  // default: the application's article template.
   void SetArticleTemplateProvider(std::function<framework::DocumentTemplate*()> provider);
-  void SetSearchResultProvider(std::function<CSearchResultView*()> provider);
-  void SetDialogs(Dialogs dialogs);
-
-  CDatabaseLayer* GetDatabase() const { return m_pDatabase.get(); }
-  bool IsDatabaseOpen() const { return m_bDatabaseOpen; }
-  // The path of the database open now; empty when none is.
-  const std::string& OpenDatabasePath() const { return m_openDatabasePath; }
 
   // Reads the whole tree from the database again and rebuilds the items.
   void ReloadTree();
@@ -90,18 +59,15 @@ class CArticleTreeView : public QWidget, public framework::CommandTarget {
   void OnDeleteSelected();
   void OnFindInDatabase();
 
-  // Sets the enabled state of the pane's actions from the update handlers.
-  void UpdateCommandStates();
-
-  COfficeTreeCtrl* Tree() const { return m_wndTree; }
-  QToolBar* ToolBar() const { return m_wndToolBar; }
-  QAction* Action(int commandId) const;
   const std::vector<ArticleNodeRecord>& Records() const { return m_records; }
   // The document recorded for a tree item, or null.
   framework::Document* DocumentOf(QTreeWidgetItem* item) const;
 
  protected:
-  void contextMenuEvent(QContextMenuEvent* event) override;
+  void CloseDocuments() override { CloseArticleDocuments(); }
+  bool CreateTables(CDatabaseLayer& database) override;
+  void RebuildTree() override { ReloadTree(); }
+  void ClearTreeState() override;
 
  private:
   // Where a new node goes: its parent item (null for the top level) and parent id.
@@ -110,18 +76,9 @@ class CArticleTreeView : public QWidget, public framework::CommandTarget {
     int id;
   };
 
-  void CreateActions();
-  void CreateToolBar();
   void RegisterCommandHandlers();
-  void LoadImages();
 
   void BuildTree();
-  QTreeWidgetItem* MakeItem(const std::string& name, int nodeId, int image, int selectedImage) const;
-  QIcon IconFor(int image, int selectedImage) const;
-  static int ItemImage(const QTreeWidgetItem* item);
-  static int ItemId(const QTreeWidgetItem* item);
-  QTreeWidgetItem* SelectedItem() const;
-  bool SelectedHasImage(int image) const;
   TargetStage FindTargetStage() const;
   struct NewNodeKind;
   // Adds a node to the database and its item under the target stage; null, with a message,
@@ -129,13 +86,6 @@ class CArticleTreeView : public QWidget, public framework::CommandTarget {
   QTreeWidgetItem* AddNewNode(const NewNodeKind& kind);
   bool CommitLabel(QTreeWidgetItem* item, const QString& text);
   void OnItemDoubleClicked(QTreeWidgetItem* item);
-
-  QWidget* DialogParent();
-  void CloseDatabase();
-  void ClearTreeState();
-  void ForgetDatabase();
-  void RememberOpenDatabase(const std::string& path);
-  bool CreateDatabaseObject();
 
   framework::DocumentTemplate* ArticleTemplate() const;
   framework::Document* FindOpenArticleDocument(int articleId) const;
@@ -148,21 +98,10 @@ class CArticleTreeView : public QWidget, public framework::CommandTarget {
   // Erases the map entries of an item that is about to be deleted, and of the items below it.
   void ForgetItems(QTreeWidgetItem* item);
 
-  bool m_bDatabaseOpen = false;
-  std::unique_ptr<CDatabaseLayer> m_pDatabase;
-  std::string m_openDatabasePath;
   // Documents are not owned; a QPointer never leaves a dangling entry behind.
   std::map<QTreeWidgetItem*, QPointer<framework::Document>> m_documentByItem;
   std::vector<ArticleNodeRecord> m_records;
   std::map<int, QTreeWidgetItem*> m_itemById;
 
-  COfficeTreeCtrl* m_wndTree;
-  QToolBar* m_wndToolBar;
-  std::vector<QPixmap> m_imageList;
-  mutable std::map<std::pair<int, int>, QIcon> m_iconCache;
-  std::map<int, QAction*> m_actions;
-
-  Dialogs m_dialogs;
   std::function<framework::DocumentTemplate*()> m_articleTemplate;
-  std::function<CSearchResultView*()> m_searchResults;
 };

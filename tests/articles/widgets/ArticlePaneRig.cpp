@@ -28,7 +28,7 @@ std::vector<TestArticleDoc*> openArticleDocuments() {
   return documents;
 }
 
-PaneRig::PaneRig() : pane(new CArticleTreeView), results(new CSearchResultView) {
+PaneRig::PaneRig() : pane(new CArticleTreeView(database)), results(new CSearchResultView) {
   articleTemplate();
   auto* articles = new QDockWidget(QStringLiteral("Articles"), &frame);
   articles->setWidget(pane);
@@ -36,6 +36,9 @@ PaneRig::PaneRig() : pane(new CArticleTreeView), results(new CSearchResultView) 
   auto* searchResult = new QDockWidget(QStringLiteral("Search Result"), &frame);
   searchResult->setWidget(results);
   frame.addDockWidget(Qt::BottomDockWidgetArea, searchResult);
+  // Wired as the program wires them.
+  pane->SetSearchResultProvider([this] { return results; });
+  results->SetResultOpener(CSearchResultView::kArticleResults, [this](int nodeId) { pane->OpenArticle(nodeId); });
   pane->SetDialogs({[this](QWidget*) {
                       ++dialogsShown;
                       return newPath;

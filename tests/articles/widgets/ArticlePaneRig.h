@@ -10,6 +10,7 @@
 #include "framework/MdiFrame.h"
 #include "framework/View.h"
 #include "panes/CSearchResultView.h"
+#include "panes/OpenDatabase.h"
 
 #include <QPoint>
 #include <QString>
@@ -54,6 +55,7 @@ struct PaneRig {
   PaneRig();
   ~PaneRig();
 
+  panes::OpenDatabase database;  // before the frame: the pane closes it when it goes
   framework::MdiFrame frame;
   CArticleTreeView* pane;
   CSearchResultView* results;

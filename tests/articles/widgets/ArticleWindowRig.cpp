@@ -61,8 +61,12 @@ ArticleWindowRig::ArticleWindowRig(const fs::path& testFolder)
       databasePath(testFolder / "articles.adb"),
       temporaryFolder(testFolder / "tmp"),
       previousTmpdir(qgetenv("TMPDIR")),
-      articleTemplate(res::IDR_ARTICLE_TYPE, articles::articleDocumentClasses(shippedSchemeNames)),
-      pane(new CArticleTreeView(&frame)) {
+      articleTemplate(
+          res::IDR_ARTICLE_TYPE,
+          articles::articleDocumentClasses(
+              shippedSchemeNames,
+              {&database, [this](framework::Document* document) { pane->ForgetArticleDocument(document); }})),
+      pane(new CArticleTreeView(database, &frame)) {
   fs::create_directories(temporaryFolder);
   qputenv("TMPDIR", QByteArray::fromStdString(temporaryFolder.string()));
   pane->SetArticleTemplateProvider([this] { return &articleTemplate; });

@@ -5,6 +5,7 @@
 
 #include "framework/DocumentTemplate.h"
 #include "framework/MdiFrame.h"
+#include "panes/OpenDatabase.h"
 
 #include <QByteArray>
 
@@ -60,6 +61,7 @@ struct ArticleWindowRig {
   std::filesystem::path databasePath;
   std::filesystem::path temporaryFolder;
   QByteArray previousTmpdir;
+  panes::OpenDatabase database;
   framework::DocumentTemplate articleTemplate;
   framework::MdiFrame frame;
   CArticleTreeView* pane;

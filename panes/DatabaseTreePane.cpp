@@ -1,0 +1,222 @@
+#include "panes/DatabaseTreePane.h"
+
+#include "framework/MdiFrame.h"
+#include "framework/MessageService.h"
+#include "framework/PopupMenus.h"
+#include "panes/CFindInDatabaseDlg.h"
+#include "panes/COfficeTreeCtrl.h"
+#include "panes/DatabaseFileDialogs.h"
+#include "panes/MaskedImageList.h"
+#include "panes/OpenDatabase.h"
+#include "panes/PaneAccelerators.h"
+#include "resources/Menus.h"
+#include "resources/ResourceIds.h"
+#include "xmlstore/CConfigWriter.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+namespace panes {
+
+namespace {
+
+using framework::MessageIcon;
+using framework::MessageService;
+
+DatabaseTreePane::Dialogs defaultDialogs(int filterStringId, const QString& suffix) {
+  return {[filterStringId, suffix](QWidget* parent) { return askDatabaseFileToCreate(parent, filterStringId, suffix); },
+          [filterStringId, suffix](QWidget* parent) { return askDatabaseFileToOpen(parent, filterStringId, suffix); },
+          [](QWidget* parent) -> std::optional<QString> {
+            CFindInDatabaseDlg dialog(parent);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.m_strTitle;
+          }};
+}
+
+}  // namespace
+
+DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget* parent)
+    : QWidget(parent),
+      m_database(database),
+      m_setup(std::move(setup)),
+      m_wndTree(new COfficeTreeCtrl(this)),
+      m_wndToolBar(new QToolBar(this)),
+      m_commands(
+          *this,
+          [this](int commandId) {
+            handleCommand(commandId);
+            UpdateCommandStates();
+          },
+          [this](int commandId) {
+            framework::CommandUpdate update(commandId);
+            handleUpdate(update);
+            return update;
+          },
+          Qt::WidgetWithChildrenShortcut),
+      m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)) {
+  m_wndTree->setObjectName(QStringLiteral("tree%1").arg(m_setup.treeControlId));
+  // Without images the items simply show no icon.
+  CreateMaskedImageList(m_imageList, m_setup.treeImages);
+
+  m_commands.addPopup(res::panePopup(m_setup.popupTitle));
+  if (m_setup.commandIcon) {
+    for (const auto& [commandId, action] : m_commands.actions())
+      action->setIcon(m_setup.commandIcon(commandId, *style()));
+  }
+  const std::vector<res::Accelerator>& keys = res::accelerators(m_setup.acceleratorTableId);
+  m_commands.applyAccelerators(keys);
+  m_wndToolBar->setIconSize(QSize(16, 16));
+  m_wndToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  m_commands.fillToolBar(*m_wndToolBar, res::toolbar(m_setup.toolBarId).buttons);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(m_wndToolBar);
+  layout->addWidget(m_wndTree);
+  setFocusProxy(m_wndTree);
+
+  new PaneAccelerators(m_wndTree, keys, {[this](int id) { return Action(id); }, [this] { UpdateCommandStates(); }});
+  connect(m_wndTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommandStates(); });
+}
+
+DatabaseTreePane::~DatabaseTreePane() {
+  m_database.close();
+  m_database.setOpen(false);
+}
+
+void DatabaseTreePane::SetDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
+
+void DatabaseTreePane::SetSearchResultProvider(std::function<CSearchResultView*()> provider) {
+  m_searchResults = std::move(provider);
+}
+
+CSearchResultView* DatabaseTreePane::SearchResults() const { return m_searchResults ? m_searchResults() : nullptr; }
+
+CDatabaseLayer* DatabaseTreePane::GetDatabase() const { return m_database.get(); }
+
+bool DatabaseTreePane::IsDatabaseOpen() const { return m_database.isOpen(); }
+
+const std::string& DatabaseTreePane::OpenDatabasePath() const { return m_database.path(); }
+
+void DatabaseTreePane::UpdateCommandStates() { m_commands.updateStates(); }
+
+void DatabaseTreePane::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  m_commands.fillMenu(menu, res::panePopup(m_setup.popupTitle).items);
+  UpdateCommandStates();
+  // A real menu triggers the chosen action itself; a scripted one only names it.
+  bool triggered = false;
+  for (QAction* action : menu.actions())
+    connect(action, &QAction::triggered, &menu, [&triggered] { triggered = true; });
+  QAction* chosen = framework::PopupMenus::exec(menu, event->globalPos());
+  if (chosen && !triggered) chosen->trigger();
+  event->accept();
+}
+
+// ---- The tree's items ----
+
+int DatabaseTreePane::ItemImage(const QTreeWidgetItem* item) { return item->data(0, kImageRole).toInt(); }
+
+int DatabaseTreePane::ItemId(const QTreeWidgetItem* item) { return item->data(0, kNodeIdRole).toInt(); }
+
+QTreeWidgetItem* DatabaseTreePane::SelectedItem() const { return m_wndTree->currentItem(); }
+
+bool DatabaseTreePane::SelectedHasImage(int image) const {
+  const QTreeWidgetItem* item = SelectedItem();
+  return item != nullptr && ItemImage(item) == image;
+}
+
+QIcon DatabaseTreePane::IconFor(int image, int selectedImage) const {
+  const auto key = std::make_pair(image, selectedImage);
+  const auto cached = m_iconCache.find(key);
+  if (cached != m_iconCache.end()) return cached->second;
+  QIcon icon;
+  const auto count = static_cast<int>(m_imageList.size());
+  if (image < count && selectedImage < count) {
+    icon.addPixmap(m_imageList[image], QIcon::Normal);
+    icon.addPixmap(m_imageList[selectedImage], QIcon::Selected);
+  }
+  m_iconCache.emplace(key, icon);
+  return icon;
+}
+
+QTreeWidgetItem* DatabaseTreePane::MakeItem(const std::string& name, int nodeId, int image, int selectedImage) const {
+  auto* item = new QTreeWidgetItem(QStringList(QString::fromStdString(name)));
+  item->setData(0, kNodeIdRole, nodeId);
+  item->setData(0, kImageRole, image);
+  item->setIcon(0, IconFor(image, selectedImage));
+  item->setFlags(item->flags() | Qt::ItemIsEditable);
+  return item;
+}
+
+// ---- The database flow ----
+
+void DatabaseTreePane::ForgetDatabase() {
+  ClearTreeState();
+  m_database.setOpen(false);
+  UpdateCommandStates();
+}
+
+void DatabaseTreePane::RememberOpenDatabase(const std::string& path) {
+  m_database.setPath(path);
+  GetConfigWriter().SetString(m_setup.configKey, path);
+}
+
+QWidget* DatabaseTreePane::DialogParent() {
+  framework::MdiFrame* mainFrame = framework::MdiFrame::mainFrame();
+  return mainFrame ? static_cast<QWidget*>(mainFrame) : window();
+}
+
+void DatabaseTreePane::NewDatabase() {
+  const std::optional<std::string> path = m_dialogs.chooseNewDatabase(DialogParent());
+  if (!path) return;
+  CloseDocuments();
+  m_database.close();
+  ClearTreeState();
+  if (m_database.makeConnection() && m_database.get()->Create(*path, {}, {}, {}) && CreateTables(*m_database.get())) {
+    m_database.setOpen(true);
+    RememberOpenDatabase(*path);
+    UpdateCommandStates();
+    return;
+  }
+  ForgetDatabase();
+}
+
+void DatabaseTreePane::OpenDatabaseFile() {
+  const std::optional<std::string> path = m_dialogs.chooseDatabaseToOpen(DialogParent());
+  if (!path) return;
+  if (m_database.isOpen()) {
+    if (*path == m_database.path()) {
+      MessageService::showString(res::IDS_DATABASE_ALREADY_OPEN, QMessageBox::Ok, MessageIcon::Warning);
+      return;
+    }
+    if (MessageService::showString(res::IDS_CLOSE_OPEN_DATABASE, QMessageBox::Yes | QMessageBox::No,
+                                   MessageIcon::Question) != QMessageBox::Yes)
+      return;
+  }
+  CloseDocuments();
+  m_database.close();
+  std::error_code error;
+  if (m_database.makeConnection() && std::filesystem::exists(*path, error) &&
+      m_database.get()->Open(*path, {}, {}, {})) {
+    RebuildTree();
+    RememberOpenDatabase(*path);
+    return;
+  }
+  ForgetDatabase();
+}
+
+void DatabaseTreePane::ShowDatabaseProperty() {
+  if (!m_database.isOpen()) return;
+  MessageService::show(QString::fromStdString(m_database.path()), QMessageBox::Ok, MessageIcon::Information);
+}
+
+}  // namespace panes

@@ -1,0 +1,136 @@
+#pragma once
+// What the tree panes of a database ("Articles", "Books") share: a tool bar over a tree,
+// the pane's actions, tool bar and keys built from its tables in resources/, the update
+// pass, the context menu, and the database flow (New; Open, which says so when the file is
+// open already and asks before closing another; Property; forgetting a database that did
+// not open and remembering the one that did in the user's settings). A pane of one kind
+// derives from it, registers its command handlers and adds what its records need.
+//
+// The database itself is an OpenDatabase the application owns and hands in; the pane
+// decides when it is made, opened and closed, and closes it when the pane goes.
+
+#include "framework/CommandSet.h"
+#include "framework/CommandTarget.h"
+
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CDatabaseLayer;
+class COfficeTreeCtrl;
+class CSearchResultView;
+class QAction;
+class QStyle;
+class QToolBar;
+class QTreeWidgetItem;
+
+namespace panes {
+
+class OpenDatabase;
+
+class DatabaseTreePane : public QWidget, public framework::CommandTarget {
+  Q_OBJECT
+ public:
+  // The item roles beside the text: the node id and the tree image.
+  static constexpr int kNodeIdRole = Qt::UserRole;
+  static constexpr int kImageRole = Qt::UserRole + 1;
+
+  // Questions the pane asks through modal dialogs. Each answers nothing when cancelled.
+  // Tests replace them, since a modal dialog blocks.
+  struct Dialogs {
+    std::function<std::optional<std::string>(QWidget* parent)> chooseNewDatabase;
+    std::function<std::optional<std::string>(QWidget* parent)> chooseDatabaseToOpen;
+    std::function<std::optional<QString>(QWidget* parent)> askFindText;
+  };
+
+  // One kind of pane: its resources and its kind of database file.
+  struct Setup {
+    std::string popupTitle;  // the pane's popup of res::IDR_PANE_MENU: actions and context menu
+    int toolBarId;           // its tool bar
+    int acceleratorTableId;  // its keys, which win over the main window's while the tree has the focus
+    int treeControlId;       // names the tree control "tree<id>"
+    int fileFilterStringId;  // the file dialogs' filter
+    QString fileSuffix;      // added to a new file name without one
+    const char* configKey;   // where the open database's path is remembered
+    std::function<QIcon(int commandId, const QStyle& style)> commandIcon;
+    QImage treeImages;  // the strip of tree images, each as wide as it is high
+  };
+
+  DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget* parent);
+  ~DatabaseTreePane() override;
+
+  void SetDialogs(Dialogs dialogs);
+  // Where Find shows its results; may answer null (then nothing is listed).
+  void SetSearchResultProvider(std::function<CSearchResultView*()> provider);
+
+  CDatabaseLayer* GetDatabase() const;
+  bool IsDatabaseOpen() const;
+  // The path of the database open now; empty when none is.
+  const std::string& OpenDatabasePath() const;
+
+  // Sets the enabled state of the pane's actions from the update handlers.
+  void UpdateCommandStates();
+
+  COfficeTreeCtrl* Tree() const { return m_wndTree; }
+  QToolBar* ToolBar() const { return m_wndToolBar; }
+  QAction* Action(int commandId) const { return m_commands.find(commandId); }
+
+ protected:
+  // What a kind of pane adds to the database flow.
+  // Closes the documents that store through the database, before it is replaced.
+  virtual void CloseDocuments() = 0;
+  // Creates the tables of a new database of this kind.
+  virtual bool CreateTables(CDatabaseLayer& database) = 0;
+  // Reads the whole tree from the database again and rebuilds the items.
+  virtual void RebuildTree() = 0;
+  // Drops the records, items and document links of the tree.
+  virtual void ClearTreeState() = 0;
+
+  // The database flow, run by the pane's commands.
+  void NewDatabase();
+  void OpenDatabaseFile();
+  void ShowDatabaseProperty();
+  // After a failed New or Open nothing of the old database stays on screen, and the
+  // commands that need a database wait for the next successful New or Open.
+  void ForgetDatabase();
+
+  OpenDatabase& Database() const { return m_database; }
+  const Dialogs& PaneDialogs() const { return m_dialogs; }
+  CSearchResultView* SearchResults() const;
+  // The main window (the dialogs' parent), else this pane's window.
+  QWidget* DialogParent();
+
+  // The tree's items.
+  QTreeWidgetItem* MakeItem(const std::string& name, int nodeId, int image, int selectedImage) const;
+  static int ItemImage(const QTreeWidgetItem* item);
+  static int ItemId(const QTreeWidgetItem* item);
+  QTreeWidgetItem* SelectedItem() const;
+  bool SelectedHasImage(int image) const;
+
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
+ private:
+  void RememberOpenDatabase(const std::string& path);
+  QIcon IconFor(int image, int selectedImage) const;
+
+  OpenDatabase& m_database;
+  Setup m_setup;
+  COfficeTreeCtrl* m_wndTree;
+  QToolBar* m_wndToolBar;
+  framework::CommandSet m_commands;
+  std::vector<QPixmap> m_imageList;
+  mutable std::map<std::pair<int, int>, QIcon> m_iconCache;
+  Dialogs m_dialogs;
+  std::function<CSearchResultView*()> m_searchResults;
+};
+
+}  // namespace panes

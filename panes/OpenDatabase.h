@@ -1,0 +1,43 @@
+#pragma once
+// The database of one kind (articles; books the same way) the program has open, and its
+// path. The application owns one per kind and hands it to the tree pane, which decides
+// when it is made, opened and closed, and to the documents that load and store through it.
+// Not a widget: nobody looks a window up to reach the database.
+
+#include "database/CDatabaseLayer.h"
+
+#include <memory>
+#include <string>
+
+namespace panes {
+
+class OpenDatabase {
+ public:
+  OpenDatabase() = default;
+  ~OpenDatabase();
+  OpenDatabase(const OpenDatabase&) = delete;
+  OpenDatabase& operator=(const OpenDatabase&) = delete;
+
+  // The connection, null before the first New or Open; it may be unopened after a failed one.
+  CDatabaseLayer* get() const { return m_database.get(); }
+  // Whether the commands that need a database may run.
+  bool isOpen() const { return m_open; }
+  // The path of the database open now; empty when none is.
+  const std::string& path() const { return m_path; }
+
+  // Replaces the connection by a new, unopened one of the SQLite back end; false when the
+  // back end made none.
+  bool makeConnection();
+  void setOpen(bool open) { m_open = open; }
+  void setPath(const std::string& path) { m_path = path; }
+  // Closes and drops the connection and forgets the path; the open flag stays as it is
+  // until the pane decides what comes next.
+  void close();
+
+ private:
+  std::unique_ptr<CDatabaseLayer> m_database;
+  std::string m_path;
+  bool m_open = false;
+};
+
+}  // namespace panes
