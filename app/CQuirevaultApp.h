@@ -45,8 +45,9 @@ class CQuirevaultApp : public framework::Application {
   // No argument: File New. A path: opened by the template its extension selects.
   bool ProcessShellCommand(const QStringList& arguments);
 
-  // The document, frame and view classes of a template (130, 128, 108), used by
-  // RegisterDocTemplates; a template without complete classes is not registered.
+  // The document, frame and view classes of a template (res::IDR_QUIREVAULT_TYPE,
+  // res::IDR_RFC_READER_TYPE, res::IDR_ARTICLE_TYPE), used by RegisterDocTemplates; a
+  // template without complete classes is not registered.
   void setDocumentClasses(int resourceId, framework::DocumentClasses classes);
 
   // The folder the program's own files are looked up in: beside the executable

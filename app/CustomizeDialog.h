@@ -1,6 +1,6 @@
 #pragma once
-// Customize: keyboard shortcuts by category (the popups of the frame menu 101), toolbar
-// options, and the list of commands with their toolbar buttons.
+// Customize: keyboard shortcuts by category (the popups of the frame menu
+// res::IDR_MAINFRAME), toolbar options, and the list of commands with their toolbar buttons.
 
 #include <QDialog>
 

@@ -9,7 +9,8 @@ class OpenDatabase;
 
 namespace app {
 
-// Classes of the start page (130), the RFC reader (128) and the article editor (108).
+// Classes of the start page (res::IDR_QUIREVAULT_TYPE), the RFC reader
+// (res::IDR_RFC_READER_TYPE) and the article editor (res::IDR_ARTICLE_TYPE).
 // A kind whose classes are not part of the program gives incomplete classes. Article
 // documents load and store through `articleDatabase`.
 framework::DocumentClasses startPageClasses();

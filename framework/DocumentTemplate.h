@@ -4,8 +4,8 @@
 // factories of its document, frame and view. Each open makes a new document in a new
 // frame of the main frame's MDI area.
 //
-//   auto t = std::make_unique<DocumentTemplate>(128, documentClasses<CRFCReaderDoc, CRFCReaderFrame,
-//   CRFCReaderView>());
+//   auto t = std::make_unique<DocumentTemplate>(
+//       res::IDR_RFC_READER_TYPE, documentClasses<CRFCReaderDoc, CRFCReaderFrame, CRFCReaderView>());
 
 #include <QString>
 

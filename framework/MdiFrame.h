@@ -4,7 +4,7 @@
 // router, the update pass, the title "<product> - <active document>", and private
 // messages. The program's main frame derives from it.
 //
-//   QAction* a = commandAction(res::ID_FILE_SAVE);   // triggering routes 57603
+//   QAction* a = commandAction(res::ID_FILE_SAVE);   // triggering routes the command
 //   onCommand(res::ID_HELP_CONTENT, [this] { showHelp(); });
 //   privateMessages().on(res::WM_..., ...);           // a posted private message
 

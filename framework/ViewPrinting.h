@@ -12,8 +12,8 @@ class View;
 bool printView(View& view, QPrinter& printer, bool showDialog);
 // Shows the print preview of the view.
 void previewView(View& view, QPrinter& printer);
-// Registers Print (57607), Print direct (57608) and Print Preview (57609) on the view,
-// using the application's printer.
+// Registers Print (res::ID_FILE_PRINT), Print direct (res::ID_FILE_PRINT_DIRECT) and Print
+// Preview (res::ID_FILE_PRINT_PREVIEW) on the view, using the application's printer.
 void addPrintCommands(View& view);
 
 }  // namespace framework

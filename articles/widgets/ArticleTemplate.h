@@ -1,5 +1,5 @@
 #pragma once
-// The article document kind (resource 108): the article document, its frame and its
+// The article document kind (res::IDR_ARTICLE_TYPE): the article document, its frame and its
 // tabbed view. The application registers it with these classes.
 
 #include "articles/widgets/CArticleDoc.h"

@@ -16,7 +16,11 @@
 #include <QMenuBar>
 #include <QTabBar>
 #include <QThread>
+#include <QToolBar>
+#include <QToolButton>
 #include <QtTest/QTest>
+
+#include <optional>
 
 using namespace framework;
 
@@ -149,6 +153,41 @@ class CommandRoutingTest : public QObject {
     open();
     m_frame->commandAction(kViewCommand)->trigger();
     QCOMPARE(journal().last(), QStringLiteral("first view"));
+  }
+
+  // A button shows the state of its command as the last update pass left it: a command
+  // that cannot be used shows no check mark, and nor does one nobody speaks about any more
+  // (Left Align after switching from a rich-text editor to a window without one).
+  void aDisabledCheckCommandShowsNoCheckOnTheFormatToolBar() {
+    struct State {
+      const char* what;
+      bool enabled;
+      std::optional<bool> checked;
+      bool shownChecked;
+    };
+    const State cases[] = {{"usable and aligned left", true, true, true},
+                           {"usable, aligned elsewhere", true, false, false},
+                           {"disabled while aligned left", false, true, false},
+                           {"disabled, nobody speaks about the mark", false, std::nullopt, false},
+                           {"usable, nobody speaks about the mark", true, std::nullopt, false}};
+    QToolBar* format = m_frame->buildToolBar(res::toolbar(res::IDR_FORMAT_TOOLBAR));
+    auto* leftAlign = qobject_cast<QToolButton*>(format->widgetForAction(m_frame->commandAction(res::ID_ALIGN_LEFT)));
+    QVERIFY(leftAlign != nullptr);
+    const State* state = &cases[0];
+    m_frame->onUpdate(res::ID_ALIGN_LEFT, [&state](CommandUpdate& update) {
+      update.setEnabled(state->enabled);
+      if (state->checked) update.setChecked(*state->checked);
+    });
+    for (const State& c : cases) {
+      state = &cases[0];  // each case starts from a checked, usable button
+      m_frame->updateCommandStates();
+      QVERIFY(leftAlign->isEnabled() && leftAlign->isChecked());
+      state = &c;
+      m_frame->updateCommandStates();
+      QCoreApplication::processEvents();
+      QVERIFY2(leftAlign->isEnabled() == c.enabled, c.what);
+      QVERIFY2(leftAlign->isChecked() == c.shownChecked, c.what);
+    }
   }
 
   void menuBarIsBuiltFromTheResource() {
