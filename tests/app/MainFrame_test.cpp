@@ -5,9 +5,13 @@
 #include "app/CommandIcons.h"
 #include "app/CustomizeDialog.h"
 #include "app/DockingPanes.h"
+#include "articles/widgets/CArticleTreeView.h"
+#include "database/CDatabaseLayer.h"
 #include "framework/CommandActions.h"
 #include "framework/Document.h"
 #include "framework/PopupMenus.h"
+#include "panes/CSearchResultView.h"
+#include "panes/OpenDatabase.h"
 #include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/OpenRfcCommand.h"
@@ -23,6 +27,7 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -169,6 +174,38 @@ class MainFrameTest : public QObject {
     books->raise();
     QTRY_VERIFY(books->hasPaneWindow());
     QVERIFY(m_frame->paneWidget(res::IDP_BOOKS_PANE) != nullptr);
+  }
+
+  void theArticleAndResultPanesMeetThroughTheApplication() {
+    QTRY_VERIFY(pane(res::IDP_ARTICLES_PANE)->hasPaneWindow());
+    auto* articles = qobject_cast<CArticleTreeView*>(m_frame->paneWidget(res::IDP_ARTICLES_PANE));
+    auto* results = qobject_cast<CSearchResultView*>(m_frame->paneWidget(res::IDP_SEARCH_RESULT_PANE));
+    QVERIFY(articles != nullptr && results != nullptr);
+    const fs::path path = qvtest::freshFolder() / "wired.adb";
+    articles->SetDialogs({[&path](QWidget*) { return std::optional<std::string>(path.string()); },
+                          {},
+                          [](QWidget*) { return std::optional<QString>(QStringLiteral("note")); }});
+    articles->OnNewArticleDatabase();
+    // The pane opened the database the application holds.
+    panes::OpenDatabase& database = app().articleDatabase();
+    QVERIFY(database.isOpen());
+    QCOMPARE(database.path(), path.string());
+    QCOMPARE(articles->GetDatabase(), database.get());
+    const int id = database.get()->AddArticle(0, "Notes");
+    articles->ReloadTree();
+
+    // Find lists in the frame's result pane; a double click there opens the article.
+    articles->OnFindInDatabase();
+    QCOMPARE(results->Results(), (std::vector<std::pair<int, std::string>>{{id, "Notes"}}));
+    results->List()->selectRow(0);
+    emit results->List()->cellDoubleClicked(0, 0);
+    QVERIFY(m_frame->activeDocument() != nullptr);
+    QCOMPARE(m_frame->activeDocument()->title(), QStringLiteral("Notes"));
+    QCOMPARE(m_frame->childFrames().size(), size_t{1});
+    emit results->List()->cellDoubleClicked(0, 0);  // the open document is activated
+    QCOMPARE(m_frame->childFrames().size(), size_t{1});
+    articles->CloseArticleDocuments();
+    flushDeletes();
   }
 
   void thePaneMenuFloatsDocksAndAutoHides() {
