@@ -7,7 +7,6 @@
 #include "database/CDatabaseLayer.h"
 #include "framework/Application.h"
 #include "framework/ChildFrame.h"
-#include "framework/CommandActions.h"
 #include "framework/Document.h"
 #include "framework/DocumentTemplate.h"
 #include "framework/MdiFrame.h"
