@@ -2,6 +2,7 @@
 // tabs and title of the MDI frame, and private messages.
 #include "framework/Application.h"
 #include "framework/CommandActions.h"
+#include "framework/CommandSet.h"
 #include "framework/MdiFrame.h"
 #include "framework/PrivateMessage.h"
 #include "resources/Menus.h"
@@ -188,6 +189,50 @@ class CommandRoutingTest : public QObject {
       QVERIFY2(leftAlign->isEnabled() == c.enabled, c.what);
       QVERIFY2(leftAlign->isChecked() == c.shownChecked, c.what);
     }
+  }
+
+  // A pane's commands from its tables: the popup names and titles the actions, the tool
+  // bar orders them, the accelerator table binds their keys, and the update pass asks the
+  // pane for each one.
+  void aPaneCommandSetFollowsItsTables() {
+    QWidget pane;
+    std::vector<int> triggered;
+    CommandSet commands(
+        pane, [&triggered](int id) { triggered.push_back(id); },
+        [](int id) {
+          CommandUpdate update(id);
+          update.setEnabled(id != res::ID_ARTICLE_RENAME);
+          return update;
+        },
+        Qt::WidgetWithChildrenShortcut);
+    commands.addPopup(res::panePopup("Article"));
+    QToolBar bar;
+    commands.fillToolBar(bar, res::toolbar(res::IDR_ARTICLE_TOOLBAR).buttons);
+    commands.applyAccelerators(res::accelerators(res::IDR_ARTICLE_ACCELERATORS));
+
+    QCOMPARE(commands.actions().size(), size_t{11});
+    QAction* property = commands.find(res::ID_ARTICLE_DATABASE_PROPERTY);
+    QVERIFY(property != nullptr);
+    QCOMPARE(property->text(), QStringLiteral("Database Property...\tAlt+Enter"));
+    QCOMPARE(property->toolTip(), QStringLiteral("Database Property..."));
+    QCOMPARE(property->shortcuts(), (QList<QKeySequence>{QKeySequence("Alt+Return"), QKeySequence("Alt+Enter")}));
+    QCOMPARE(property->shortcutContext(), Qt::WidgetWithChildrenShortcut);
+    QVERIFY(pane.actions().contains(property));
+
+    QStringList buttons;
+    for (QAction* action : bar.actions())
+      buttons << (action->isSeparator() ? QStringLiteral("-") : QString::number(commandIdOf(action)));
+    QStringList expected;
+    for (int id : res::toolbar(res::IDR_ARTICLE_TOOLBAR).buttons)
+      expected << (id == 0 ? QStringLiteral("-") : QString::number(id));
+    QCOMPARE(buttons, expected);
+    QCOMPARE(bar.actions().front(), commands.find(res::ID_NEW_ARTICLE_DATABASE));
+
+    commands.updateStates();
+    QVERIFY(!commands.find(res::ID_ARTICLE_RENAME)->isEnabled());
+    QVERIFY(commands.find(res::ID_ARTICLE_FIND)->isEnabled());
+    commands.find(res::ID_ARTICLE_FIND)->trigger();
+    QCOMPARE(triggered, std::vector<int>{res::ID_ARTICLE_FIND});
   }
 
   void menuBarIsBuiltFromTheResource() {
