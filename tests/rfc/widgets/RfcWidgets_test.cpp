@@ -262,7 +262,7 @@ class RfcWidgetsTest : public QObject {
                                 });
     ScriptedMessages messages;
 
-    // The frame routes Ctrl+Alt+R (32771) to the command.
+    // The frame routes Ctrl+Alt+R (res::ID_OPEN_RFC) to the command.
     m_frame->onCommand(res::ID_OPEN_RFC, [&] { command.OnOpenRfc(m_frame.get()); });
     QVERIFY(m_frame->routeCommand(res::ID_OPEN_RFC));
     QTRY_COMPARE(m_template->documents().size(), size_t{1});  // opened from the queued message
