@@ -80,7 +80,7 @@ class StartupTest : public QObject {
     QVERIFY(app().InitInstance());
     QVERIFY(messages.shown().empty());
 
-    // Templates in the order start page, RFC reader, article.
+    // Templates in the order 130, 128, 108.
     QStringList order;
     for (const auto& t : app().documentManager().templates()) order << QString::number(t->resourceId());
     QCOMPARE(order, (QStringList{"130", "128", "108"}));
