@@ -73,6 +73,7 @@ bool CMySQLConnect::Create(const std::string& location, const std::string& datab
   }
   return whenConnected(false, [&] {
     // Never reuses a database: an existing one makes the statement fail.
+    database::requireNoZeroByte(database, "The database name");
     m_pConnection->query().exec("CREATE DATABASE " + database::quotedMySQLIdentifier(database));
     return m_pConnection->select_db(database);
   });
@@ -85,7 +86,10 @@ bool CMySQLConnect::Open(const std::string& location, const std::string& databas
       false, [this](const std::string& text) { report(text); },
       [&] {
         // Connected already: only the current database changes.
-        if (m_pConnection->connected()) return m_pConnection->select_db(database);
+        if (m_pConnection->connected()) {
+          database::requireNoZeroByte(database, "The database name");
+          return m_pConnection->select_db(database);
+        }
         database::connectMySQL(*m_pConnection, {location, 0, user, password}, database, m_timeouts);
         return true;
       });

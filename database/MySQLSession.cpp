@@ -1,6 +1,7 @@
 #include "database/MySQLSession.h"
 
 #include <mysql++/mysql++.h>
+#include <stdexcept>
 
 namespace database {
 
@@ -21,8 +22,16 @@ void prepareMySQLConnection(mysqlpp::Connection& connection, const MySQLTimeouts
   connection.set_option(new mysqlpp::WriteTimeoutOption(wholeSeconds(timeouts.write)));
 }
 
+void requireNoZeroByte(const std::string& text, const char* what) {
+  if (text.find('\0') != std::string::npos) throw std::invalid_argument(std::string(what) + " holds a zero byte");
+}
+
 void connectMySQL(mysqlpp::Connection& connection, const MySQLLogin& login, const std::string& database,
                   const MySQLTimeouts& timeouts) {
+  requireNoZeroByte(login.host, "The server address");
+  requireNoZeroByte(login.user, "The user name");
+  requireNoZeroByte(login.password, "The password");
+  requireNoZeroByte(database, "The database name");
   prepareMySQLConnection(connection, timeouts);
   // An empty database name must reach the library as null: "" would select nothing and fail.
   connection.connect(database.empty() ? nullptr : database.c_str(), login.host.c_str(), login.user.c_str(),

@@ -34,9 +34,13 @@ struct MySQLLogin {
 void prepareMySQLConnection(mysqlpp::Connection& connection, const MySQLTimeouts& timeouts = {});
 
 // Connects (database may be empty: none selected) after prepareMySQLConnection, then makes
-// the session strict. Throws on failure.
+// the session strict. Throws on failure, also for a login text holding a zero byte.
 void connectMySQL(mysqlpp::Connection& connection, const MySQLLogin& login, const std::string& database,
                   const MySQLTimeouts& timeouts = {});
+
+// The client library takes names and the login as C strings: a zero byte would cut them
+// silently, so such a text is refused (std::invalid_argument naming `what`).
+void requireNoZeroByte(const std::string& text, const char* what);
 
 // Adds STRICT_ALL_TABLES to the session's sql_mode, keeping the server's other modes.
 void makeMySQLSessionStrict(mysqlpp::Connection& connection);

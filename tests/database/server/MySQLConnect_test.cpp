@@ -105,6 +105,21 @@ TEST_F(MySQLConnectTest, DatabaseNamesAreQuotedIdentifiers) {
   EXPECT_THAT(mariaDbClient("SHOW DATABASES;"), HasSubstr(hostile + "\n"));
   EXPECT_THAT(mariaDbClient("SHOW DATABASES;"), HasSubstr("mysql\n"));
   EXPECT_THAT(m_errors, IsEmpty());
+
+  // A zero byte would cut the name at the C API: refused, not cut. Nor is an empty name taken.
+  const std::string cut = m_database + "_cut";
+  ASSERT_EQ(mariaDbClient("CREATE DATABASE " + cut + ";"), "");
+  EXPECT_FALSE(open(cut + std::string("\0other", 6)));
+  EXPECT_FALSE(create(std::string("\0", 1)));
+  EXPECT_FALSE(create(""));
+  ASSERT_EQ(m_errors.size(), 3u);
+  EXPECT_THAT(m_errors[0], HasSubstr("zero byte"));
+  CMySQLConnect fresh;
+  fresh.SetErrorSink([&](const std::string& text) { m_errors.push_back(text); });
+  const auto& login = mariaDbTestServer();
+  EXPECT_FALSE(fresh.Open(login.socket, cut + std::string("\0", 1), login.user, login.password));
+  EXPECT_FALSE(fresh.Open(login.socket, cut, login.user, login.password + std::string("\0", 1)));
+  EXPECT_EQ(m_errors.size(), 5u);
 }
 
 TEST_F(MySQLConnectTest, CreateNeverReusesADatabaseAndStaysConnected) {
