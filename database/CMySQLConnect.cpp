@@ -97,6 +97,9 @@ bool CMySQLConnect::Open(const std::string& location, const std::string& databas
 
 bool CMySQLConnect::Close() {
   if (!isConnected()) return false;
+  // The server drops an open transaction with the session; a transaction object kept past
+  // that would let a later CommitTransaction report lost work as stored.
+  m_pTransaction.reset();
   m_pConnection->disconnect();
   return true;
 }

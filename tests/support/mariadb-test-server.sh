@@ -28,7 +28,8 @@ start)
   [ "$(id -u)" = 0 ] && run_as="--user=root"  # mariadbd refuses root without it
   # --skip-test-db: without it the bootstrap also creates anonymous accounts.
   mariadb-install-db --no-defaults $run_as --datadir="$folder/data" --skip-test-db \
-    --auth-root-authentication-method=socket --auth-root-socket-user="$(id -un)" >"$folder/install.log" 2>&1
+    --auth-root-authentication-method=socket --auth-root-socket-user="$(id -un)" >"$folder/install.log" 2>&1 ||
+    { cat "$folder/install.log" >&2; exit 1; }
   port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
   password=$(python3 -c 'import secrets; print(secrets.token_hex(12))')
   cat >"$folder/init.sql" <<SQL

@@ -254,6 +254,15 @@ TEST_F(MySQLConnectTest, TransactionsCommitRollBackAndDieWithTheBackEnd) {
   }
   EXPECT_EQ(client("SELECT path_name FROM tree_table;"), "committed\n");
   EXPECT_THAT(m_errors, IsEmpty());
+
+  // Closing ends the transaction with the session: no later commit claims that work.
+  m_db.BeginTransaction();
+  m_db.AddBookStage(0, "closed before commit");
+  ASSERT_TRUE(m_db.Close());
+  EXPECT_FALSE(m_db.IsTransactionOpen());
+  ASSERT_TRUE(open(m_database));
+  m_db.CommitTransaction();
+  EXPECT_EQ(client("SELECT path_name FROM tree_table;"), "committed\n");
 }
 
 TEST_F(MySQLConnectTest, ContentRowsAreQuotedByTheLibraryAndUpdatedInPlace) {
