@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/DocumentKinds.h"
 #include "app/StartupFiles.h"
+#include "database/ErrorSink.h"
 #include "framework/DocumentManager.h"
 #include "framework/MessageService.h"
 #include "framework/Strings.h"
@@ -65,6 +66,11 @@ bool CQuirevaultApp::InitInstance() {
   m_profile = std::make_unique<platform::RegistryProfile>(kCompanyKey, framework::applicationTitle().toStdString());
   if (!RegisterDocTemplates()) return false;
   LoadSchemeNames();
+  // The database layer's failures that the user should see (the server back end's) get a box.
+  database::setDefaultErrorSink([](const std::string& text) {
+    framework::MessageService::show(QString::fromUtf8(text.data(), static_cast<int>(text.size())), QMessageBox::Ok,
+                                    framework::MessageIcon::Error);
+  });
   if (!CreateMainFrame()) return false;
   if (!ProcessShellCommand(arguments().mid(1))) return false;
   // The work area first: without a window manager, maximising alone changes nothing.

@@ -1,8 +1,10 @@
+#include "database/CMySQLConnect.h"
 #include "database/CSqlite3Connect.h"
 #include "database/DatabaseFactory.h"
 
 void RegisterDatabaseBackEnds() {
   // Server back ends register before the file back end.
+  RegisterMySQLConnect();
   RegisterSqlite3Connect();
 }
 

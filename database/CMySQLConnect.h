@@ -1,0 +1,114 @@
+#pragma once
+// The server back end of CDatabaseLayer: an article or book database kept as one database
+// on a MySQL (MariaDB) server, reached through MySQL++. Text travels as UTF-8 on a utf8mb4
+// connection in a strict session. Errors never leave an operation: the library's or the
+// server's text goes to the error sink and the operation gives its failure result. When not
+// connected, every operation gives its failure result without a message.
+
+#include "database/CDatabaseLayer.h"
+#include "database/ErrorSink.h"
+#include "database/MySQLSession.h"
+
+#include <memory>
+
+namespace mysqlpp {
+class Connection;
+class Transaction;
+}  // namespace mysqlpp
+
+class CMySQLConnect : public CDatabaseLayer {
+ public:
+  CMySQLConnect();
+  ~CMySQLConnect() override;
+
+  // location: the server ("localhost" for the default socket, "host:port", or a socket path).
+  bool Create(const std::string& location, const std::string& database, const std::string& user,
+              const std::string& password) override;
+  bool CreateArticleTables() override;
+  bool CreateBookTables() override;
+  bool Open(const std::string& location, const std::string& database, const std::string& user,
+            const std::string& password) override;
+  bool Close() override;
+  void BeginTransaction() override;
+  void CommitTransaction() override;
+
+  bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
+  int AddBookStage(int parentId, const std::string& name) override;
+  void DeleteBookStage(int id) override;
+  bool RenameBookStage(int id, const std::string& name) override;
+  int AddBook(int parentId, const std::string& filePath) override;
+  bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) override;
+  void DeleteBook(int id) override;
+  void DeleteBookNode(int id) override;
+  bool HasNoChildren(int id) override;
+
+  bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          const std::string& language) override;
+  bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          std::string& language) override;
+
+  bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
+  int AddArticleStage(int parentId, const std::string& name) override;
+  void DeleteArticleStage(int id) override;
+  bool RenameArticleNode(int id, const std::string& name) override;
+  int AddArticle(int parentId, const std::string& name) override;
+  void DeleteArticle(int id) override;
+  void DeleteArticleNode(int id) override;
+
+  // Whether a transaction opened by BeginTransaction is held.
+  bool IsTransactionOpen() const;
+  // Undoes and releases the held transaction; nothing happens when none is held.
+  void RollbackTransaction();
+
+  // Failures go to this sink instead of the process-wide default.
+  void SetErrorSink(database::ErrorSink sink);
+  // Time-outs for the next connect (10 s to connect, 60 s to read or write unless set).
+  void SetTimeouts(const database::MySQLTimeouts& timeouts);
+
+ private:
+  bool isConnected() const;
+  void report(const std::string& text) const noexcept;
+  template <typename Result, typename Work>
+  Result whenConnected(Result failure, Work&& work);
+  template <typename Work>
+  void whenConnected(Work&& work);
+
+  bool runSchema(const char* const* statements, size_t count);
+  template <typename Record>
+  bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
+  int insertNode(const char* statement, int parentId, const std::string& text);
+  bool updateNodeText(const char* statement, int id, const std::string& text);
+  void deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
+  void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
+
+  std::unique_ptr<mysqlpp::Connection> m_pConnection;
+  std::unique_ptr<mysqlpp::Transaction> m_pTransaction;
+  database::ErrorSink m_errorSink;
+  database::MySQLTimeouts m_timeouts;
+};
+
+// The creator registered under "mysql": a new back end, not yet connected.
+CDatabaseLayer* CreateMySQLConnect();
+// Registers "mysql" in DatabaseFactory; false when the name was taken already.
+bool RegisterMySQLConnect();
+
+// The barrier every operation runs behind: the failure result without a message when not
+// connected, and the error's text in the sink when the library or the server fails.
+#include "database/ErrorBarrier.h"
+
+#include <utility>
+
+template <typename Result, typename Work>
+Result CMySQLConnect::whenConnected(Result failure, Work&& work) {
+  if (!isConnected()) return failure;
+  return database::orReportedFailure(
+      failure, [this](const std::string& text) { report(text); }, std::forward<Work>(work));
+}
+
+template <typename Work>
+void CMySQLConnect::whenConnected(Work&& work) {
+  if (!isConnected()) return;
+  database::ignoringReportedFailure([this](const std::string& text) { report(text); }, std::forward<Work>(work));
+}

@@ -1,0 +1,179 @@
+// Tree operations of the server back end: load, add, rename, delete.
+
+#include "database/CMySQLConnect.h"
+#include "database/StatementText.h"
+
+#include <cstdint>
+#include <mysql++/mysql++.h>
+
+using database::statementText;
+
+namespace {
+
+const char kSelectTree[] = "SELECT * FROM tree_table;";
+const char kSelectParent[] = "SELECT parent_id FROM tree_table WHERE id=%1%;";
+const char kSelectParentOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2%;";
+const char kMoveChildrenUp[] = "UPDATE tree_table SET parent_id=%1% WHERE parent_id=%2%;";
+const char kDeleteNode[] = "DELETE FROM tree_table WHERE id=%1%;";
+const char kDeleteNodeOfType[] = "DELETE FROM tree_table WHERE id=%1% AND type=%2%;";
+const char kDeleteArticleNode[] = "DELETE FROM tree_table WHERE id=%1% and type=%2%";
+const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1%";
+const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
+const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
+
+// %1% the parent id, %2% the text as a value quoted by the connection.
+const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (%1%, %2%);";
+const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (%1%, 1, %2%);";
+const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (%1%, %2%, 0);";
+const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (%1%, %2%, 1);";
+// %1% the new text as a quoted value, %2% the id.
+const char kRenameBookStage[] = "UPDATE tree_table SET path_name=%1% WHERE id=%2% AND type=0;";
+const char kRenameArticleNode[] = "UPDATE tree_table SET name=%1% WHERE id=%2%;";
+
+// A column that holds no value reads as 0; ids are 32-bit, the low 32 bits are kept.
+int intField(const mysqlpp::String& field) {
+  if (field.is_null()) return 0;
+  return static_cast<int>(static_cast<std::uint32_t>(field.conv<long long>(0)));
+}
+
+// The field's bytes whole (a conversion through const char* would stop at a zero byte);
+// NULL reads as empty rather than as the letters "NULL".
+std::string textField(const mysqlpp::String& field) {
+  if (field.is_null()) return {};
+  return std::string(field.data(), field.length());
+}
+
+}  // namespace
+
+template <typename Record>
+bool CMySQLConnect::loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text) {
+  return whenConnected(false, [&] {
+    mysqlpp::StoreQueryResult rows = m_pConnection->query().store(kSelectTree);
+    for (const mysqlpp::Row& row : rows) {
+      Record node;
+      node.id = intField(row["id"]);
+      node.parent_id = intField(row["parent_id"]);
+      node.*text = textField(row[textColumn]);  // the other kind of tree has no such column
+      node.type = intField(row["type"]);
+      nodes.push_back(std::move(node));
+    }
+    return true;
+  });
+}
+
+bool CMySQLConnect::LoadBookTree(std::vector<BookNodeRecord>& nodes) {
+  return loadTree(nodes, "path_name", &BookNodeRecord::path_name);
+}
+
+bool CMySQLConnect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
+  return loadTree(nodes, "name", &ArticleNodeRecord::name);
+}
+
+int CMySQLConnect::insertNode(const char* statement, int parentId, const std::string& text) {
+  return whenConnected(0, [&] {
+    mysqlpp::Query query = m_pConnection->query();
+    query.exec(statementText(statement, parentId, database::quotedMySQLValue(*m_pConnection, text)));
+    return static_cast<int>(static_cast<std::uint32_t>(query.insert_id()));
+  });
+}
+
+int CMySQLConnect::AddBookStage(int parentId, const std::string& name) {
+  return insertNode(kInsertBookStage, parentId, name);
+}
+
+int CMySQLConnect::AddBook(int parentId, const std::string& filePath) {
+  return insertNode(kInsertBook, parentId, filePath);
+}
+
+int CMySQLConnect::AddArticleStage(int parentId, const std::string& name) {
+  return insertNode(kInsertArticleStage, parentId, name);
+}
+
+int CMySQLConnect::AddArticle(int parentId, const std::string& name) {
+  return insertNode(kInsertArticle, parentId, name);
+}
+
+bool CMySQLConnect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
+  return whenConnected(false, [&] {
+    // Inside a caller's bracket the books join its transaction: a START TRANSACTION here
+    // would commit the caller's work early.
+    std::unique_ptr<mysqlpp::Transaction> own;
+    if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
+    for (const std::string& path : filePaths) ids.push_back(AddBook(parentId, path));
+    if (own) own->commit();
+    return true;
+  });
+}
+
+bool CMySQLConnect::updateNodeText(const char* statement, int id, const std::string& text) {
+  return whenConnected(false, [&] {
+    m_pConnection->query().exec(statementText(statement, database::quotedMySQLValue(*m_pConnection, text), id));
+    return true;  // also when no node matched
+  });
+}
+
+bool CMySQLConnect::RenameBookStage(int id, const std::string& name) {
+  return updateNodeText(kRenameBookStage, id, name);
+}
+
+bool CMySQLConnect::RenameArticleNode(int id, const std::string& name) {
+  return updateNodeText(kRenameArticleNode, id, name);
+}
+
+// Moves the stage's direct children up to the stage's parent, then deletes the stage. A
+// failing statement throws and stops the rest, so no child is left under a deleted stage.
+void CMySQLConnect::deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement) {
+  whenConnected([&] {
+    mysqlpp::Query query = m_pConnection->query();
+    mysqlpp::StoreQueryResult parent = query.store(parentQuery);
+    if (!parent.empty()) {
+      query.reset();
+      query.exec(statementText(kMoveChildrenUp, intField(parent[0]["parent_id"]), id));
+    }
+    query.reset();
+    query.exec(deleteStatement);
+  });
+}
+
+void CMySQLConnect::DeleteBookStage(int id) {
+  deleteStage(statementText(kSelectParent, id), id, statementText(kDeleteNode, id));
+}
+
+void CMySQLConnect::DeleteArticleStage(int id) {
+  deleteStage(statementText(kSelectParentOfType, id, NODE_STAGE), id, statementText(kDeleteNodeOfType, id, NODE_STAGE));
+}
+
+void CMySQLConnect::DeleteBook(int id) {
+  whenConnected([&] { m_pConnection->query().exec(statementText(kDeleteNode, id)); });
+}
+
+void CMySQLConnect::DeleteArticle(int id) {
+  whenConnected([&] {
+    mysqlpp::Query query = m_pConnection->query();
+    query.exec(statementText(kDeleteArticleNode, id, NODE_LEAF));
+    query.reset();
+    query.exec(statementText(kDeleteArticleContent, id));
+  });
+}
+
+void CMySQLConnect::deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int),
+                                       void (CDatabaseLayer::*deleteStage)(int)) {
+  whenConnected([&] {
+    mysqlpp::StoreQueryResult rows = m_pConnection->query().store(statementText(kSelectType, id));
+    if (rows.empty()) return;
+    // Through the interface, so that the back end's own operation runs.
+    (this->*(intField(rows[0]["type"]) == NODE_LEAF ? deleteLeaf : deleteStage))(id);
+  });
+}
+
+void CMySQLConnect::DeleteBookNode(int id) {
+  deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
+}
+
+void CMySQLConnect::DeleteArticleNode(int id) {
+  deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
+}
+
+bool CMySQLConnect::HasNoChildren(int id) {
+  return whenConnected(false, [&] { return m_pConnection->query().store(statementText(kSelectChild, id)).empty(); });
+}

@@ -1,0 +1,58 @@
+#include "panes/CFileDatabaseDlg.h"
+
+#include "framework/MessageService.h"
+#include "panes/DatabaseFileDialogs.h"
+#include "panes/DialogPageKeys.h"
+#include "resources/ResourceIds.h"
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <filesystem>
+
+CFileDatabaseDlg::CFileDatabaseDlg(QWidget* parent)
+    : QWidget(parent),
+      m_chooser(&CFileDatabaseDlg::chooseWithFileDialog),
+      m_pathEdit(new QLineEdit(this)),
+      m_browseButton(new QPushButton(QStringLiteral("Browse"), this)) {
+  m_pathEdit->setObjectName(QStringLiteral("path"));
+  m_browseButton->setObjectName(QStringLiteral("browse"));
+  m_browseButton->setAutoDefault(false);
+  auto* layout = new QGridLayout(this);
+  layout->addWidget(new QLabel(QStringLiteral("File path:"), this), 0, 0);
+  layout->addWidget(m_pathEdit, 0, 1);
+  layout->addWidget(m_browseButton, 0, 2);
+  layout->setRowStretch(1, 1);
+  connect(m_browseButton, &QPushButton::clicked, this, &CFileDatabaseDlg::OnBrowse);
+}
+
+void CFileDatabaseDlg::SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+
+std::string CFileDatabaseDlg::FilePath() const { return m_pathEdit->text().toStdString(); }
+
+void CFileDatabaseDlg::OnBrowse() {
+  const std::optional<std::string> chosen = m_chooser(this, m_bOpenExisting, m_bArticles);
+  if (chosen) m_pathEdit->setText(QString::fromStdString(*chosen));
+}
+
+std::optional<std::string> CFileDatabaseDlg::chooseWithFileDialog(QWidget* parent, bool openExisting, bool articles) {
+  const int filter = articles ? res::IDS_ARTICLE_DB_FILTER : res::IDS_BOOK_DB_FILTER;
+  const QString suffix = articles ? QStringLiteral("adb") : QStringLiteral("bdb");
+  if (openExisting) return panes::askDatabaseFileToOpen(parent, filter, suffix);
+  std::optional<std::string> chosen = panes::askDatabaseFileToCreate(parent, filter, suffix);
+  // The save dialog accepts a name in a folder that does not exist.
+  if (chosen && !std::filesystem::is_directory(std::filesystem::path(*chosen).parent_path())) {
+    framework::MessageService::show(
+        QStringLiteral("The folder of \"%1\" does not exist.").arg(QString::fromStdString(*chosen)), QMessageBox::Ok,
+        framework::MessageIcon::Warning);
+    return std::nullopt;
+  }
+  return chosen;
+}
+
+void CFileDatabaseDlg::keyPressEvent(QKeyEvent* event) {
+  if (!panes::swallowDialogKeys(event)) QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,321 @@
+// The server back end against the test run's MariaDB server: connection, quoting of
+// database names, the strict session, lost connections, transactions and content rows,
+// with the rows checked by the mariadb client.
+
+#include "database/CMySQLConnect.h"
+#include "database/DatabaseFactory.h"
+#include "database/ErrorSink.h"
+#include "tests/database/DatabaseTestSupport.h"
+#include "tests/support/MariaDbTestServer.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using qvtest::mariaDbClient;
+using qvtest::mariaDbTestServer;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+
+namespace {
+
+// A back end whose errors are recorded, and a database name of the case's own.
+class MySQLConnectTest : public ::testing::Test {
+ protected:
+  MySQLConnectTest() : m_database(qvtest::uniqueDatabaseName("case")) {
+    m_db.SetErrorSink([this](const std::string& text) { m_errors.push_back(text); });
+  }
+
+  bool create(const std::string& name) {
+    const auto& login = mariaDbTestServer();
+    return m_db.Create(login.socket, name, login.user, login.password);
+  }
+  bool open(const std::string& name) {
+    const auto& login = mariaDbTestServer();
+    return m_db.Open(login.socket, name, login.user, login.password);
+  }
+  std::string client(const std::string& sql) { return mariaDbClient(sql, m_database); }
+
+  // The server's id for this back end's session, found by its current database.
+  std::string sessionId() {
+    return mariaDbClient("SELECT id FROM information_schema.processlist WHERE db = '" + m_database +
+                         "' AND id <> "
+                         "CONNECTION_ID();");
+  }
+
+  CMySQLConnect m_db;
+  std::string m_database;
+  std::vector<std::string> m_errors;
+};
+
+TEST(MySQLFactory, MakesANewUnconnectedBackEnd) {
+  std::unique_ptr<CDatabaseLayer> db(DatabaseFactory::Instance().CreateObject("mysql"));
+  ASSERT_NE(dynamic_cast<CMySQLConnect*>(db.get()), nullptr);
+  std::vector<ArticleNodeRecord> nodes;
+  EXPECT_FALSE(db->LoadArticleTree(nodes));
+  EXPECT_FALSE(db->Close());
+}
+
+TEST_F(MySQLConnectTest, NotConnectedEveryOperationFailsWithoutAMessage) {
+  std::vector<ArticleNodeRecord> articles;
+  std::vector<BookNodeRecord> books;
+  std::vector<int> ids;
+  std::string language;
+  EXPECT_FALSE(m_db.CreateArticleTables());
+  EXPECT_FALSE(m_db.CreateBookTables());
+  EXPECT_FALSE(m_db.Close());
+  m_db.BeginTransaction();
+  EXPECT_FALSE(m_db.IsTransactionOpen());
+  m_db.CommitTransaction();
+  EXPECT_FALSE(m_db.LoadArticleTree(articles));
+  EXPECT_FALSE(m_db.LoadBookTree(books));
+  EXPECT_EQ(m_db.AddArticleStage(0, "a"), 0);
+  EXPECT_EQ(m_db.AddBook(0, "a"), 0);
+  EXPECT_FALSE(m_db.AddBooks(0, {"a"}, ids));
+  EXPECT_FALSE(m_db.RenameArticleNode(1, "a"));
+  EXPECT_FALSE(m_db.HasNoChildren(1));
+  m_db.DeleteArticleNode(1);
+  m_db.DeleteBookNode(1);
+  EXPECT_FALSE(m_db.SaveArticleContent(1, {}, "/dev/null", "/dev/null", "/dev/null", "x"));
+  EXPECT_FALSE(m_db.LoadArticleContent(1, {}, "a", "b", "c", language));
+  EXPECT_THAT(m_errors, IsEmpty());
+  EXPECT_THAT(ids, IsEmpty());
+}
+
+TEST_F(MySQLConnectTest, CreateMakesTheSchemaTheClientSees) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  EXPECT_EQ(client("SHOW TABLES;"), "content_table\ntree_table\n");
+  EXPECT_EQ(client("SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND "
+                   "INDEX_NAME <> 'PRIMARY' ORDER BY INDEX_NAME;"),
+            "i1\ni2\ni2\ni3\n");
+  // A second schema fails at its first statement with the server's text.
+  EXPECT_FALSE(m_db.CreateArticleTables());
+  ASSERT_EQ(m_errors.size(), 1u);
+  EXPECT_THAT(m_errors[0], HasSubstr("already exists"));
+  // The session is utf8mb4 and strict.
+  EXPECT_EQ(client("SELECT @@character_set_server;"), "utf8mb4\n");
+}
+
+TEST_F(MySQLConnectTest, DatabaseNamesAreQuotedIdentifiers) {
+  const std::string hostile = m_database + "`; DROP DATABASE mysql; -- '\\";
+  ASSERT_TRUE(create(hostile)) << (m_errors.empty() ? "" : m_errors[0]);
+  ASSERT_TRUE(m_db.CreateBookTables());
+  EXPECT_NE(m_db.AddBook(0, "/tmp/x"), 0);
+  EXPECT_THAT(mariaDbClient("SHOW DATABASES;"), HasSubstr(hostile + "\n"));
+  EXPECT_THAT(mariaDbClient("SHOW DATABASES;"), HasSubstr("mysql\n"));
+  EXPECT_THAT(m_errors, IsEmpty());
+
+  // A zero byte would cut the name at the C API: refused, not cut. Nor is an empty name taken.
+  const std::string cut = m_database + "_cut";
+  ASSERT_EQ(mariaDbClient("CREATE DATABASE " + cut + ";"), "");
+  EXPECT_FALSE(open(cut + std::string("\0other", 6)));
+  EXPECT_FALSE(create(std::string("\0", 1)));
+  EXPECT_FALSE(create(""));
+  ASSERT_EQ(m_errors.size(), 3u);
+  EXPECT_THAT(m_errors[0], HasSubstr("zero byte"));
+  CMySQLConnect fresh;
+  fresh.SetErrorSink([&](const std::string& text) { m_errors.push_back(text); });
+  const auto& login = mariaDbTestServer();
+  EXPECT_FALSE(fresh.Open(login.socket, cut + std::string("\0", 1), login.user, login.password));
+  EXPECT_FALSE(fresh.Open(login.socket, cut, login.user, login.password + std::string("\0", 1)));
+  EXPECT_EQ(m_errors.size(), 5u);
+}
+
+TEST_F(MySQLConnectTest, CreateNeverReusesADatabaseAndStaysConnected) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  EXPECT_FALSE(create(m_database));
+  ASSERT_EQ(m_errors.size(), 1u);
+  EXPECT_THAT(m_errors[0], HasSubstr("database exists"));
+  // Still connected; Open on a connected back end only switches the database.
+  ASSERT_TRUE(open(m_database));
+  EXPECT_NE(m_db.AddArticle(0, "a"), 0);
+  EXPECT_FALSE(open(m_database + "_missing"));
+  ASSERT_EQ(m_errors.size(), 2u);
+  EXPECT_THAT(m_errors[1], HasSubstr("Unknown database"));
+}
+
+TEST_F(MySQLConnectTest, AfterCloseOpenReconnectsWithTheSameSessionAndCreateDeclines) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  ASSERT_TRUE(m_db.Close());
+  EXPECT_FALSE(m_db.Close());
+  EXPECT_FALSE(create(m_database + "_new"));
+  EXPECT_THAT(m_errors, IsEmpty());
+  ASSERT_TRUE(open(m_database));
+  // A reconnect starts from a fresh handle: utf8mb4 and the strict mode must hold again.
+  const std::string book = "\xF0\x9F\x93\x9A";
+  const int id = m_db.AddArticle(0, book);
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(client("SELECT HEX(name) FROM tree_table;"), "F09F939A\n");
+  EXPECT_EQ(m_db.AddArticle(0, std::string(256, 'x')), 0);
+  ASSERT_EQ(m_errors.size(), 1u);
+  EXPECT_THAT(m_errors[0], HasSubstr("Data too long for column 'name'"));
+}
+
+TEST_F(MySQLConnectTest, ValuesLargerThanTheirColumnFailInsteadOfBeingCut) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  const std::string fits(255, 'a');
+  std::string fourByteFits;
+  for (int i = 0; i < 255; ++i) fourByteFits += "\xF0\x9F\x93\x9A";
+  const int stage = m_db.AddArticleStage(0, fits);
+  ASSERT_NE(stage, 0);
+  EXPECT_NE(m_db.AddArticleStage(0, fourByteFits), 0);
+  EXPECT_EQ(m_db.AddArticleStage(0, fits + "b"), 0);
+  EXPECT_FALSE(m_db.RenameArticleNode(stage, fits + "b"));
+  EXPECT_EQ(m_errors.size(), 2u);
+  EXPECT_EQ(client("SELECT COUNT(*), MAX(CHAR_LENGTH(name)) FROM tree_table;"), "2\t255\n");
+}
+
+TEST_F(MySQLConnectTest, LoadingTheOtherKindOfTreeReportsTheMissingColumn) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  std::vector<BookNodeRecord> books;
+  EXPECT_TRUE(m_db.LoadBookTree(books));  // no row, no field looked up
+  m_db.AddArticle(0, "a");
+  EXPECT_FALSE(m_db.LoadBookTree(books));
+  ASSERT_EQ(m_errors.size(), 1u);
+  EXPECT_THAT(m_errors[0], HasSubstr("path_name"));
+}
+
+TEST_F(MySQLConnectTest, LoginFailuresReportTheServerTextWithoutThePassword) {
+  const auto& login = mariaDbTestServer();
+  const std::string wrongPassword = "wrong-secret-password";
+  EXPECT_FALSE(m_db.Create(login.socket, m_database, login.user, wrongPassword));
+  ASSERT_EQ(m_errors.size(), 1u);
+  EXPECT_THAT(m_errors[0], HasSubstr("Access denied"));
+  EXPECT_THAT(m_errors[0], Not(HasSubstr(wrongPassword)));
+
+  CMySQLConnect down;
+  std::vector<std::string> errors;
+  down.SetErrorSink([&](const std::string& text) { errors.push_back(text); });
+  // Port 1 on loopback: nothing listens there.
+  EXPECT_FALSE(down.Open("127.0.0.1:1", m_database, login.user, login.password));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_THAT(errors[0], HasSubstr("Can't connect"));
+}
+
+TEST_F(MySQLConnectTest, ErrorsGoToTheDefaultSinkUnlessTheBackEndHasItsOwn) {
+  std::vector<std::string> defaults;
+  database::setDefaultErrorSink([&](const std::string& text) { defaults.push_back(text); });
+  std::unique_ptr<CDatabaseLayer> db(DatabaseFactory::Instance().CreateObject("mysql"));
+  const auto& login = mariaDbTestServer();
+  EXPECT_FALSE(db->Open(login.socket, m_database + "_missing", login.user, login.password));
+  database::setDefaultErrorSink({});
+  ASSERT_EQ(defaults.size(), 1u);
+  EXPECT_THAT(defaults[0], HasSubstr("Unknown database"));
+}
+
+TEST_F(MySQLConnectTest, ALostConnectionFailsWithAMessageAndLosesTheOpenTransaction) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateBookTables());
+  ASSERT_NE(m_db.AddBookStage(0, "kept"), 0);
+  m_db.BeginTransaction();
+  ASSERT_TRUE(m_db.IsTransactionOpen());
+  ASSERT_NE(m_db.AddBookStage(0, "in the transaction"), 0);
+  const std::string id = sessionId();
+  ASSERT_FALSE(id.empty());
+  mariaDbClient("KILL " + id);
+
+  EXPECT_EQ(m_db.AddBookStage(0, "after"), 0);
+  EXPECT_FALSE(m_db.HasNoChildren(0));
+  ASSERT_EQ(m_errors.size(), 2u);
+  EXPECT_THAT(m_errors[0], HasSubstr("gone away"));
+  m_db.CommitTransaction();  // fails, and the transaction is released all the same
+  EXPECT_FALSE(m_db.IsTransactionOpen());
+  EXPECT_EQ(client("SELECT path_name FROM tree_table;"), "kept\n");
+}
+
+TEST_F(MySQLConnectTest, TransactionsCommitRollBackAndDieWithTheBackEnd) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateBookTables());
+  m_db.BeginTransaction();
+  m_db.AddBookStage(0, "committed");
+  m_db.BeginTransaction();  // no nesting: the held transaction stays as it is
+  m_db.CommitTransaction();
+  EXPECT_FALSE(m_db.IsTransactionOpen());
+
+  m_db.BeginTransaction();
+  m_db.AddBookStage(0, "rolled back");
+  std::vector<int> ids;
+  EXPECT_TRUE(m_db.AddBooks(0, {"/joins/the/bracket"}, ids));  // would have committed the bracket
+  m_db.RollbackTransaction();
+  EXPECT_FALSE(m_db.IsTransactionOpen());
+  EXPECT_EQ(client("SELECT path_name FROM tree_table;"), "committed\n");
+
+  {
+    CMySQLConnect other;
+    const auto& login = mariaDbTestServer();
+    ASSERT_TRUE(other.Open(login.socket, m_database, login.user, login.password));
+    other.BeginTransaction();
+    EXPECT_NE(other.AddBookStage(0, "never stored"), 0);
+  }
+  EXPECT_EQ(client("SELECT path_name FROM tree_table;"), "committed\n");
+  EXPECT_THAT(m_errors, IsEmpty());
+
+  // Closing ends the transaction with the session: no later commit claims that work.
+  m_db.BeginTransaction();
+  m_db.AddBookStage(0, "closed before commit");
+  ASSERT_TRUE(m_db.Close());
+  EXPECT_FALSE(m_db.IsTransactionOpen());
+  ASSERT_TRUE(open(m_database));
+  m_db.CommitTransaction();
+  EXPECT_EQ(client("SELECT path_name FROM tree_table;"), "committed\n");
+}
+
+TEST_F(MySQLConnectTest, ContentRowsAreQuotedByTheLibraryAndUpdatedInPlace) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  const auto folder = qvtest::freshFolder();
+  const int article = m_db.AddArticle(0, "a");
+  dbtest::writeFile(folder / "h", std::string("x'\0\\`y", 6));
+  dbtest::writeFile(folder / "r", "");
+  dbtest::writeFile(folder / "c", "code");
+  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C'"));
+  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "Go"));
+  EXPECT_EQ(client("SELECT node_id, HEX(html_text), rich_text IS NULL, LENGTH(rich_text), code, language FROM "
+                   "content_table;"),
+            std::to_string(article) + "\t7827005C6079\t0\t0\tcode\tGo\n");
+}
+
+TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  const auto folder = qvtest::freshFolder();
+  const int article = m_db.AddArticle(0, "a");
+  dbtest::writeFile(folder / "small", "small");
+  dbtest::writeFile(folder / "large", std::string(65536, 'L'));
+  dbtest::writeFile(folder / "largest", std::string(65535, 'L'));
+  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small", "C"));
+  EXPECT_FALSE(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "large", "C"));
+  EXPECT_FALSE(
+      m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small", std::string(17, 'l')));
+  ASSERT_EQ(m_errors.size(), 2u);
+  EXPECT_THAT(m_errors[0], HasSubstr("Data too long for column 'code'"));
+  EXPECT_THAT(m_errors[1], HasSubstr("Data too long for column 'language'"));
+  EXPECT_EQ(client("SELECT code, language FROM content_table;"), "small\tC\n");
+  // The largest value that fits goes through whole.
+  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "largest", folder / "largest", folder / "largest", ""));
+  EXPECT_EQ(client("SELECT LENGTH(html_text), LENGTH(rich_text), LENGTH(code) FROM content_table;"),
+            "65535\t65535\t65535\n");
+}
+
+TEST_F(MySQLConnectTest, NullValuesLoadAsEmpty) {
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  client("INSERT INTO content_table (node_id) VALUES (7); INSERT INTO tree_table (parent_id) VALUES (NULL);");
+  const auto folder = qvtest::freshFolder();
+  std::string language = "x";
+  ASSERT_TRUE(m_db.LoadArticleContent(7, {}, folder / "h", folder / "r", folder / "c", language));
+  EXPECT_EQ(language, "");
+  EXPECT_EQ(dbtest::readFile(folder / "h"), "");
+  std::vector<ArticleNodeRecord> nodes;
+  ASSERT_TRUE(m_db.LoadArticleTree(nodes));
+  ASSERT_EQ(nodes.size(), 1u);
+  EXPECT_EQ(nodes[0].parent_id, 0);
+  EXPECT_EQ(nodes[0].name, "");
+}
+
+}  // namespace
