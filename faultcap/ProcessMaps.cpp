@@ -1,6 +1,7 @@
 #include "faultcap/ProcessMaps.h"
 
 #include "faultcap/CrashScratch.h"
+#include "faultcap/LineReader.h"
 #include "faultcap/MemoryReader.h"
 #include "faultcap/SignalSafe.h"
 

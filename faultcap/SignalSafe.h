@@ -29,23 +29,4 @@ void sleepMilliseconds(int milliseconds);
 // units are used. Returns the number of units written.
 std::size_t utf8ToUtf16(const char* text, std::size_t length, char16_t* out, std::size_t capacity);
 
-// Reads a file a line at a time into a caller-provided buffer. A line longer than the
-// buffer is skipped whole.
-class LineReader {
- public:
-  LineReader(int fd, char* buffer, std::size_t capacity);
-  // The next line without its newline, terminated; false at the end of the file.
-  bool next(char*& line, std::size_t& length);
-
- private:
-  bool refill();
-
-  int m_fd;
-  char* m_buffer;
-  std::size_t m_capacity;
-  std::size_t m_begin = 0;
-  std::size_t m_end = 0;
-  bool m_eof = false;
-};
-
 }  // namespace faultcap

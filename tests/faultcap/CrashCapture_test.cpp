@@ -233,6 +233,12 @@ TEST_F(CrashCaptureTest, AnUnwritableProgramFolderGivesNoDumpAndNoHang) {
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
   RunOptions options;
   options.withoutOverridingFilePermissions = true;
+  const fs::path probe = folder / "probe";
+  faultcaptest::runProgram({"/bin/sh", "-c", "echo > \"$0\"", probe.string()}, options);
+  if (fs::exists(probe)) {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    GTEST_SKIP() << "this machine cannot take write access to a folder away from the tests";
+  }
   const RunResult result = crash(folder / "crashhost", "null-write", {}, options);
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
   EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;

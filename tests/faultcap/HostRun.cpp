@@ -92,7 +92,7 @@ std::string lldbBacktrace(const std::filesystem::path& dump, int frames) {
   const std::filesystem::path output = dump.parent_path() / "lldb-output.txt";
   RunOptions options;
   options.output = output;
-  options.timeoutSeconds = 120;
+  options.timeoutSeconds = 60;
   // Debian's lldb looks for its Python helpers here; without it, it warns on every start.
   options.extraEnvironment = {"PYTHONPATH=/usr/lib/llvm-14/lib/python3.11/dist-packages"};
   const RunResult result = runProgram({"lldb", "--batch", "--no-lldbinit", "--no-use-colors", "--core", dump.string(),
