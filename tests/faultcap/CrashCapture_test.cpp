@@ -191,7 +191,12 @@ TEST_F(CrashCaptureTest, TheDumpIsNamedAfterTheProgramAndReplacesTheLastOne) {
 // the reporter must start with none blocked, or a crash of its own would hang it.
 TEST_F(CrashCaptureTest, TheReporterStartsWithNoSignalBlocked) {
   const fs::path folder = install("crashhost", false);
-  qvtest::writeRecordingScript(folder, 0, "grep '^SigBlk:' /proc/$$/status >> \"$out\"\n", kReporter);
+  // Read by the shell itself: a child of the shell would see the mask the shell uses
+  // while it waits for that child.
+  qvtest::writeRecordingScript(
+      folder, 0,
+      "while read -r line; do case $line in SigBlk:*) echo \"$line\" >> \"$out\";; esac; done < /proc/$$/status\n",
+      kReporter);
   ASSERT_TRUE(crash(folder / "crashhost", "null-write").endedBySignal(SIGSEGV));
   std::vector<std::string> lines = reporterRecord(folder);
   for (int wait = 0; lines.size() < 3 && wait < 500; ++wait) {
