@@ -40,6 +40,21 @@ void* mapMemory(std::size_t size) {
   return memory == MAP_FAILED ? nullptr : memory;
 }
 
+// The alternate stack with an inaccessible page below it: a handler that ran off its end
+// faults there (and ends the process) instead of writing over a neighbouring mapping.
+void* mapAltStack(std::size_t size) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  auto* memory = static_cast<char*>(mapMemory(size + page));
+  if (memory == nullptr) return nullptr;
+  ::mprotect(memory, page, PROT_NONE);
+  return memory + page;
+}
+
+void unmapAltStack(void* stack, std::size_t size) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  ::munmap(static_cast<char*>(stack) - page, size + page);
+}
+
 std::size_t altStackSize() {
   const long wanted = ::sysconf(_SC_SIGSTKSZ) * 4;
   return wanted > static_cast<long>(kMinAltStackSize) ? static_cast<std::size_t>(wanted) : kMinAltStackSize;
@@ -71,7 +86,7 @@ CrashHandler* CrashHandler::install() {
   auto* scratch = static_cast<CrashScratch*>(mapMemory(sizeof(CrashScratch)));
   if (scratch == nullptr) return nullptr;
   const std::size_t stackSize = altStackSize();
-  void* stack = mapMemory(stackSize);
+  void* stack = mapAltStack(stackSize);
   if (stack == nullptr) {
     ::munmap(scratch, sizeof(CrashScratch));
     return nullptr;
@@ -116,7 +131,7 @@ CrashHandler::~CrashHandler() {
   if (m_altStackInstalled && ours && ::gettid() == m_installingThread) {
     stack_t restored = m_savedAltStack;
     restored.ss_flags &= SS_DISABLE;
-    if (::sigaltstack(&restored, nullptr) == 0) ::munmap(m_altStack, m_altStackSize);
+    if (::sigaltstack(&restored, nullptr) == 0) unmapAltStack(m_altStack, m_altStackSize);
   }
   ::munmap(m_scratch, sizeof(CrashScratch));
 }
