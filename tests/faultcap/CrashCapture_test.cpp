@@ -149,6 +149,22 @@ TEST_F(CrashCaptureTest, EveryThreadIsInTheDumpWhereTracingIsAllowed) {
   }
 }
 
+// Where the machine refuses ptrace (and reading another process's memory), the dump holds
+// the crashing thread alone, read from its own signal context and stack.
+TEST_F(CrashCaptureTest, WhereTracingIsRefusedTheCrashingThreadIsDumpedAlone) {
+  const fs::path folder = install();
+  const RunResult result = crash(folder / "crashhost", "worker-without-tracing");
+  ASSERT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+  const auto dump = MinidumpFile::read(folder / "crashhost.dmp");
+  ASSERT_TRUE(dump.has_value());
+  ASSERT_EQ(dump->threads.size(), 1u);
+  EXPECT_EQ(dump->threads.front().id, dump->exceptionThreadId);
+  EXPECT_GT(dump->threads.front().stackSize, 0u);
+  EXPECT_NE(dump->moduleNamed((folder / "crashhost").string()), nullptr);
+  const std::string backtrace = faultcaptest::lldbBacktrace(folder / "crashhost.dmp", 4);
+  EXPECT_NE(faultcaptest::lldbFrame(backtrace, 0).find("writeThroughNullOnWorker()"), std::string::npos) << backtrace;
+}
+
 // lldb opens the dump with the very binaries that crashed and names the crashing function
 // in frame #0 of the crashing thread; for abort() the frames below libc lead to it.
 TEST_F(CrashCaptureTest, LldbNamesTheCrashingFunction) {

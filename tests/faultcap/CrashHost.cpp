@@ -1,20 +1,27 @@
 // A small host for the crash library: it loads <its own folder>/libfaultcap.so by
 // absolute path, as the programs do, and then crashes in the way its argument names.
-// Exit status 3 means the library could not be loaded; 4 a mode it does not know.
+// Exit status 3 means the library could not be loaded; 4 a mode it does not know; 6 that
+// tracing could not be refused.
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -99,6 +106,20 @@ void crashTwoThreadsAtOnce() {
 
 void onWorker(void (*crash)()) { std::thread(crash).join(); }
 
+// As a strict container profile does: ptrace and process_vm_readv fail with EPERM, here
+// and in every child.
+bool refuseTracing() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ptrace, 2, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_process_vm_readv, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+  };
+  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 void overflowOnWorker() { g_sink = recurseWithoutEnd(0); }
 
 int crash(const std::string& mode, const char* extra) {
@@ -123,6 +144,10 @@ int crash(const std::string& mode, const char* extra) {
   else if (mode == "raise")
     ::raise(extra != nullptr ? std::atoi(extra) : SIGSEGV);
   else if (mode == "worker") {
+    startIdleThreads(3);
+    onWorker(writeThroughNullOnWorker);
+  } else if (mode == "worker-without-tracing") {
+    if (!refuseTracing()) return 6;
     startIdleThreads(3);
     onWorker(writeThroughNullOnWorker);
   } else if (mode == "worker-stack-overflow")
