@@ -1,0 +1,294 @@
+// The crash library in a crashing host: the host and libfaultcap.so are copied into a
+// fresh folder with a recording stand-in for the reporter, the host crashes, and the test
+// reads what is left behind: the process's end, the dump (by reading it and with lldb),
+// and the reporter's working folder and arguments.
+#include "tests/faultcap/HostRun.h"
+#include "tests/faultcap/MinidumpFile.h"
+#include "tests/support/RecordingScript.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <regex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using faultcaptest::MinidumpFile;
+using faultcaptest::RunOptions;
+using faultcaptest::RunResult;
+
+const char* const kReporter = "faultpost";
+
+class CrashCaptureTest : public ::testing::Test {
+ protected:
+  // A program folder holding the host under `name`, the library and the stand-in reporter.
+  fs::path install(const std::string& name = "crashhost", bool withReporter = true) {
+    const fs::path folder =
+        fs::canonical(qvtest::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                          std::string("-") + std::to_string(m_installs++)));
+    fs::copy_file(QV_CRASH_HOST, folder / name);
+    fs::copy_file(QV_FAULTCAP_LIBRARY, folder / "libfaultcap.so");
+    if (withReporter) qvtest::writeRecordingScript(folder, 0, {}, kReporter);
+    return folder;
+  }
+
+  static RunResult crash(const fs::path& host, const std::string& mode, const std::string& extra = {},
+                         const RunOptions& options = {}) {
+    std::vector<std::string> arguments{host.string(), mode};
+    if (!extra.empty()) arguments.push_back(extra);
+    return faultcaptest::runProgram(arguments, options);
+  }
+
+  // The reporter runs on after the host ended: wait for its record.
+  static std::vector<std::string> reporterRecord(const fs::path& recordFolder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::vector<std::string> lines = qvtest::recordedLines(recordFolder);
+    while (lines.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      lines = qvtest::recordedLines(recordFolder);
+    }
+    return lines;
+  }
+
+  static std::vector<fs::path> dumpsIn(const fs::path& folder) {
+    std::vector<fs::path> dumps;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
+    return dumps;
+  }
+
+  static bool isUuidName(const fs::path& file) {
+    static const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.dmp");
+    return std::regex_match(file.filename().string(), kUuid);
+  }
+
+  int m_installs = 0;
+};
+
+// The host ends by the signal it got, the dump lies beside it under its name with
+// owner-only access, and the reporter ran in the program folder with the program's name.
+TEST_F(CrashCaptureTest, EveryFatalSignalLeavesTheDumpStartsTheReporterAndEndsTheProcess) {
+  struct Case {
+    const char* mode;
+    const char* extra;
+    int signal;
+  };
+  const Case cases[] = {{"null-write", "", SIGSEGV}, {"abort", "", SIGABRT},      {"uncaught", "", SIGABRT},
+                        {"divide", "", SIGFPE},      {"breakpoint", "", SIGTRAP}, {"illegal", "", SIGILL},
+                        {"bus", "", SIGBUS},         {"raise", "31", SIGSYS},     {"kill", "", SIGSEGV}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const fs::path folder = install();
+    const RunResult result = crash(folder / "crashhost", c.mode, c.extra);
+    EXPECT_TRUE(result.endedBySignal(c.signal)) << "status " << result.status;
+    EXPECT_EQ(reporterRecord(folder), (std::vector<std::string>{folder.string(), "crashhost"}));
+    EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "crashhost.dmp"});
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "crashhost.dmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    const auto dump = MinidumpFile::read(folder / "crashhost.dmp");
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_EQ(dump->exceptionCode, static_cast<std::uint32_t>(c.signal));
+  }
+}
+
+TEST_F(CrashCaptureTest, TheDumpHoldsTheStandardStreamsAndNoEnvironment) {
+  const fs::path folder = install();
+  ASSERT_TRUE(crash(folder / "crashhost", "null-write").endedBySignal(SIGSEGV));
+  const auto dump = MinidumpFile::read(folder / "crashhost.dmp");
+  ASSERT_TRUE(dump.has_value());
+  EXPECT_EQ(dump->streamTypes, (std::vector<std::uint32_t>{3, 4, 5, 6, 7, 0x47670004}));
+  EXPECT_EQ(dump->architecture, 9);       // AMD64
+  EXPECT_EQ(dump->platformId, 0x8201u);   // Linux
+  EXPECT_EQ(dump->exceptionAddress, 0u);  // the null pointer written through
+  EXPECT_NE(dump->procStatus.find("\nPid:\t"), std::string::npos);
+  EXPECT_EQ(dump->procStatus.find("PATH="), std::string::npos);
+
+  // The crashing thread: its registers point into the host, its stack is in the dump.
+  const MinidumpFile::Thread* crashing = dump->thread(dump->exceptionThreadId);
+  ASSERT_NE(crashing, nullptr);
+  const MinidumpFile::Module* host = dump->moduleNamed((folder / "crashhost").string());
+  ASSERT_NE(host, nullptr);
+  EXPECT_GE(crashing->instructionPointer, host->base);
+  EXPECT_LT(crashing->instructionPointer, host->base + host->size);
+  EXPECT_GT(crashing->stackSize, 0u);
+  EXPECT_LE(crashing->stackStart, crashing->stackPointer);
+  EXPECT_GT(crashing->stackStart + crashing->stackSize, crashing->stackPointer);
+  EXPECT_EQ(dump->memoryRanges.front(), std::make_pair(crashing->stackStart, crashing->stackSize));
+
+  // Every module carries its build id; the library and the C runtime are listed.
+  EXPECT_NE(dump->moduleNamed((folder / "libfaultcap.so").string()), nullptr);
+  bool hasC = false;
+  for (const auto& module : dump->modules) {
+    EXPECT_FALSE(module.buildIdHex.empty()) << module.name;
+    hasC = hasC || module.name.find("/libc.so.6") != std::string::npos;
+  }
+  EXPECT_TRUE(hasC);
+}
+
+TEST_F(CrashCaptureTest, EveryThreadIsInTheDumpWhereTracingIsAllowed) {
+  const fs::path folder = install();
+  ASSERT_TRUE(crash(folder / "crashhost", "worker").endedBySignal(SIGSEGV));
+  const auto dump = MinidumpFile::read(folder / "crashhost.dmp");
+  ASSERT_TRUE(dump.has_value());
+  // The main thread, three idle threads and the crashing worker; the crashing thread alone
+  // where the machine refuses ptrace.
+  const std::size_t expected = faultcaptest::ptraceAllowed() ? 5 : 1;
+  ASSERT_EQ(dump->threads.size(), expected);
+  EXPECT_EQ(dump->threads.front().id, dump->exceptionThreadId);
+  EXPECT_EQ(dump->memoryRanges.size(), expected);
+  for (const auto& thread : dump->threads) {
+    EXPECT_NE(thread.instructionPointer, 0u) << thread.id;
+    EXPECT_GT(thread.stackSize, 0u) << thread.id;
+  }
+}
+
+// Where the machine refuses ptrace (and reading another process's memory), the dump holds
+// the crashing thread alone, read from its own signal context and stack.
+TEST_F(CrashCaptureTest, WhereTracingIsRefusedTheCrashingThreadIsDumpedAlone) {
+  const fs::path folder = install();
+  const RunResult result = crash(folder / "crashhost", "worker-without-tracing");
+  ASSERT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+  const auto dump = MinidumpFile::read(folder / "crashhost.dmp");
+  ASSERT_TRUE(dump.has_value());
+  ASSERT_EQ(dump->threads.size(), 1u);
+  EXPECT_EQ(dump->threads.front().id, dump->exceptionThreadId);
+  EXPECT_GT(dump->threads.front().stackSize, 0u);
+  EXPECT_NE(dump->moduleNamed((folder / "crashhost").string()), nullptr);
+  const std::string backtrace = faultcaptest::lldbBacktrace(folder / "crashhost.dmp", 4);
+  EXPECT_NE(faultcaptest::lldbFrame(backtrace, 0).find("writeThroughNullOnWorker()"), std::string::npos) << backtrace;
+}
+
+// lldb opens the dump with the very binaries that crashed and names the crashing function
+// in frame #0 of the crashing thread; for abort() the frames below libc lead to it.
+TEST_F(CrashCaptureTest, LldbNamesTheCrashingFunction) {
+  struct Case {
+    const char* mode;
+    const char* function;
+    bool inFrameZero;
+    const char* stopReason;
+  };
+  const Case cases[] = {{"null-write", "writeThroughNull()", true, "signal SIGSEGV"},
+                        {"worker", "writeThroughNullOnWorker()", true, "signal SIGSEGV"},
+                        {"stack-overflow", "recurseWithoutEnd(", true, "signal SIGSEGV"},
+                        {"abort", "abortOnPurpose()", false, "signal SIGABRT"},
+                        {"uncaught", "throwUncaught()", false, "signal SIGABRT"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const fs::path folder = install();
+    crash(folder / "crashhost", c.mode);
+    const std::string backtrace = faultcaptest::lldbBacktrace(folder / "crashhost.dmp", 12);
+    EXPECT_NE(backtrace.find(c.stopReason), std::string::npos) << backtrace;
+    const std::string frame = faultcaptest::lldbFrame(backtrace, 0);
+    if (c.inFrameZero) {
+      EXPECT_NE(frame.find(c.function), std::string::npos) << backtrace;
+    } else {
+      EXPECT_NE(backtrace.find(c.function), std::string::npos) << backtrace;
+    }
+  }
+}
+
+TEST_F(CrashCaptureTest, TheDumpIsNamedAfterTheProgramAndReplacesTheLastOne) {
+  const fs::path folder = install("updater");
+  { std::ofstream(folder / "updater.dmp") << "the previous crash"; }
+  ASSERT_TRUE(crash(folder / "updater", "null-write").endedBySignal(SIGSEGV));
+  EXPECT_EQ(reporterRecord(folder), (std::vector<std::string>{folder.string(), "updater"}));
+  EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "updater.dmp"});
+  EXPECT_TRUE(MinidumpFile::read(folder / "updater.dmp").has_value());
+}
+
+// The handler runs with the fatal signals blocked, and a blocked mask survives execve:
+// the reporter must start with none blocked, or a crash of its own would hang it.
+TEST_F(CrashCaptureTest, TheReporterStartsWithNoSignalBlocked) {
+  const fs::path folder = install("crashhost", false);
+  // Read by the shell itself: a child of the shell would see the mask the shell uses
+  // while it waits for that child.
+  qvtest::writeRecordingScript(
+      folder, 0,
+      "while read -r line; do case $line in SigBlk:*) echo \"$line\" >> \"$out\";; esac; done < /proc/$$/status\n",
+      kReporter);
+  ASSERT_TRUE(crash(folder / "crashhost", "null-write").endedBySignal(SIGSEGV));
+  std::vector<std::string> lines = reporterRecord(folder);
+  for (int wait = 0; lines.size() < 3 && wait < 500; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lines = qvtest::recordedLines(folder);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "SigBlk:\t0000000000000000");
+}
+
+TEST_F(CrashCaptureTest, AMissingReporterStillLeavesTheDump) {
+  const fs::path folder = install("crashhost", false);
+  const RunResult result = crash(folder / "crashhost", "null-write");
+  EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+  EXPECT_TRUE(MinidumpFile::read(folder / "crashhost.dmp").has_value());
+}
+
+// A dump that cannot be moved keeps its uuid name; the reporter starts all the same.
+TEST_F(CrashCaptureTest, ADirectoryAtTheDestinationLeavesTheDumpUnderItsUuidName) {
+  const fs::path folder = install();
+  fs::create_directory(folder / "crashhost.dmp");
+  ASSERT_TRUE(crash(folder / "crashhost", "abort").endedBySignal(SIGABRT));
+  EXPECT_EQ(reporterRecord(folder).size(), 2u);
+  std::vector<fs::path> uuidDumps;
+  for (const fs::path& dump : dumpsIn(folder))
+    if (isUuidName(dump)) uuidDumps.push_back(dump);
+  ASSERT_EQ(uuidDumps.size(), 1u);
+  EXPECT_TRUE(MinidumpFile::read(uuidDumps.front()).has_value());
+  EXPECT_TRUE(fs::is_directory(folder / "crashhost.dmp"));
+}
+
+// An installation the user cannot write gives no dump, but the reporter still starts
+// and the process still ends by its signal.
+TEST_F(CrashCaptureTest, AnUnwritableProgramFolderGivesNoDumpAndNoHang) {
+  const fs::path folder = install("crashhost", false);
+  const fs::path recordFolder = qvtest::freshFolder("unwritable-record");
+  fs::rename(qvtest::writeRecordingScript(recordFolder, 0, {}, kReporter), folder / kReporter);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  RunOptions options;
+  options.withoutOverridingFilePermissions = true;
+  const fs::path probe = folder / "probe";
+  faultcaptest::runProgram({"/bin/sh", "-c", "echo > \"$0\"", probe.string()}, options);
+  if (fs::exists(probe)) {
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    GTEST_SKIP() << "this machine cannot take write access to a folder away from the tests";
+  }
+  const RunResult result = crash(folder / "crashhost", "null-write", {}, options);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+  EXPECT_EQ(reporterRecord(recordFolder), (std::vector<std::string>{folder.string(), "crashhost"}));
+  EXPECT_TRUE(dumpsIn(folder).empty());
+}
+
+// Two threads crash at the same moment: one dump, of whichever came first, and the
+// process ends once, by that thread's signal.
+TEST_F(CrashCaptureTest, ACrashDuringACrashEndsTheProcessOnce) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const fs::path folder = install();
+    const RunResult result = crash(folder / "crashhost", "two-at-once");
+    ASSERT_TRUE(result.endedBySignal(SIGSEGV) || result.endedBySignal(SIGABRT)) << "status " << result.status;
+    EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "crashhost.dmp"});
+    const auto dump = MinidumpFile::read(folder / "crashhost.dmp");
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_EQ(dump->exceptionCode, static_cast<std::uint32_t>(WTERMSIG(result.status)));
+    EXPECT_EQ(reporterRecord(folder).size(), 2u);
+  }
+}
+
+// A worker thread has no alternate stack: its stack overflow gives no dump, but the
+// process still ends by the signal instead of hanging.
+TEST_F(CrashCaptureTest, AStackOverflowOnAWorkerThreadStillEndsTheProcess) {
+  const fs::path folder = install();
+  const RunResult result = crash(folder / "crashhost", "worker-stack-overflow");
+  EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+#include "tests/faultcap/HostRun.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace faultcaptest {
+
+namespace {
+
+// Runs in the forked child: only system calls until execvpe.
+[[noreturn]] void startChild(char* const* arguments, char* const* environment, const RunOptions& options,
+                             const char* output) {
+  const int out = ::open(output, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (out >= 0) {
+    ::dup2(out, STDOUT_FILENO);
+    ::dup2(out, STDERR_FILENO);
+  }
+  if (in >= 0) ::dup2(in, STDIN_FILENO);
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  if (options.withoutOverridingFilePermissions) ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+  ::execvpe(arguments[0], arguments, environment);
+  ::_exit(127);
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+}  // namespace
+
+bool RunResult::endedBySignal(int signal) const {
+  return finished && WIFSIGNALED(status) && WTERMSIG(status) == signal;
+}
+
+RunResult runProgram(const std::vector<std::string>& arguments, const RunOptions& options) {
+  std::vector<std::string> argumentTexts = arguments;
+  std::vector<std::string> environmentTexts;
+  for (char** entry = environ; *entry != nullptr; ++entry) environmentTexts.emplace_back(*entry);
+  environmentTexts.insert(environmentTexts.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
+  const std::vector<char*> argv = pointers(argumentTexts);
+  const std::vector<char*> envp = pointers(environmentTexts);
+  const std::string output = options.output.string();
+
+  const pid_t child = ::fork();
+  if (child == 0) startChild(argv.data(), envp.data(), options, output.c_str());
+  RunResult result;
+  if (child < 0) return result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
+  while (::waitpid(child, &result.status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, &result.status, 0);
+      return result;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  result.finished = true;
+  return result;
+}
+
+bool ptraceAllowed() {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  const bool allowed = ::ptrace(PTRACE_SEIZE, child, nullptr, nullptr) == 0;
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  return allowed;
+}
+
+std::string lldbBacktrace(const std::filesystem::path& dump, int frames) {
+  const std::filesystem::path output = dump.parent_path() / "lldb-output.txt";
+  RunOptions options;
+  options.output = output;
+  options.timeoutSeconds = 60;
+  // Debian's lldb looks for its Python helpers here; without it, it warns on every start.
+  options.extraEnvironment = {"PYTHONPATH=/usr/lib/llvm-14/lib/python3.11/dist-packages"};
+  const RunResult result = runProgram({"lldb", "--batch", "--no-lldbinit", "--no-use-colors", "--core", dump.string(),
+                                       "--one-line", "thread backtrace -c " + std::to_string(frames)},
+                                      options);
+  const std::string text = qvtest::readFile(output);
+  if (!result.finished) return "lldb did not finish in time:\n" + text;
+  if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) == 127) return "lldb could not run:\n" + text;
+  return text;
+}
+
+std::string lldbFrame(const std::string& backtrace, int index) {
+  std::istringstream lines(backtrace);
+  const std::string marker = "frame #" + std::to_string(index) + ":";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(marker) == std::string::npos) continue;
+    const std::size_t tick = line.find('`');
+    return tick == std::string::npos ? line : line.substr(tick + 1);
+  }
+  return {};
+}
+
+}  // namespace faultcaptest
