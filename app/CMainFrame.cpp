@@ -6,16 +6,15 @@
 #include "app/DockingPanes.h"
 #include "app/LockKeyIndicators.h"
 #include "app/MdiTabMouse.h"
-#include "app/OpenRfcCommand.h"
 #include "app/PaneWidgets.h"
 #include "app/ProgramImages.h"
 #include "framework/CommandActions.h"
-#include "framework/PrivateMessage.h"
 #include "framework/Strings.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProgramPaths.h"
 #include "resources/Menus.h"
 #include "resources/ResourceIds.h"
+#include "rfc/widgets/OpenRfcCommand.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -26,7 +25,16 @@
 #include <map>
 #include <system_error>
 
-CMainFrame::CMainFrame() : m_pRfcDownload(app::makeOpenRfcCommand()) {
+namespace {
+
+framework::DocumentTemplate* rfcReaderTemplate() {
+  CQuirevaultApp* application = CQuirevaultApp::instance();
+  return application != nullptr ? application->m_pRfcReaderTemplate : nullptr;
+}
+
+}  // namespace
+
+CMainFrame::CMainFrame() : m_pRfcDownload(std::make_unique<rfc::OpenRfcCommand>(&rfcReaderTemplate)) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("MainFrame"));
 }
@@ -115,11 +123,7 @@ void CMainFrame::HideOpenRfcButton() {
 }
 
 void CMainFrame::registerCommands() {
-  onCommand(res::ID_OPEN_RFC, [this] { m_pRfcDownload->run(*this); });
-  privateMessages().on(res::WM_OPEN_RFC_FILE, [this](const framework::PrivateMessageEvent& message) {
-    m_pRfcDownload->openFile(message.wParam().toString());
-    return qintptr{0};
-  });
+  onCommand(res::ID_OPEN_RFC, [this] { m_pRfcDownload->OnOpenRfc(this); });
   onCommand(res::ID_HELP_CONTENT, [this] { OnHelpContent(); });
   onCommand(res::ID_CUSTOMIZE, [this] { OnCustomize(); });
   onCommand(res::ID_APP_EXIT, [this] { close(); });
@@ -129,7 +133,7 @@ void CMainFrame::registerCommands() {
            [this](framework::CommandUpdate& update) { update.setChecked(!statusBar()->isHidden()); });
 }
 
-void CMainFrame::setOpenRfcCommand(std::unique_ptr<app::OpenRfcCommand> command) {
+void CMainFrame::setOpenRfcCommand(std::unique_ptr<rfc::OpenRfcCommand> command) {
   m_pRfcDownload = std::move(command);
 }
 

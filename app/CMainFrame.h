@@ -1,8 +1,8 @@
 #pragma once
 // The main window: menu bar (menu 130), the "Standard" and "Format" toolbars, the status
 // bar with the lock-key indicators, the tabbed MDI area and the three docking panes.
-// It answers Help Content, Customize, Open RFC (through its OpenRfcCommand), the
-// toolbar and status-bar toggles and Exit.
+// It answers Help Content, Customize, Open RFC (handed to its rfc::OpenRfcCommand, which
+// also receives the fetched file), the toolbar and status-bar toggles and Exit.
 
 #include "framework/MdiFrame.h"
 
@@ -14,8 +14,11 @@ namespace app {
 class DockingPanes;
 class LockKeyIndicators;
 class MdiTabMouse;
-class OpenRfcCommand;
 }  // namespace app
+
+namespace rfc {
+class OpenRfcCommand;
+}
 
 class CMainFrame : public framework::MdiFrame {
   Q_OBJECT
@@ -36,8 +39,9 @@ class CMainFrame : public framework::MdiFrame {
   QAction* openRfcButton() const { return m_openRfcButton; }
   app::LockKeyIndicators& lockKeys() const { return *m_lockKeys; }
 
-  app::OpenRfcCommand& openRfcCommand() const { return *m_pRfcDownload; }
-  void setOpenRfcCommand(std::unique_ptr<app::OpenRfcCommand> command);
+  // The receiver of res::WM_OPEN_RFC_FILE for the fetches it starts.
+  rfc::OpenRfcCommand& openRfcCommand() const { return *m_pRfcDownload; }
+  void setOpenRfcCommand(std::unique_ptr<rfc::OpenRfcCommand> command);
 
   void OnCustomize();
   void OnHelpContent();
@@ -54,7 +58,7 @@ class CMainFrame : public framework::MdiFrame {
   void registerCommands();
 
   // Deleted first when the frame goes (it may hold a download in progress).
-  std::unique_ptr<app::OpenRfcCommand> m_pRfcDownload;
+  std::unique_ptr<rfc::OpenRfcCommand> m_pRfcDownload;
   app::DockingPanes* m_panes = nullptr;
   app::LockKeyIndicators* m_lockKeys = nullptr;
   app::MdiTabMouse* m_tabMouse = nullptr;

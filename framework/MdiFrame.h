@@ -6,7 +6,7 @@
 //
 //   QAction* a = commandAction(res::ID_FILE_SAVE);   // triggering routes 57603
 //   onCommand(res::ID_HELP_CONTENT, [this] { showHelp(); });
-//   privateMessages().on(res::WM_OPEN_RFC_FILE, ...);
+//   privateMessages().on(res::WM_..., ...);           // a posted private message
 
 #include "framework/CommandRouter.h"
 #include "framework/CommandTarget.h"

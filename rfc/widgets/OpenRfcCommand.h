@@ -5,8 +5,9 @@
 // WM_OPEN_RFC_FILE event tagged with its request, so boxes and windows are only ever
 // made on the GUI thread and the outcome of a replaced request is dropped.
 //
-// The main frame owns one command and destroys it before anything else of the frame:
-// that cancels the request in flight, so no outcome reaches a destroyed frame.
+// The main frame owns one command, routes res::ID_OPEN_RFC to it and destroys it before
+// anything else of the frame: that cancels the request in flight, so no outcome reaches
+// a destroyed frame. The command is the only receiver of WM_OPEN_RFC_FILE.
 
 #include "rfc/CRFCDownload.h"
 
@@ -38,11 +39,11 @@ class OpenRfcCommand : public QObject {
                           FetcherFactory makeFetcher = configuredFetcher);
   ~OpenRfcCommand() override;
 
-  // Command 32771: the number dialog (over `dialogParent`), then a new fetch. Cancel
+  // res::ID_OPEN_RFC: the number dialog (over `dialogParent`), then a new fetch. Cancel
   // leaves the previous request in place.
-  void OnOpenRfc(QWidget* dialogParent);
-  // On the GUI thread: a reader for the file, or string 103 when there is none.
-  void OnOpenRfcFile(const QString& path);
+  virtual void OnOpenRfc(QWidget* dialogParent);
+  // On the GUI thread: a reader for the file, or res::IDS_RFC_NOT_FOUND when there is none.
+  virtual void OnOpenRfcFile(const QString& path);
 
   // The number dialog, run modally.
   static std::optional<unsigned> askRfcNumber(QWidget* parent);

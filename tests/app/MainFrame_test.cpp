@@ -1,16 +1,16 @@
 // The main frame: command bars, panes and their menu, MDI tab mouse actions, Open RFC
-// by keyboard and by posted message, Help Content, the customize dialog, and a picture.
+// by keyboard and its fetched file, Help Content, the customize dialog, and a picture.
 #include "app/CMainFrame.h"
 #include "app/CQuirevaultApp.h"
 #include "app/CommandIcons.h"
 #include "app/CustomizeDialog.h"
 #include "app/DockingPanes.h"
-#include "app/OpenRfcCommand.h"
 #include "framework/CommandActions.h"
 #include "framework/Document.h"
 #include "framework/PopupMenus.h"
 #include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"
+#include "rfc/widgets/OpenRfcCommand.h"
 #include "tests/app/AppTests.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -34,11 +34,12 @@ namespace apptest {
 
 namespace {
 
-struct RecordingOpenRfc : app::OpenRfcCommand {
+struct RecordingOpenRfc : rfc::OpenRfcCommand {
+  RecordingOpenRfc() : rfc::OpenRfcCommand({}) {}
   int runs = 0;
   QStringList opened;
-  void run(CMainFrame&) override { ++runs; }
-  void openFile(const QString& path) override { opened << path; }
+  void OnOpenRfc(QWidget*) override { ++runs; }
+  void OnOpenRfcFile(const QString& path) override { opened << path; }
 };
 
 QStringList offeredTexts(const ScriptedPopups& popups, std::size_t index) {
@@ -144,8 +145,9 @@ class MainFrameTest : public QObject {
     QTest::keyClick(m_frame, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     QCOMPARE(openRfc->runs, 1);
 
-    framework::postPrivateMessage(m_frame, res::WM_OPEN_RFC_FILE, QStringLiteral("/data/rfc868.txt"));
-    QCoreApplication::sendPostedEvents(m_frame, res::WM_OPEN_RFC_FILE);
+    // A fetched file reaches the command that asked for it (request serial in lParam).
+    framework::postPrivateMessage(openRfc, res::WM_OPEN_RFC_FILE, QStringLiteral("/data/rfc868.txt"));
+    QCoreApplication::sendPostedEvents(openRfc, res::WM_OPEN_RFC_FILE);
     QCOMPARE(openRfc->opened, QStringList{"/data/rfc868.txt"});
   }
 
