@@ -78,3 +78,34 @@ BENCHMARK(BM_GrepBothPatterns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BothIndexes)->Unit(benchmark::kMillisecond);
+
+// Hostile layout: lines ending in a lone CR or a form feed, so that the text holds no
+// '\n' at all and is one long "line" for the fast line search. The section index must
+// stay linear: the reported complexity should be O(N), and 400 KB should take
+// milliseconds (it once took seconds).
+std::wstring headingsWithoutLineFeeds(std::size_t bytes, char end) {
+  std::string text;
+  // Short headings, densely: the more matches, the more a rescan after each one costs.
+  while (text.size() < bytes) text += std::string("1. Ab") + end;
+  return rfc::decodeUtf8(text);
+}
+
+void sectionIndexWithoutLineFeeds(benchmark::State& state, char end) {
+  const std::wstring text = headingsWithoutLineFeeds(static_cast<std::size_t>(state.range(0)), end);
+  for (auto _ : state) benchmark::DoNotOptimize(rfc::buildSectionIndex(text));
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_SectionIndexLoneCrLines(benchmark::State& state) { sectionIndexWithoutLineFeeds(state, '\r'); }
+void BM_SectionIndexFormFeedLines(benchmark::State& state) { sectionIndexWithoutLineFeeds(state, '\f'); }
+
+BENCHMARK(BM_SectionIndexLoneCrLines)
+    ->RangeMultiplier(2)
+    ->Range(50 << 10, 400 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_SectionIndexFormFeedLines)
+    ->RangeMultiplier(2)
+    ->Range(50 << 10, 400 << 10)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);

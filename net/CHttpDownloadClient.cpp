@@ -9,9 +9,6 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/format.hpp>
-#include <climits>
-#include <istream>
-#include <locale>
 #include <openssl/ssl.h>
 #include <stdexcept>
 
@@ -53,7 +50,11 @@ CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string
   asio::post(m_io, [this] { Start(); });
 }
 
-CHttpDownloadClient::~CHttpDownloadClient() { CloseFile(); }
+CHttpDownloadClient::~CHttpDownloadClient() {
+  CloseFile();
+  // Destroyed before the end (the io_context was stopped): the file is not a download.
+  if (!m_completed) DeleteFile();
+}
 
 void CHttpDownloadClient::SetCallbacks(std::function<void()> onError, std::function<void()> onComplete) {
   m_onError = std::move(onError);
@@ -96,7 +97,7 @@ void CHttpDownloadClient::HandleResolve(const ErrorCode& error, const Tcp::resol
 }
 
 void CHttpDownloadClient::ConnectTo(Tcp::resolver::results_type::iterator endpoint) {
-  ArmTimer();
+  ArmTimer(m_options.connectTimeout);
   m_stream.lowest_layer().async_connect(*endpoint,
                                         [this, endpoint](const ErrorCode& error) { HandleConnect(error, endpoint); });
 }
@@ -115,7 +116,7 @@ void CHttpDownloadClient::HandleConnect(const ErrorCode& error, Tcp::resolver::r
     SendRequest();
     return;
   }
-  ArmTimer();
+  ArmTimer(m_options.idleTimeout);
   m_stream.async_handshake(asio::ssl::stream_base::client, [this](const ErrorCode& e) { HandleHandshake(e); });
 }
 
@@ -125,7 +126,7 @@ void CHttpDownloadClient::HandleHandshake(const ErrorCode& error) {
 }
 
 void CHttpDownloadClient::SendRequest() {
-  ArmTimer();
+  ArmTimer(m_options.idleTimeout);
   auto handler = [this](const ErrorCode& error, std::size_t) { HandleWriteRequest(error); };
   if (m_options.secure)
     asio::async_write(m_stream, m_request, handler);
@@ -135,8 +136,9 @@ void CHttpDownloadClient::SendRequest() {
 
 template <class Handler>
 void CHttpDownloadClient::ReadUntil(const char* delimiter, Handler handler) {
-  ArmTimer();
-  auto completion = [this, handler](const ErrorCode& error, std::size_t) { (this->*handler)(error); };
+  // m_response holds at most kMaximumHeadSize bytes: a longer head fails with not_found.
+  ArmTimer(m_options.idleTimeout);
+  auto completion = [this, handler](const ErrorCode& error, std::size_t length) { (this->*handler)(error, length); };
   if (m_options.secure)
     asio::async_read_until(m_stream, m_response, delimiter, completion);
   else
@@ -145,8 +147,8 @@ void CHttpDownloadClient::ReadUntil(const char* delimiter, Handler handler) {
 
 template <class Handler>
 void CHttpDownloadClient::ReadSome(Handler handler) {
-  ArmTimer();
-  auto completion = [this, handler](const ErrorCode& error, std::size_t) { (this->*handler)(error); };
+  // The low-speed window, not each read, bounds the time a body may take.
+  auto completion = [this, handler](const ErrorCode& error, std::size_t length) { (this->*handler)(error, length); };
   if (m_options.secure)
     asio::async_read(m_stream, m_response, asio::transfer_at_least(1), completion);
   else
@@ -158,44 +160,41 @@ void CHttpDownloadClient::HandleWriteRequest(const ErrorCode& error) {
   ReadUntil("\r\n", &CHttpDownloadClient::HandleReadStatusLine);
 }
 
-void CHttpDownloadClient::HandleReadStatusLine(const ErrorCode& error) {
-  if (error) FailNetwork(ReportedError(error).message());
-  std::istream response(&m_response);
-  response.imbue(std::locale::classic());
-  std::string version;
-  unsigned int statusCode = 0;
-  std::string reason;
-  response >> version >> statusCode;
-  std::getline(response, reason);
-  if (!response || version.substr(0, 5) != "HTTP/") FailProtocol("Invalid network response!");
-  if (statusCode != 200)
-    FailProtocol(
-        (boost::format("Getting \"%1%\" response returned with status code %2%") % m_localFile.string() % statusCode)
-            .str());
-  // A reply without any header line has its blank line right behind the status line.
+void CHttpDownloadClient::HandleReadStatusLine(const ErrorCode& error, std::size_t lineLength) {
+  FailOnHeadError(error);
+  // The line stays in m_response, so the head's size limit covers it too.
   const auto pending = m_response.data();
-  const std::string start(asio::buffers_begin(pending),
-                          asio::buffers_begin(pending) + std::min<std::size_t>(2, m_response.size()));
-  if (start == "\r\n")
-    HandleReadHeaders(ErrorCode());
-  else
-    ReadUntil("\r\n\r\n", &CHttpDownloadClient::HandleReadHeaders);
+  const std::string line(asio::buffers_begin(pending), asio::buffers_begin(pending) + (lineLength - 2));
+  const std::optional<unsigned> statusCode = parseStatusCode(line);
+  if (!statusCode) FailProtocol("Invalid network response!");
+  if (*statusCode != 200)
+    FailProtocol(
+        (boost::format("Getting \"%1%\" response returned with status code %2%") % m_localFile.string() % *statusCode)
+            .str());
+  // Found at once when no header line follows: the status line's CRLF starts the blank line.
+  ReadUntil("\r\n\r\n", &CHttpDownloadClient::HandleReadHeaders);
 }
 
-void CHttpDownloadClient::HandleReadHeaders(const ErrorCode& error) {
-  if (error) FailNetwork(ReportedError(error).message());
-  std::istream response(&m_response);
-  std::string headers;
-  std::string line;
-  while (std::getline(response, line) && line != "\r") headers += line + "\n";
-  m_announcedLength = findContentLength(headers);
+void CHttpDownloadClient::HandleReadHeaders(const ErrorCode& error, std::size_t headLength) {
+  FailOnHeadError(error);
+  const auto pending = m_response.data();
+  const std::string head(asio::buffers_begin(pending), asio::buffers_begin(pending) + headLength);
+  m_response.consume(headLength);
+  const AnnouncedLength announced = announcedContentLength(std::string_view(head).substr(head.find('\n') + 1));
+  if (!announced.valid) FailProtocol("Invalid network response! (an invalid or conflicting Content-Length)");
+  m_announcedLength = announced.length;
+  if (m_announcedLength && m_options.maximumSize && *m_announcedLength > *m_options.maximumSize)
+    FailProtocol((boost::format("The download of %1% bytes is larger than the %2% bytes allowed") % *m_announcedLength %
+                  *m_options.maximumSize)
+                     .str());
   if (!WriteResponseToFile()) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+  ArmLowSpeedWindow();
   ReadContent();
 }
 
 void CHttpDownloadClient::ReadContent() { ReadSome(&CHttpDownloadClient::HandleReadContent); }
 
-void CHttpDownloadClient::HandleReadContent(const ErrorCode& error) {
+void CHttpDownloadClient::HandleReadContent(const ErrorCode& error, std::size_t) {
   if (!error) {
     if (!WriteResponseToFile()) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
     ReadContent();
@@ -217,20 +216,49 @@ void CHttpDownloadClient::Finish() {
   const bool closed = m_file && (m_file->close(), !m_file->fail());
   m_file.reset();
   if (!closed) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+  m_completed = true;
   if (m_onComplete) m_onComplete();
 }
 
-void CHttpDownloadClient::ArmTimer() {
+void CHttpDownloadClient::ArmTimer(std::chrono::steady_clock::duration timeout) {
   const unsigned generation = ++m_timerGeneration;
   m_timedOut = false;
+  m_timer.expires_after(timeout);
+  m_timer.async_wait([this, generation](const ErrorCode& error) {
+    if (!error && generation == m_timerGeneration) TimeOut();
+  });
+}
+
+// A body must move kLowSpeedBytes in every idle time-out window: a server that drips
+// a byte now and then cannot hold the download for ever.
+void CHttpDownloadClient::ArmLowSpeedWindow() {
+  const unsigned generation = ++m_timerGeneration;
+  m_timedOut = false;
+  m_windowStartBytes = m_bodyBytes;
   m_timer.expires_after(m_options.idleTimeout);
   m_timer.async_wait([this, generation](const ErrorCode& error) {
     if (error || generation != m_timerGeneration) return;
-    // Closing the socket aborts the pending operation; its handler reports the time-out.
-    m_timedOut = true;
-    ErrorCode ignored;
-    m_stream.lowest_layer().close(ignored);
+    if (m_bodyBytes - m_windowStartBytes < kLowSpeedBytes)
+      TimeOut();
+    else
+      ArmLowSpeedWindow();
   });
+}
+
+void CHttpDownloadClient::TimeOut() {
+  // Closing the socket aborts the pending operation; its handler reports the time-out.
+  m_timedOut = true;
+  ErrorCode ignored;
+  m_stream.lowest_layer().close(ignored);
+}
+
+void CHttpDownloadClient::FailOnHeadError(const ErrorCode& error) {
+  if (!error) return;
+  if (error == asio::error::not_found)
+    FailProtocol(
+        (boost::format("Invalid network response! (the status line and headers exceed %1% bytes)") % kMaximumHeadSize)
+            .str());
+  FailNetwork(ReportedError(error).message());
 }
 
 void CHttpDownloadClient::DisarmTimer() {
@@ -251,9 +279,19 @@ bool CHttpDownloadClient::IsEndOfStream(const ErrorCode& error) const {
          m_bodyBytes >= *m_announcedLength;
 }
 
+void CHttpDownloadClient::CheckBodyLimits(std::uint64_t arriving) {
+  const std::uint64_t total = m_bodyBytes + arriving;
+  if (m_announcedLength && total > *m_announcedLength)
+    FailProtocol(
+        (boost::format("The response body is longer than the %1% bytes announced") % *m_announcedLength).str());
+  if (m_options.maximumSize && total > *m_options.maximumSize)
+    FailProtocol((boost::format("The download is larger than the %1% bytes allowed") % *m_options.maximumSize).str());
+}
+
 bool CHttpDownloadClient::WriteResponseToFile() {
   const std::size_t size = m_response.size();
   if (size == 0) return true;
+  CheckBodyLimits(size);
   if (!m_file) return false;
   for (const auto& buffer : m_response.data())
     m_file->write(static_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));

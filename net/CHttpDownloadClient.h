@@ -2,8 +2,14 @@
 // One HTTP/1.0 GET of one address into one local file, in the Boost.Asio style: the
 // whole exchange runs as completion handlers inside the caller's io_context::run().
 // Failures leave run() by throwing: network-level failures as a plain std::string with
-// the system's message, protocol failures as std::runtime_error. A failed download
-// never leaves its output file behind.
+// the system's message, protocol failures as std::runtime_error. A download that did
+// not complete never leaves its output file behind: not after a failure, and not when
+// the client is destroyed before the end (a stopped io_context, a cancelled download).
+//
+// Hostile servers are bounded: the status line and headers may take kMaximumHeadSize
+// bytes in all, a body must keep to its Content-Length and to the caller's maximum
+// size, and a body that moves fewer than kLowSpeedBytes in one idle time-out window
+// fails as timed out.
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -24,14 +30,23 @@ namespace net {
 struct HttpDownloadOptions {
   // https: TLS with certificate and host-name verification; the request stays HTTP/1.0.
   bool secure = false;
-  // Longest wait for a connect, a handshake or any read or write.
+  // Longest wait for a handshake, the request, the status line or the headers; and the
+  // window in which a body must move at least kLowSpeedBytes.
   std::chrono::steady_clock::duration idleTimeout = std::chrono::seconds(60);
   // Certificates trusted besides the system's store (PEM file; empty: none).
   std::filesystem::path extraTrustedCertificates;
+  // Longest wait for one address of the host to accept the connection.
+  std::chrono::steady_clock::duration connectTimeout = std::chrono::seconds(10);
+  // Largest body accepted, in bytes; nothing: no limit. A larger Content-Length fails
+  // before any byte is written, a body growing past it fails as soon as it does.
+  std::optional<std::uint64_t> maximumSize;
 };
 
 class CHttpDownloadClient {
  public:
+  static constexpr std::size_t kMaximumHeadSize = 64 * 1024;
+  static constexpr std::uint64_t kLowSpeedBytes = 1024;
+
   CHttpDownloadClient(boost::asio::io_context& io, const std::string& host, const std::string& service,
                       const std::string& path, const std::filesystem::path& localFile,
                       const HttpDownloadOptions& options = {});
@@ -57,10 +72,10 @@ class CHttpDownloadClient {
   void HandleHandshake(const ErrorCode& error);
   void SendRequest();
   void HandleWriteRequest(const ErrorCode& error);
-  void HandleReadStatusLine(const ErrorCode& error);
-  void HandleReadHeaders(const ErrorCode& error);
+  void HandleReadStatusLine(const ErrorCode& error, std::size_t lineLength);
+  void HandleReadHeaders(const ErrorCode& error, std::size_t headLength);
   void ReadContent();
-  void HandleReadContent(const ErrorCode& error);
+  void HandleReadContent(const ErrorCode& error, std::size_t);
   void Finish();
 
   template <class Handler>
@@ -68,10 +83,14 @@ class CHttpDownloadClient {
   template <class Handler>
   void ReadSome(Handler handler);
 
-  void ArmTimer();
+  void ArmTimer(std::chrono::steady_clock::duration timeout);
+  void ArmLowSpeedWindow();
   void DisarmTimer();
+  void TimeOut();
+  void FailOnHeadError(const ErrorCode& error);
   ErrorCode ReportedError(const ErrorCode& error) const;
   bool IsEndOfStream(const ErrorCode& error) const;
+  void CheckBodyLimits(std::uint64_t arriving);
   bool WriteResponseToFile();
   void DeleteFile();
   [[noreturn]] void FailNetwork(const std::string& text);
@@ -83,6 +102,7 @@ class CHttpDownloadClient {
   std::unique_ptr<std::ofstream> m_file;
   std::filesystem::path m_localFile;
   bool m_fileCreated = true;
+  bool m_completed = false;
   std::function<void()> m_onError;
   std::function<void()> m_onComplete;
   std::function<void(std::uint64_t)> m_onProgress;
@@ -99,8 +119,9 @@ class CHttpDownloadClient {
   bool m_timedOut = false;
   Tcp::resolver::results_type m_endpoints;
   boost::asio::streambuf m_request;
-  boost::asio::streambuf m_response;
+  boost::asio::streambuf m_response{kMaximumHeadSize};
   std::uint64_t m_bodyBytes = 0;
+  std::uint64_t m_windowStartBytes = 0;
   std::optional<std::uint64_t> m_announcedLength;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 
@@ -41,7 +42,29 @@ std::string buildGetRequest(const std::string& host, std::string_view path) {
          "Connection: close\r\n\r\n";
 }
 
-std::optional<std::uint64_t> findContentLength(std::string_view headerBlock) {
+std::optional<unsigned> parseStatusCode(std::string_view statusLine) {
+  const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+  for (const char ch : statusLine) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t') || c == 0x7F) return std::nullopt;
+  }
+  const auto versionEnd = std::find_if(statusLine.begin(), statusLine.end(), isBlank);
+  if (std::string_view(statusLine.data(), static_cast<std::size_t>(versionEnd - statusLine.begin())).substr(0, 5) !=
+      "HTTP/")
+    return std::nullopt;
+  const auto codeBegin = std::find_if_not(versionEnd, statusLine.end(), isBlank);
+  if (codeBegin == versionEnd) return std::nullopt;
+  unsigned code = 0;
+  const char* const last = statusLine.data() + statusLine.size();
+  const char* const first = statusLine.data() + (codeBegin - statusLine.begin());
+  const auto [codeEnd, error] = std::from_chars(first, last, code);
+  if (error != std::errc() || codeEnd == first) return std::nullopt;
+  if (codeEnd != last && !isBlank(*codeEnd)) return std::nullopt;
+  return code;
+}
+
+AnnouncedLength announcedContentLength(std::string_view headerBlock) {
+  AnnouncedLength announced;
   while (!headerBlock.empty()) {
     const auto lineEnd = headerBlock.find('\n');
     const std::string_view line = headerBlock.substr(0, lineEnd);
@@ -53,10 +76,20 @@ std::optional<std::uint64_t> findContentLength(std::string_view headerBlock) {
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::uint64_t length = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-    if (value.empty() || error != std::errc() || end != value.data() + value.size()) return std::nullopt;
-    return length;
+    if (value.empty() || error != std::errc() || end != value.data() + value.size() ||
+        (announced.length && *announced.length != length)) {
+      announced.valid = false;
+      announced.length.reset();
+      return announced;
+    }
+    announced.length = length;
   }
-  return std::nullopt;
+  return announced;
+}
+
+std::optional<std::uint64_t> findContentLength(std::string_view headerBlock) {
+  const AnnouncedLength announced = announcedContentLength(headerBlock);
+  return announced.valid ? announced.length : std::nullopt;
 }
 
 }  // namespace net

@@ -3,9 +3,12 @@
 #include "net/UrlParts.h"
 #include "platform/ProgramPaths.h"
 
+#include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/thread/thread.hpp>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -20,14 +23,69 @@ using net::UrlParts;
 
 namespace {
 
-std::atomic<int> runningWorkers{0};
+// The download workers of the process. Never destroyed: an abandoned worker may still
+// end during the static teardown.
+struct Workers {
+  std::mutex mutex;
+  std::condition_variable ended;
+  int running = 0;
+};
+
+Workers& workers() {
+  static Workers* const all = new Workers;
+  return *all;
+}
+
+void workerStarted() {
+  std::lock_guard<std::mutex> lock(workers().mutex);
+  ++workers().running;
+}
+
+void workerEnded() {
+  std::lock_guard<std::mutex> lock(workers().mutex);
+  --workers().running;
+  workers().ended.notify_all();
+}
+
+// The partial files of the attempts running in the process. A cancelled attempt removes
+// its partial file when it ends, which may be after a newer request for the same RFC has
+// started: so each attempt writes a name that no other running attempt holds.
+class PartialFileClaims {
+ public:
+  fs::path claim(const fs::path& target) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    fs::path partial = withSuffix(target, ".part");
+    for (int n = 1; m_held.count(partial) != 0; ++n) partial = withSuffix(target, "." + std::to_string(n) + ".part");
+    m_held.insert(partial);
+    return partial;
+  }
+
+  void release(const fs::path& partial) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.erase(partial);
+  }
+
+ private:
+  static fs::path withSuffix(fs::path path, const std::string& suffix) {
+    path += suffix;
+    return path;
+  }
+
+  std::mutex m_mutex;
+  std::set<fs::path> m_held;
+};
+
+PartialFileClaims& partialFileClaims() {
+  static PartialFileClaims* const claims = new PartialFileClaims;
+  return *claims;
+}
 
 std::string fileNameOf(unsigned int number) { return "rfc" + std::to_string(number) + ".txt"; }
 
-// The folder an entry names: the entry without one trailing '/'.
+// The folder an entry names: the entry without one trailing '/', except the root itself.
 fs::path folderOfEntry(const std::string& entry) {
   std::string folder = entry;
-  if (!folder.empty() && folder.back() == '/') folder.pop_back();
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return fs::path(folder);
 }
 
@@ -47,18 +105,14 @@ bool fileExists(const fs::path& path) {
   return fs::exists(path, error);
 }
 
-fs::path partialPathOf(const fs::path& target) {
-  fs::path partial = target;
-  partial += ".part";
-  return partial;
-}
-
 }  // namespace
 
 // Everything a worker may touch after its fetcher is gone; guarded by `mutex`.
 struct CRFCDownload::Shared {
   std::mutex mutex;
   boost::signals2::signal<void(const std::string&)> done;
+  StatusSlot status;
+  bool statusShown = false;
   unsigned int rfcNumber = 0;
   HttpDownloadOptions options;
   fs::path targetPath;
@@ -67,10 +121,42 @@ struct CRFCDownload::Shared {
   boost::asio::io_context* runningAttempt = nullptr;
   bool cancelled = false;
 
-  // Both run with the mutex held and only while not cancelled.
-  void notify(const std::string& path) { done(path); }
+  // These run with the mutex held and only while not cancelled.
+  void notify(const std::string& path) {
+    if (statusShown) status("");
+    statusShown = false;
+    done(path);
+  }
+  void showStatus(const std::string& text) {
+    if (!status) return;
+    statusShown = true;
+    status(text);
+  }
   void downloadNext(const std::shared_ptr<Shared>& self);
+
+  // With the mutex held: no slot runs from now on, and the running attempt stops.
+  void cancel() {
+    cancelled = true;
+    done.disconnect_all_slots();
+    status = nullptr;
+    if (runningAttempt != nullptr) runningAttempt->stop();
+  }
 };
+
+namespace {
+
+// The requests alive in the process, for the cancellation at exit. Never destroyed.
+struct Requests {
+  std::mutex mutex;
+  std::vector<std::weak_ptr<CRFCDownload::Shared>> alive;
+};
+
+Requests& requests() {
+  static Requests* const all = new Requests;
+  return *all;
+}
+
+}  // namespace
 
 namespace {
 
@@ -84,24 +170,26 @@ AttemptOutcome runAttempt(CRFCDownload::Shared& shared, const UrlParts& url, con
 void downloadThread(std::shared_ptr<CRFCDownload::Shared> shared, std::string url, fs::path target,
                     HttpDownloadOptions options) {
   AttemptOutcome outcome;
-  const fs::path partialPath = partialPathOf(target);
+  const fs::path partialPath = partialFileClaims().claim(target);
   if (const auto parts = splitUrl(url)) outcome = runAttempt(*shared, *parts, partialPath, options);
 
   std::lock_guard<std::mutex> lock(shared->mutex);
-  // A cancelled request may leave its ".part" behind: a newer request for the same
-  // number may be writing that very path now.
-  if (shared->cancelled) return;
-  if (outcome.completed) {
+  bool renamed = false;
+  if (outcome.completed && !shared->cancelled) {
     std::error_code error;
     fs::rename(partialPath, target, error);
-    if (!error) {
-      shared->notify(target.string());
-      return;
-    }
+    renamed = !error;
   }
+  // The client removed the file of a failed or stopped attempt; a completed one that
+  // was cancelled or could not be renamed goes here. The name is released only then.
   std::error_code ignored;
-  fs::remove(partialPath, ignored);
-  shared->downloadNext(shared);
+  if (!renamed) fs::remove(partialPath, ignored);
+  partialFileClaims().release(partialPath);
+  if (shared->cancelled) return;
+  if (renamed)
+    shared->notify(target.string());
+  else
+    shared->downloadNext(shared);
 }
 
 AttemptOutcome runAttempt(CRFCDownload::Shared& shared, const UrlParts& url, const fs::path& partialPath,
@@ -121,6 +209,7 @@ AttemptOutcome runAttempt(CRFCDownload::Shared& shared, const UrlParts& url, con
     fs::remove(partialPath, ignored);
     client = std::make_unique<CHttpDownloadClient>(io, url.host, url.port, url.object, partialPath, options);
     shared.runningAttempt = &io;
+    shared.showStatus("Fetching " + fileNameOf(shared.rfcNumber) + " from " + url.host + "...");
   }
   client->SetCallbacks([] {}, [&outcome] { outcome.completed = true; });
   try {
@@ -145,10 +234,10 @@ void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
   remainingAddresses.pop_back();
   // The previous worker is the caller itself when an attempt failed; it ends right after.
   worker.detach();
-  ++runningWorkers;
-  worker = boost::thread([self, url, target = targetPath, options = options] {
-    downloadThread(self, url, target, options);
-    --runningWorkers;
+  workerStarted();
+  worker = boost::thread([self, url, target = targetPath, options = options]() mutable {
+    downloadThread(std::move(self), url, target, options);
+    workerEnded();
   });
 }
 
@@ -158,17 +247,42 @@ CRFCDownload::CRFCDownload(unsigned int rfcNumber, RfcLocations locations)
     : m_rfcNumber(rfcNumber), m_locations(std::move(locations)), m_shared(std::make_shared<Shared>()) {
   m_shared->rfcNumber = rfcNumber;
   m_shared->options = m_locations.download;
+  std::lock_guard<std::mutex> lock(requests().mutex);
+  auto& alive = requests().alive;
+  alive.erase(std::remove_if(alive.begin(), alive.end(), [](const auto& request) { return request.expired(); }),
+              alive.end());
+  alive.push_back(m_shared);
 }
 
 CRFCDownload::~CRFCDownload() {
   std::lock_guard<std::mutex> lock(m_shared->mutex);
-  m_shared->cancelled = true;
-  m_shared->done.disconnect_all_slots();
-  if (m_shared->runningAttempt != nullptr) m_shared->runningAttempt->stop();
+  m_shared->cancel();
   m_shared->worker.detach();
 }
 
-int CRFCDownload::RunningWorkers() { return runningWorkers.load(); }
+int CRFCDownload::RunningWorkers() {
+  std::lock_guard<std::mutex> lock(workers().mutex);
+  return workers().running;
+}
+
+bool CRFCDownload::CancelAllAndWait(std::chrono::milliseconds limit) {
+  {
+    std::lock_guard<std::mutex> lock(requests().mutex);
+    for (const auto& request : requests().alive) {
+      if (const auto shared = request.lock()) {
+        std::lock_guard<std::mutex> sharedLock(shared->mutex);
+        shared->cancel();
+      }
+    }
+  }
+  std::unique_lock<std::mutex> lock(workers().mutex);
+  return workers().ended.wait_for(lock, limit, [] { return workers().running == 0; });
+}
+
+void CRFCDownload::SetStatusSlot(StatusSlot status) {
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  m_shared->status = std::move(status);
+}
 
 bool CRFCDownload::Fetch(const Slot& slot) {
   {

@@ -13,15 +13,23 @@ namespace {
 
 using Iterator = std::wstring::const_iterator;
 
-const wchar_t kSectionPattern[] = LR"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?$)";
+// Boost's "$" (and "^") take any character whose low 16 bits are those of a line
+// separator (U+12028, U+22029 ...) for one; the view breaks lines only at real ones. So
+// "$" is spelled out: before a separator, except between the CR and LF of a "\r\n", or
+// at the end of the text. "^" is judged before the engine runs (mayStartNumberedLine),
+// and after a match the next line start is right after the real separator it stopped at.
+#define QV_LINE_END LR"((?:(?=[\r\f\x{85}\x{2028}\x{2029}])|(?<!\r)(?=\n)|\z))"
+
+const wchar_t kSectionPattern[] = LR"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?)" QV_LINE_END;  // "...+?$"
 // The page expressions are "^.+?" followed by a label part; only the label part is
 // searched for (see forEachLabel), at the places where its first character stands.
 struct LabelPattern {
   const wchar_t* expression;
   wchar_t firstCharacter;
 };
-const LabelPattern kPageLabel{LR"(\[(Page\s+\d+)\]$)", L'['};      // "^.+?\[(Page\s+\d+)\]$"
-const LabelPattern kFallbackPageLabel{LR"((PAGE\s+\d+)$)", L'P'};  // "^.+?(PAGE\s+\d+)$"
+const LabelPattern kPageLabel{LR"(\[(Page\s+\d+)\])" QV_LINE_END, L'['};      // "^.+?\[(Page\s+\d+)\]$"
+const LabelPattern kFallbackPageLabel{LR"((PAGE\s+\d+))" QV_LINE_END, L'P'};  // "^.+?(PAGE\s+\d+)$"
+#undef QV_LINE_END
 
 // "\r\n" pairs whose '\r' lies in [begin, end); the text goes on after end (at least
 // with the string's terminator), so the '\n' of the last one can be looked at. Written
@@ -78,8 +86,7 @@ bool mayStartNumberedLine(const std::wstring& text, std::size_t at) {
   if (!((c >= L'0' && c <= L'9') || c > 0x7F)) return false;
   if (at == 0) return true;
   const auto before = static_cast<std::uint32_t>(text[at - 1]);
-  const auto low = before & 0xFFFF;
-  return before < 0x20 || low == 0x85 || low == 0x2028 || low == 0x2029;
+  return before < 0x20 || before == 0x85 || before == 0x2028 || before == 0x2029;
 }
 
 // Whether a line [begin, end) may hold a line start besides its first position: any
@@ -95,17 +102,26 @@ bool mayBreakInside(const wchar_t* begin, const wchar_t* end) {
 // Calls record(match, positions) for every match of an expression that begins with
 // "^\d", searching on from the end of the previous one with the character before the
 // start visible to "^". Lines are found with the library's fast search for '\n'; only
-// a line with unusual characters is tried at every position.
+// a line with unusual characters is tried at every position. A match may end inside
+// such a line (at a lone CR or a form feed): the search goes on in the same line
+// without scanning it again, so the work stays linear in the text.
 template <class Record>
 void forEachNumberedLine(const std::wstring& text, const boost::wregex& expression, Record record) {
   ViewPositions positions(text);
   boost::match_results<Iterator> match;
   const wchar_t* const data = text.data();
   std::size_t at = 0;
+  bool scanned = false;
+  std::size_t lineEnd = 0;
+  bool everyPosition = false;
   while (at < text.size()) {
-    const wchar_t* newline = std::wmemchr(data + at, L'\n', text.size() - at);
-    const std::size_t lineEnd = newline != nullptr ? static_cast<std::size_t>(newline - data) : text.size();
-    const bool everyPosition = mayBreakInside(data + at, data + lineEnd);
+    // The rest of a line keeps what was found for the whole of it.
+    if (!scanned || at > lineEnd) {
+      scanned = true;
+      const wchar_t* newline = std::wmemchr(data + at, L'\n', text.size() - at);
+      lineEnd = newline != nullptr ? static_cast<std::size_t>(newline - data) : text.size();
+      everyPosition = mayBreakInside(data + at, data + lineEnd);
+    }
     std::size_t next = lineEnd + 1;
     for (std::size_t candidate = at; candidate < lineEnd; candidate = everyPosition ? candidate + 1 : lineEnd) {
       if (!mayStartNumberedLine(text, candidate)) continue;

@@ -8,57 +8,51 @@ namespace {
 
 constexpr wchar_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+// The sequence a lead byte starts: its length, the payload of the lead, and the range
+// its second byte must lie in (which rules out overlong forms, surrogates and values
+// above U+10FFFF). Length 0 for a byte that starts no sequence.
+struct Lead {
+  int length = 0;
+  char32_t value = 0;
+  unsigned char secondLow = 0x80;
+  unsigned char secondHigh = 0xBF;
+};
 
-// Length and first-byte payload of the sequence a lead byte starts; 0 for a byte
-// that cannot start one.
-int sequenceLength(unsigned char lead, char32_t& value) {
-  if (lead < 0x80) {
-    value = lead;
-    return 1;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    value = lead & 0x1F;
-    return 2;
-  }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    value = lead & 0x0F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    value = lead & 0x07;
-    return 4;
-  }
-  return 0;
+Lead leadOf(unsigned char byte) {
+  if (byte < 0x80) return {1, byte};
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, static_cast<char32_t>(byte & 0x1F)};
+  if (byte == 0xE0) return {3, 0, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x0D, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3, static_cast<char32_t>(byte & 0x0F)};
+  if (byte == 0xF0) return {4, 0, 0x90, 0xBF};
+  if (byte == 0xF4) return {4, 0x04, 0x80, 0x8F};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4, static_cast<char32_t>(byte & 0x07)};
+  return {};
 }
 
-bool isWellFormed(char32_t value, int length) {
-  static const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  return value >= smallest[length] && value <= 0x10FFFF && !(value >= 0xD800 && value <= 0xDFFF);
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
 std::wstring decodeUtf8(std::string_view bytes) {
+  while (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
   std::wstring text;
   text.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
-    char32_t value = 0;
-    const int length = sequenceLength(static_cast<unsigned char>(bytes[i]), value);
+    const Lead lead = leadOf(static_cast<unsigned char>(bytes[i]));
+    char32_t value = lead.value;
     int taken = 1;
-    while (length > 1 && taken < length && i + taken < bytes.size() &&
-           isContinuation(static_cast<unsigned char>(bytes[i + taken]))) {
-      value = (value << 6) | (static_cast<unsigned char>(bytes[i + taken]) & 0x3F);
-      ++taken;
+    for (; taken < lead.length && i + taken < bytes.size(); ++taken) {
+      const auto byte = static_cast<unsigned char>(bytes[i + taken]);
+      const unsigned char low = taken == 1 ? lead.secondLow : 0x80;
+      const unsigned char high = taken == 1 ? lead.secondHigh : 0xBF;
+      if (byte < low || byte > high) break;
+      value = (value << 6) | (byte & 0x3F);
     }
-    if (length == 0 || taken != length || !isWellFormed(value, length)) {
-      text += kReplacement;
-      i += length == 0 ? 1 : taken;  // resynchronise at the first byte that broke the sequence
-      continue;
-    }
-    text += static_cast<wchar_t>(value);
-    i += length;
+    // A broken sequence resumes at the first byte that did not fit.
+    text += taken == lead.length ? static_cast<wchar_t>(value) : kReplacement;
+    i += static_cast<std::size_t>(taken);
   }
   return text;
 }

@@ -1,7 +1,10 @@
 #pragma once
-// The one decoder of RFC text: UTF-8 bytes to code points. It never throws; every byte
-// that does not start a well-formed sequence becomes U+FFFD, and a zero byte is kept
-// as a character like any other.
+// The one decoder of RFC text: UTF-8 bytes to code points. It never throws; each
+// maximal ill-formed subpart (a byte that starts no sequence, or the longest start of a
+// sequence that is then broken or cut short) becomes one U+FFFD, as Unicode recommends,
+// and a zero byte is kept as a character like any other. A leading byte-order mark is
+// dropped (with any repeats of it): the view drops one at the start of its text, and
+// indexes and view must count the same characters.
 
 #include <string>
 #include <string_view>

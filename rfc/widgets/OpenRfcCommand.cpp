@@ -6,12 +6,27 @@
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/CInputRFCNumDlg.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QStatusBar>
+
+#include <mutex>
 
 namespace rfc {
 
+namespace {
+
+// Runs from the application object's destructor: after the windows, before the
+// process's static teardown (which a running download worker would race).
+void cancelDownloadsAtExit() { CRFCDownload::CancelAllAndWait(OpenRfcCommand::kExitWait); }
+
+}  // namespace
+
 OpenRfcCommand::OpenRfcCommand(TemplateLookup readerTemplate, NumberPrompt prompt, FetcherFactory makeFetcher)
-    : m_readerTemplate(std::move(readerTemplate)), m_prompt(std::move(prompt)), m_makeFetcher(std::move(makeFetcher)) {}
+    : m_readerTemplate(std::move(readerTemplate)), m_prompt(std::move(prompt)), m_makeFetcher(std::move(makeFetcher)) {
+  static std::once_flag registered;
+  std::call_once(registered, [] { qAddPostRoutine(cancelDownloadsAtExit); });
+}
 
 OpenRfcCommand::~OpenRfcCommand() {
   // Destroying the fetcher first guarantees that its slot never runs again.
@@ -32,8 +47,15 @@ void OpenRfcCommand::OnOpenRfc(QWidget* dialogParent) {
   const std::optional<unsigned> number = m_prompt(dialogParent);
   if (!number) return;
   m_pRfcDownload.reset();
+  showStatus(m_request, QString());  // the replaced request's status goes with it
   const quint64 request = ++m_request;
+  m_statusWindow = dialogParent != nullptr ? qobject_cast<QMainWindow*>(dialogParent->window()) : nullptr;
   m_pRfcDownload = m_makeFetcher(*number);
+  m_pRfcDownload->SetStatusSlot([receiver = this, request](const std::string& status) {
+    QMetaObject::invokeMethod(
+        receiver, [receiver, request, text = QString::fromStdString(status)] { receiver->showStatus(request, text); },
+        Qt::QueuedConnection);
+  });
   // May run on a download worker: it only posts the outcome and never waits.
   m_pRfcDownload->Fetch([receiver = this, request](const std::string& path) {
     framework::postPrivateMessage(receiver, res::WM_OPEN_RFC_FILE, QString::fromStdString(path),
@@ -47,6 +69,17 @@ bool OpenRfcCommand::event(QEvent* event) {
   // The outcome of a replaced request is not reported.
   if (static_cast<quint64>(message->lParam()) == m_request) OnOpenRfcFile(message->wParam().toString());
   return true;
+}
+
+void OpenRfcCommand::showStatus(quint64 request, const QString& status) {
+  if (request != m_request || m_statusWindow == nullptr) return;
+  QStatusBar* bar = m_statusWindow->statusBar();
+  // Clearing leaves alone a message that has replaced ours meanwhile.
+  if (!status.isEmpty())
+    bar->showMessage(status);
+  else if (!m_shownStatus.isEmpty() && bar->currentMessage() == m_shownStatus)
+    bar->clearMessage();
+  m_shownStatus = status;
 }
 
 void OpenRfcCommand::OnOpenRfcFile(const QString& path) {

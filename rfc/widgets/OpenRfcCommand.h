@@ -8,12 +8,19 @@
 // The main frame owns one command, routes res::ID_OPEN_RFC to it and destroys it before
 // anything else of the frame: that cancels the request in flight, so no outcome reaches
 // a destroyed frame. The command is the only receiver of WM_OPEN_RFC_FILE.
+//
+// While a download runs, the status bar of the window that asked says what is fetched
+// from where. When the application ends, downloads still running are cancelled and
+// waited for (kExitWait at most) before the libraries they use are torn down.
 
 #include "rfc/CRFCDownload.h"
 
+#include <QMainWindow>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +42,8 @@ class OpenRfcCommand : public QObject {
   using FetcherFactory = std::function<std::unique_ptr<CRFCDownload>(unsigned number)>;
   using TemplateLookup = std::function<framework::DocumentTemplate*()>;
 
+  static constexpr std::chrono::milliseconds kExitWait{2000};
+
   explicit OpenRfcCommand(TemplateLookup readerTemplate, NumberPrompt prompt = askRfcNumber,
                           FetcherFactory makeFetcher = configuredFetcher);
   ~OpenRfcCommand() override;
@@ -54,11 +63,15 @@ class OpenRfcCommand : public QObject {
   bool event(QEvent* event) override;
 
  private:
+  void showStatus(quint64 request, const QString& status);
+
   TemplateLookup m_readerTemplate;
   NumberPrompt m_prompt;
   FetcherFactory m_makeFetcher;
   quint64 m_request = 0;  // serial of the newest request
   std::unique_ptr<CRFCDownload> m_pRfcDownload;
+  QPointer<QMainWindow> m_statusWindow;  // shows the status of the newest request
+  QString m_shownStatus;
 };
 
 }  // namespace rfc

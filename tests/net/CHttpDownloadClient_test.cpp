@@ -97,7 +97,10 @@ TEST(HttpDownloadClient, AcceptedRepliesKeepTheBodyExactly) {
       {"no header lines at all", "HTTP/1.0 200 OK\r\n\r\nplain\r\nbody", "plain\r\nbody"},
       {"no length announced", std::string("HTTP/1.0 200 OK\r\nServer: x\r\n\r\nA\nB\r\n\x00\xff", 37),
        std::string("A\nB\r\n\x00\xff", 7)},
-      {"longer than announced", "HTTP/1.0 200 OK\r\ncontent-LENGTH: 3\r\n\r\n12345", "12345"},
+      {"repeated equal lengths", "HTTP/1.0 200 OK\r\ncontent-LENGTH: 3\r\nContent-Length:  3\r\n\r\n123", "123"},
+      // The head ends at the first CRLF CRLF; a LF CR LF before it is inside the head.
+      {"LF CR LF inside the head", "HTTP/1.0 200 OK\r\nA: b\n\r\nX: y\r\n\r\nbody", "body"},
+      {"a tab in the reason", "HTTP/1.0 200\tOK\r\n\r\nbody", "body"},
   };
   for (const Case& c : cases) {
     rfctest::ScriptedServer server(c.reply);
@@ -130,9 +133,29 @@ TEST(HttpDownloadClient, RefusedRepliesThrowTheirTextsAndLeaveNoFile) {
       {"closed at once", "", false, false, ""},
       {"silent after accept", "", true, false, "Connection timed out"},
       {"silent inside the body", "HTTP/1.0 200 OK\r\n\r\npartial", true, false, "Connection timed out"},
+      {"zero byte in the status line", std::string("HTTP/1.0\0 200 OK\r\n\r\nabc", 23), false, true,
+       "Invalid network response!"},
+      {"control byte in the reason", "HTTP/1.0 200 O\x01K\r\n\r\nabc", false, true, "Invalid network response!"},
+      {"longer than announced", "HTTP/1.0 200 OK\r\ncontent-LENGTH: 3\r\n\r\n12345", false, true,
+       "The response body is longer than the 3 bytes announced"},
+      {"longer than announced, in a later read", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\n", false, true,
+       "The response body is longer than the 3 bytes announced"},
+      {"length with words", "HTTP/1.0 200 OK\r\nContent-Length: 1000 OK\r\n\r\nabc", false, true,
+       "Invalid network response! (an invalid or conflicting Content-Length)"},
+      {"signed lengths hide a later valid one",
+       "HTTP/1.0 200 OK\r\nContent-Length: +1000\r\nContent-Length: 1000\r\n\r\nabc", false, true,
+       "Invalid network response! (an invalid or conflicting Content-Length)"},
+      {"negative length", "HTTP/1.0 200 OK\r\nContent-Length: -1\r\n\r\nabc", false, true,
+       "Invalid network response! (an invalid or conflicting Content-Length)"},
+      {"conflicting lengths", "HTTP/1.0 200 OK\r\nContent-Length: 3\r\nContent-Length: 5\r\n\r\nabc", false, true,
+       "Invalid network response! (an invalid or conflicting Content-Length)"},
+      {"length after a LF CR LF is still read", "HTTP/1.0 200 OK\r\nA: b\n\r\nContent-Length: 10\r\n\r\nabc", false,
+       false, "The connection closed after 3 of 10 announced bytes"},
   };
   for (const Case& c : cases) {
-    rfctest::ScriptedServer server(c.reply, c.silent);
+    // The body of the "later read" case arrives after the head, a byte at a time.
+    const bool later = std::string(c.name).find("later read") != std::string::npos;
+    rfctest::ScriptedServer server(c.reply, c.silent, later ? "12345" : "", 5ms);
     const fs::path target = qvtest::freshFolder() / "out.txt";
     HttpDownloadOptions options;
     options.idleTimeout = 200ms;
@@ -223,4 +246,178 @@ TEST(HttpDownloadClient, HttpsIsVerifiedAgainstTrustedCertificatesAndHostName) {
   const Outcome mismatch = download(wrongName.port(), "/rfc1.txt", folder / "misnamed.txt", options);
   EXPECT_TRUE(mismatch.threwString);
   EXPECT_FALSE(fs::exists(folder / "misnamed.txt"));
+}
+
+TEST(HttpDownloadClient, StatusLineAndHeadersTakeAtMostTheHeadLimitInAll) {
+  constexpr std::size_t limit = CHttpDownloadClient::kMaximumHeadSize;
+  const std::string status = "HTTP/1.0 200 OK\r\n";
+  // A head of `size` bytes in all: the status line, one long header, the blank line.
+  const auto headOf = [&](std::size_t size) {
+    return status + "X: " + std::string(size - status.size() - 3 - 4, 'a') + "\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"head exactly at the limit", headOf(limit) + "body", true},
+      {"head one byte over the limit", headOf(limit + 1) + "body", false},
+      {"endless header line", status + "X: " + std::string(4 * 1024 * 1024, 'a') + "\r\n\r\nbody", false},
+      {"endless status line", "HTTP/1.0 200 " + std::string(4 * 1024 * 1024, 'a') + "\r\n\r\nbody", false},
+      {"status line and headers each under the limit",
+       "HTTP/1.0 200 " + std::string(limit / 2, 'a') + "\r\nX: " + std::string(limit / 2, 'b') + "\r\n\r\nbody", false},
+  };
+  for (const Case& c : cases) {
+    rfctest::ScriptedServer server(c.reply);
+    const fs::path target = qvtest::freshFolder() / "out.txt";
+    const Outcome outcome = download(server.port(), "/x", target);
+    if (c.accepted) {
+      EXPECT_EQ(outcome.completeCalls, 1) << c.name << ": " << outcome.thrownText;
+      EXPECT_EQ(rfctest::readFile(target), "body") << c.name;
+    } else {
+      EXPECT_TRUE(outcome.threwRuntimeError) << c.name << ": " << outcome.thrownText;
+      EXPECT_EQ(outcome.thrownText, "Invalid network response! (the status line and headers exceed 65536 bytes)")
+          << c.name;
+      EXPECT_EQ(outcome.errorCalls, 1) << c.name;
+      EXPECT_TRUE(outcome.progress.empty()) << c.name;
+      EXPECT_FALSE(fs::exists(target)) << c.name;
+    }
+  }
+}
+
+TEST(HttpDownloadClient, ABodyThatDripsFailsWithinOneIdleWindow) {
+  // Each byte would re-arm a per-read timer; the window asks for 1 KB per time-out.
+  HttpDownloadOptions options;
+  options.idleTimeout = 300ms;
+  rfctest::ScriptedServer dripping("HTTP/1.0 200 OK\r\n\r\n", false, std::string(60, 'x'), 50ms);
+  const fs::path target = qvtest::freshFolder() / "out.txt";
+  const Outcome outcome = download(dripping.port(), "/x", target, options);
+  EXPECT_TRUE(outcome.threwString);
+  EXPECT_EQ(outcome.thrownText, "Connection timed out");
+  EXPECT_EQ(outcome.errorCalls, 1);
+  EXPECT_EQ(outcome.completeCalls, 0);
+  ASSERT_FALSE(outcome.progress.empty());
+  EXPECT_LT(outcome.progress.back(), 60u);
+  EXPECT_FALSE(fs::exists(target));
+
+  // A small body that ends inside its first window is complete, however slowly it came.
+  rfctest::ScriptedServer small("HTTP/1.0 200 OK\r\n\r\n", false, "abc", 20ms);
+  const Outcome finished = download(small.port(), "/x", target, options);
+  EXPECT_EQ(finished.completeCalls, 1) << finished.thrownText;
+  EXPECT_EQ(rfctest::readFile(target), "abc");
+}
+
+TEST(HttpDownloadClient, AStoppedDownloadLeavesNoFile) {
+  rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\npartial", true);
+  const fs::path target = qvtest::freshFolder() / "out.txt";
+  {
+    boost::asio::io_context io;
+    CHttpDownloadClient client(io, "127.0.0.1", std::to_string(silent.port()), "/x", target);
+    std::uint64_t received = 0;
+    client.SetProgressCallback([&](std::uint64_t total) {
+      received = total;
+      io.stop();  // the caller cancels once the body has started
+    });
+    io.run();
+    EXPECT_EQ(received, 7u);
+    EXPECT_TRUE(fs::exists(target));
+  }
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(HttpDownloadClient, MaximumSizeRefusesLargerBodiesBeforeWritingThem) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    bool silent;  // the server then waits: only the announced length can end it at once
+    bool accepted;
+    std::string text;
+  };
+  const std::string ok = "HTTP/1.0 200 OK\r\n";
+  const Case cases[] = {
+      {"announced larger", ok + "Content-Length: 101\r\n\r\nabc", true, false,
+       "The download of 101 bytes is larger than the 100 bytes allowed"},
+      {"grows past the limit", ok + "\r\n" + std::string(150, 'x'), false, false,
+       "The download is larger than the 100 bytes allowed"},
+      {"exactly the limit, announced", ok + "Content-Length: 100\r\n\r\n" + std::string(100, 'x'), false, true, ""},
+      {"exactly the limit, not announced", ok + "\r\n" + std::string(100, 'x'), false, true, ""},
+  };
+  for (const Case& c : cases) {
+    rfctest::ScriptedServer server(c.reply, c.silent);
+    const fs::path target = qvtest::freshFolder() / "out.txt";
+    HttpDownloadOptions options;
+    options.maximumSize = 100;
+    options.idleTimeout = 30s;
+    const Outcome outcome = download(server.port(), "/x", target, options);
+    if (c.accepted) {
+      EXPECT_EQ(outcome.completeCalls, 1) << c.name << ": " << outcome.thrownText;
+      EXPECT_EQ(fs::file_size(target), 100u) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(outcome.threwRuntimeError) << c.name << ": " << outcome.thrownText;
+    EXPECT_EQ(outcome.thrownText, c.text) << c.name;
+    EXPECT_EQ(outcome.errorCalls, 1) << c.name;
+    EXPECT_TRUE(outcome.progress.empty()) << c.name;  // nothing was written
+    EXPECT_FALSE(fs::exists(target)) << c.name;
+  }
+}
+
+TEST(HttpDownloadClient, ConnectingHasItsOwnTimeOut) {
+  rfctest::UnansweringListener gone;
+  HttpDownloadOptions options;
+  options.connectTimeout = 200ms;
+  options.idleTimeout = 60s;  // would hold the connect for a minute if it applied
+  const fs::path target = qvtest::freshFolder() / "out.txt";
+  const auto started = std::chrono::steady_clock::now();
+  const Outcome outcome = download(gone.port(), "/x", target, options);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);  // which timer ended it, not a speed check
+  EXPECT_TRUE(outcome.threwString);
+  EXPECT_EQ(outcome.thrownText, "Connection timed out");
+  EXPECT_EQ(outcome.errorCalls, 1);
+  EXPECT_FALSE(fs::exists(target));
+}
+
+TEST(HttpMessage, StatusLinesAndLengthsAreReadStrictly) {
+  const std::pair<std::string, std::optional<unsigned>> statusLines[] = {
+      {"HTTP/1.0 200 OK", 200},
+      {"HTTP/1.1 404 Not Found", 404},
+      {"HTTP/1.0 200", 200},
+      {"HTTP/1.0\t200\tOK", 200},
+      {"HTTP/1.0 200 caf\xC3\xA9", 200},
+      {std::string("HTTP/1.0\0 200 OK", 17), std::nullopt},
+      {"HTTP/1.0 200 O\x7FK", std::nullopt},
+      {"HTTP/1.0 200\r", std::nullopt},
+      {"HTTP/1.0 200OK", std::nullopt},
+      {"HTTP/1.0 +200 OK", std::nullopt},
+      {"HTTP/1.0 99999999999 OK", std::nullopt},
+      {"HTTP/1.0", std::nullopt},
+      {"ICY 200 OK", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [line, code] : statusLines) EXPECT_EQ(net::parseStatusCode(line), code) << line;
+
+  struct Lengths {
+    std::string block;
+    bool valid;
+    std::optional<std::uint64_t> length;
+  };
+  const Lengths blocks[] = {
+      {"", true, std::nullopt},
+      {"Server: x\r\n", true, std::nullopt},
+      {"Content-Length: 12\r\n", true, 12},
+      {"content-length:\t12 \r\nCONTENT-LENGTH: 12\r\n", true, 12},
+      {"A: b\n\r\nContent-Length: 7\r\n", true, 7},
+      {"Content-Length: 18446744073709551615\r\n", true, 18446744073709551615ull},
+      {"Content-Length: 18446744073709551616\r\n", false, std::nullopt},
+      {"Content-Length:\r\n", false, std::nullopt},
+      {"Content-Length: 0x10\r\n", false, std::nullopt},
+      {"Content-Length: 5, 5\r\n", false, std::nullopt},
+      {"Content-Length: 5\r\nContent-Length: 6\r\n", false, std::nullopt},
+  };
+  for (const Lengths& b : blocks) {
+    const net::AnnouncedLength announced = net::announcedContentLength(b.block);
+    EXPECT_EQ(announced.valid, b.valid) << b.block;
+    EXPECT_EQ(announced.length, b.length) << b.block;
+  }
 }

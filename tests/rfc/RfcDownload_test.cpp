@@ -216,3 +216,129 @@ TEST(RfcDownload, DestroyingTheFetcherCancelsItsDownloadAndSilencesIt) {
   EXPECT_EQ(silent.requests().size(), 1u);  // the second mirror was never tried
   EXPECT_FALSE(fs::exists(folder / "rfc2616.txt"));
 }
+
+namespace {
+
+// Status texts and outcomes in the order they came, from whichever thread.
+class EventLog {
+ public:
+  void attach(CRFCDownload& fetcher) {
+    fetcher.SetStatusSlot([this](const std::string& status) { add("status: " + status); });
+  }
+  CRFCDownload::Slot slot() {
+    return [this](const std::string& path) { add("done: " + path); };
+  }
+  std::vector<std::string> waitForDone() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_changed.wait_for(lock, 120s, [this] { return !m_events.empty() && m_events.back().rfind("done:", 0) == 0; });
+    return m_events;
+  }
+
+ private:
+  void add(const std::string& event) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.push_back(event);
+    m_changed.notify_all();
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<std::string> m_events;
+};
+
+}  // namespace
+
+TEST(RfcDownload, StatusNamesEachAttemptAndClearsBeforeTheOutcome) {
+  rfctest::PythonHttpServer server(rfcFolder());
+  rfctest::ScriptedServer notFound("HTTP/1.0 404 Not Found\r\n\r\n");
+  const fs::path folder = qvtest::freshFolder();
+  EventLog log;
+  CRFCDownload fetcher(20, locations({slashed(folder)}, {server.address(), notFound.address()}));
+  log.attach(fetcher);
+  EXPECT_TRUE(fetcher.Fetch(log.slot()));
+  EXPECT_EQ(log.waitForDone(), (std::vector<std::string>{"status: Fetching rfc20.txt from 127.0.0.1...",
+                                                         "status: Fetching rfc20.txt from 127.0.0.1...",
+                                                         "status: ", "done: " + (folder / "rfc20.txt").string()}));
+
+  // Found locally: no status at all.
+  EventLog local;
+  CRFCDownload again(20, locations({slashed(folder)}, {server.address()}));
+  local.attach(again);
+  EXPECT_TRUE(again.Fetch(local.slot()));
+  EXPECT_EQ(local.waitForDone(), std::vector<std::string>{"done: " + (folder / "rfc20.txt").string()});
+}
+
+TEST(RfcDownload, TheRootFolderIsAUsableEntry) {
+  // "/" names the root folder: the candidate is "/rfc<n>.txt" and the fall-back folder,
+  // which holds the file, is not consulted.
+  const fs::path appData = qvtest::freshFolder();
+  fs::create_directories(appData / "Brenwick Quirevault" / "RFC");
+  std::ofstream(appData / "Brenwick Quirevault" / "RFC" / "rfc9999.txt") << "fallback";
+  Outcomes outcomes;
+  CRFCDownload fetcher(9999, locations({"/"}, {}, appData));
+  EXPECT_FALSE(fetcher.Fetch(outcomes.slot()));
+  EXPECT_EQ(outcomes.all(), std::vector<std::string>{""});
+}
+
+TEST(RfcDownload, ACancelledDownloadLeavesNoPartialFileAndCannotDisturbTheNextOne) {
+  rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\nstart", true);
+  rfctest::PythonHttpServer server(rfcFolder());
+  const fs::path folder = qvtest::freshFolder();
+  Outcomes first;
+  Outcomes second;
+  {
+    RfcLocations where = locations({slashed(folder)}, {silent.address()});
+    where.download.idleTimeout = 60s;
+    auto hanging = std::make_unique<CRFCDownload>(2616, where);
+    EXPECT_TRUE(hanging->Fetch(first.slot()));
+    for (int i = 0; i < 2000 && silent.requests().empty(); ++i) std::this_thread::sleep_for(5ms);
+    ASSERT_EQ(silent.requests().size(), 1u);
+    // Replaced at once by a request for the same RFC, as a user would do.
+    hanging.reset();
+    CRFCDownload replacement(2616, locations({slashed(folder)}, {server.address()}));
+    EXPECT_TRUE(replacement.Fetch(second.slot()));
+    EXPECT_EQ(second.waitForFirst(), (folder / "rfc2616.txt").string());
+  }
+  waitUntilWorkersEnded();
+  EXPECT_TRUE(first.all().empty());
+  EXPECT_EQ(filesIn(folder), std::vector<std::string>{"rfc2616.txt"});
+  EXPECT_TRUE(rfctest::readFile(folder / "rfc2616.txt") == rfctest::readFile(rfcFolder() / "rfc2616.txt"));
+}
+
+TEST(RfcDownload, AtExitRunningDownloadsAreCancelledAndWaitedFor) {
+  rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\nstart", true);
+  const fs::path folder = qvtest::freshFolder();
+  Outcomes outcomes;
+  RfcLocations where = locations({slashed(folder)}, {silent.address()});
+  where.download.idleTimeout = 60s;
+  CRFCDownload fetcher(2616, where);  // still alive at "exit"
+  EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+  for (int i = 0; i < 2000 && silent.requests().empty(); ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(silent.requests().size(), 1u);
+  EXPECT_EQ(CRFCDownload::RunningWorkers(), 1);
+  EXPECT_TRUE(CRFCDownload::CancelAllAndWait(2000ms));
+  EXPECT_EQ(CRFCDownload::RunningWorkers(), 0);
+  EXPECT_TRUE(outcomes.all().empty());
+  EXPECT_TRUE(filesIn(folder).empty());
+  // Nothing left to wait for: answered at once.
+  EXPECT_TRUE(CRFCDownload::CancelAllAndWait(0ms));
+}
+
+TEST(RfcDownload, DownloadsAreCappedInSize) {
+  EXPECT_EQ(RfcLocations().download.maximumSize, std::optional<std::uint64_t>(64ull * 1024 * 1024));
+  // Larger than what the fetcher allows: announced or not, nothing is kept.
+  rfctest::ScriptedServer announced("HTTP/1.0 200 OK\r\nContent-Length: 67108865\r\n\r\nabc", true);
+  rfctest::ScriptedServer unannounced("HTTP/1.0 200 OK\r\n\r\n" + std::string(5000, 'x'));
+  const fs::path folder = qvtest::freshFolder();
+  RfcLocations where = locations({slashed(folder)}, {unannounced.address(), announced.address()});
+  where.download.idleTimeout = 60s;
+  where.download.maximumSize = 4096;
+  Outcomes outcomes;
+  CRFCDownload fetcher(1, where);
+  EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
+  EXPECT_EQ(outcomes.waitForFirst(), "");
+  waitUntilWorkersEnded();
+  EXPECT_EQ(announced.requests().size(), 1u);
+  EXPECT_EQ(unannounced.requests().size(), 1u);
+  EXPECT_TRUE(filesIn(folder).empty());
+}

@@ -216,9 +216,9 @@ TEST(TextDecoding, InvalidBytesBecomeReplacementCharacters) {
       {"a\xFF"
        "b",
        L"a\uFFFDb"},
-      {"\xC0\xAF", L"\uFFFD\uFFFD"},  // overlong
-      {"\xED\xA0\x80", L"\uFFFD"},    // surrogate
-      {"\xE2\x82", L"\uFFFD"},        // cut short at the end
+      {"\xC0\xAF", L"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", L"\uFFFD\uFFFD\uFFFD"},  // surrogate: ED cannot go on with A0
+      {"\xE2\x82", L"\uFFFD"},                  // cut short at the end
       {"\xE2\x82"
        "x",
        L"\uFFFDx"},
@@ -229,5 +229,85 @@ TEST(TextDecoding, InvalidBytesBecomeReplacementCharacters) {
     if (text.find(L'\uFFFD') == std::wstring::npos) {
       EXPECT_EQ(rfc::encodeUtf8(text), bytes);
     }
+  }
+}
+
+TEST(TextDecoding, EachMaximalIllFormedSubpartIsOneReplacementCharacter) {
+  const wchar_t r = 0xFFFD;
+  const std::pair<std::string, std::wstring> cases[] = {
+      // Unicode's own example: a, F1 80 80 (cut), E1 80 (cut), C2 (cut), b, 80, c, 80, BF, d.
+      {"\x61\xF1\x80\x80\xE1\x80\xC2\x62\x80\x63\x80\xBF\x64", {L'a', r, r, r, L'b', r, L'c', r, r, L'd'}},
+      {"\xE0\x80\x80", {r, r, r}},         // overlong: E0 needs A0..BF next
+      {"\xE0\xA0", {r}},                   // a valid start cut short is one subpart
+      {"\xF0\x8F\xBF\xBF", {r, r, r, r}},  // overlong four-byte form
+      {"\xF4\x90\x80\x80", {r, r, r, r}},  // above U+10FFFF
+      {"\xF4\x8F\xBF\xBF", std::wstring(1, static_cast<wchar_t>(0x10FFFF))},
+      {"\xED\x9F\xBF", L"\uD7FF"},
+      {"\xC1\xBF", {r, r}},
+      {"\xF5\x80", {r, r}},
+      {"\xE2\x82\xAC\xE2\x82", {L'\u20AC', r}},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(rfc::decodeUtf8(bytes), text) << ::testing::PrintToString(bytes);
+}
+
+TEST(TextDecoding, ALeadingByteOrderMarkIsDroppedSoIndexAndViewAgree) {
+  const std::string bom = "\xEF\xBB\xBF";
+  EXPECT_EQ(rfc::decodeUtf8(bom + "ab"), L"ab");
+  EXPECT_EQ(rfc::decodeUtf8(bom), L"");
+  EXPECT_EQ(rfc::decodeUtf8(bom + bom + "ab"), L"ab");
+  EXPECT_EQ(rfc::decodeUtf8("a" + bom + "b"), L"a\uFEFFb");  // inside the text it is a character
+
+  // A heading on the first line is found, at position 0, and the rest stay where the
+  // view (which has no mark either) shows them.
+  const std::wstring text = rfc::decodeUtf8(bom + "1.  Introduction\r\n\r\n2.  Terms\r\nend [Page 1]\r\n");
+  const rfc::SectionIndex sections = rfc::buildSectionIndex(text);
+  ASSERT_EQ(sections.headings.size(), 2u);
+  EXPECT_EQ(sections.headings.at(0), "1.  Introduction");
+  EXPECT_EQ(sections.ranges[0], std::make_pair(0, 16));
+  EXPECT_EQ(sections.ranges[1], std::make_pair(18, 27));
+  EXPECT_EQ(rfc::buildPageIndex(text), (rfc::PageIndex{{33, "Page 1"}}));
+}
+
+TEST(RfcIndex, OnlyRealLineSeparatorsBeginOrEndALine) {
+  // Characters above U+FFFF whose low 16 bits are a separator's break no line in the view.
+  const std::string u12028 = "\xF0\x92\x80\xA8";  // U+12028
+  const std::string u22029 = "\xF0\xA2\x80\xA9";  // U+22029
+  const std::string u10085 = "\xF0\x90\x82\x85";  // U+10085
+  struct Case {
+    std::string text;
+    std::vector<std::string> headings;
+    std::map<int, std::string> pages;
+  };
+  const Case cases[] = {
+      {"x" + u12028 + "5. Not a heading\n", {}, {}},
+      {"x" + u22029 + "5. Not a heading\n", {}, {}},
+      {"x" + u10085 + "5. Not a heading\n", {}, {}},
+      {"1. Title" + u12028 + "goes on\n", {"1. Title" + u12028 + "goes on"}, {}},
+      {"foot [Page 3]" + u22029 + "more\nfoot [Page 4]\n", {}, {{26, "Page 4"}}},
+      {"x\xE2\x80\xA8"
+       "5. After a real separator\n",
+       {"5. After a real separator"},
+       {}},
+      {"1. Real\xE2\x80\xA9next\n", {"1. Real"}, {}},
+  };
+  for (const Case& c : cases) {
+    const std::wstring text = rfc::decodeUtf8(c.text);
+    std::vector<std::string> headings;
+    for (const auto& entry : rfc::buildSectionIndex(text).headings) headings.push_back(entry.second);
+    EXPECT_EQ(headings, c.headings) << c.text;
+    EXPECT_EQ(rfc::buildPageIndex(text), c.pages) << c.text;
+    expectPositionsPointAtTheirText(text);
+  }
+}
+
+TEST(RfcIndex, LinesEndingInALoneCrOrFormFeedIndexAsTheirLfForms) {
+  // Many headings in one '\n'-less stretch: each found once, where the plain search finds it.
+  for (const char* end : {"\r", "\f"}) {
+    std::string sample;
+    for (int i = 1; i <= 300; ++i) sample += std::to_string(i) + ". Heading " + std::to_string(i) + end + "text" + end;
+    const std::wstring text = rfc::decodeUtf8(sample);
+    const rfc::SectionIndex sections = rfc::buildSectionIndex(text);
+    EXPECT_EQ(sections.headings.size(), 300u);
+    expectSameAsPlainSearch(text, std::string("lines ending in ") + (end[0] == '\r' ? "CR" : "FF"));
   }
 }

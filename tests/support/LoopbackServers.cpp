@@ -159,8 +159,12 @@ std::string PythonHttpServer::address(const std::string& scheme) const {
   return scheme + "://127.0.0.1:" + std::to_string(m_port) + "/";
 }
 
-ScriptedServer::ScriptedServer(std::string reply, bool silentAfterReply)
-    : m_reply(std::move(reply)), m_silentAfterReply(silentAfterReply) {
+ScriptedServer::ScriptedServer(std::string reply, bool silentAfterReply, std::string drip,
+                               std::chrono::milliseconds dripInterval)
+    : m_reply(std::move(reply)),
+      m_silentAfterReply(silentAfterReply),
+      m_drip(std::move(drip)),
+      m_dripInterval(dripInterval) {
   m_listener = boundLoopbackSocket(0);
   ::listen(m_listener, 16);
   m_port = portOf(m_listener);
@@ -204,11 +208,47 @@ void ScriptedServer::answer(int connection) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_requests.push_back(head);
   }
-  ::send(connection, m_reply.data(), m_reply.size(), MSG_NOSIGNAL);
+  if (sendAll(connection, m_reply)) drip(connection);
   if (m_silentAfterReply)
     m_heldConnections.push_back(connection);
   else
     ::close(connection);
+}
+
+bool ScriptedServer::sendAll(int connection, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size() && !m_stopping) {
+    const ssize_t count = ::send(connection, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+    if (count <= 0) return false;
+    sent += static_cast<std::size_t>(count);
+  }
+  return sent == bytes.size();
+}
+
+void ScriptedServer::drip(int connection) {
+  for (const char byte : m_drip) {
+    if (m_stopping || ::send(connection, &byte, 1, MSG_NOSIGNAL) != 1) return;
+    std::this_thread::sleep_for(m_dripInterval);
+  }
+}
+
+UnansweringListener::UnansweringListener() {
+  m_listener = boundLoopbackSocket(0);
+  ::listen(m_listener, 0);
+  m_port = portOf(m_listener);
+  // Fill the accept queue; connects beyond it hang.
+  const sockaddr_in address = loopbackAddress(m_port);
+  for (int i = 0; i < 4; ++i) {
+    const int descriptor = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    ::connect(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    m_queued.push_back(descriptor);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+UnansweringListener::~UnansweringListener() {
+  for (const int descriptor : m_queued) ::close(descriptor);
+  ::close(m_listener);
 }
 
 TestCertificate makeLoopbackCertificate(const fs::path& folder, const std::string& subjectAltName) {

@@ -6,6 +6,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -36,11 +37,13 @@ class PythonHttpServer {
   pid_t m_pid = -1;
 };
 
-// Answers every connection with `reply`; then closes, or with `silentAfterReply`
-// keeps the connection open without sending anything until the server stops.
+// Answers every connection with `reply`, then sends `drip` one byte per `dripInterval`;
+// then closes, or with `silentAfterReply` keeps the connection open without sending
+// anything until the server stops. A client that goes away ends the answer.
 class ScriptedServer {
  public:
-  explicit ScriptedServer(std::string reply, bool silentAfterReply = false);
+  explicit ScriptedServer(std::string reply, bool silentAfterReply = false, std::string drip = {},
+                          std::chrono::milliseconds dripInterval = std::chrono::milliseconds(0));
   ~ScriptedServer();
   ScriptedServer(const ScriptedServer&) = delete;
   ScriptedServer& operator=(const ScriptedServer&) = delete;
@@ -54,8 +57,13 @@ class ScriptedServer {
   void serve();
   void answer(int connection);
 
+  bool sendAll(int connection, const std::string& bytes);
+  void drip(int connection);
+
   std::string m_reply;
   bool m_silentAfterReply;
+  std::string m_drip;
+  std::chrono::milliseconds m_dripInterval;
   int m_listener = -1;
   int m_port = 0;
   std::atomic<bool> m_stopping{false};
@@ -63,6 +71,23 @@ class ScriptedServer {
   std::vector<std::string> m_requests;
   std::vector<int> m_heldConnections;
   std::thread m_thread;
+};
+
+// A listening socket that never accepts, its queue filled: a connect to it gets no
+// answer at all (the kernel drops the SYN), as from a host that has gone away.
+class UnansweringListener {
+ public:
+  UnansweringListener();
+  ~UnansweringListener();
+  UnansweringListener(const UnansweringListener&) = delete;
+  UnansweringListener& operator=(const UnansweringListener&) = delete;
+
+  int port() const { return m_port; }
+
+ private:
+  int m_listener = -1;
+  int m_port = 0;
+  std::vector<int> m_queued;
 };
 
 // A self-signed certificate and key for 127.0.0.1 (made with the openssl tool).

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTextBlock>
 #include <QTreeWidget>
 #include <QtTest/QTest>
@@ -330,6 +331,39 @@ class RfcWidgetsTest : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(messages.shown().empty());
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
+  }
+
+  void openRfcSaysWhatIsFetchedWhileTheDownloadRuns() {
+    // The mirror takes its time to answer "not found".
+    rfctest::ScriptedServer slow("", false, "HTTP/1.0 404 Not Found\r\n\r\n", std::chrono::milliseconds(30));
+    const fs::path folder = qvtest::freshFolder("open-status");
+    rfc::OpenRfcCommand command([this] { return m_template.get(); },
+                                [](QWidget*) { return std::optional<unsigned>(20); },
+                                [&](unsigned number) {
+                                  rfc::RfcLocations where;
+                                  where.localFolders = {folder.string() + "/"};
+                                  where.remoteAddresses = {slow.address()};
+                                  return std::make_unique<rfc::CRFCDownload>(number, where);
+                                });
+    ScriptedMessages messages;
+    command.OnOpenRfc(m_frame.get());
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), QStringLiteral("Fetching rfc20.txt from 127.0.0.1..."));
+    QTRY_COMPARE(messages.shown().size(), size_t{1});
+    QCOMPARE(m_frame->statusBar()->currentMessage(), QString());
+    QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
+  }
+
+  void readerAndIndexesAgreeOnATextWithAByteOrderMark() {
+    const fs::path path = writeText(qvtest::freshFolder("reader-bom") / "rfc8187.txt",
+                                    "\xEF\xBB\xBF"
+                                    "1.  Introduction\r\nText\r\n2.  Notation\r\nfoot [Page 1]\r\n");
+    CRFCReaderDoc* doc = open(path);
+    QVERIFY(doc != nullptr);
+    const QString shown = viewOf(doc)->textEdit()->toPlainText();
+    const std::vector<std::pair<int, int>> expected = {{0, 16}, {22, 34}};
+    QCOMPARE(doc->GetSections().ranges, expected);
+    QCOMPARE(shown.mid(0, 16), QStringLiteral("1.  Introduction"));
+    QCOMPARE(shown.mid(22, 12), QStringLiteral("2.  Notation"));
   }
 };
 
