@@ -48,6 +48,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   std::vector<ChildFrame*> childFrames() const;
 
   // Adds a child frame as a new tab (placed first); showChildFrame shows and activates it.
+  // Tab titles are elided; each tab's tooltip holds its full title.
   void addChildFrame(ChildFrame* frame);
   void showChildFrame(ChildFrame* frame);
 
@@ -84,6 +85,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   std::vector<CommandTarget*> commandChain() const;
   void onSubWindowActivated();
   void updateTitle();
+  void updateTabToolTips();
   void watchDocument(Document* document);
 
   QMdiArea* m_mdiArea;

@@ -15,6 +15,7 @@
 #include "tests/support/FontChecks.h"
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -124,6 +125,7 @@ class RfcWidgetsTest : public QObject {
     ScriptedMessages messages;
     CInputRFCNumDlg dialog;
     dialog.show();
+    QVERIFY2(qvtest::captionFits(dialog), "the caption shows whole in the title bar");
     dialog.numberEdit()->clear();
     QTest::keyClicks(dialog.numberEdit(), QStringLiteral("7a9-1 "));
     QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("791"));
