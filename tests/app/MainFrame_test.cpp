@@ -30,7 +30,7 @@
 namespace fs = std::filesystem;
 using framework::ScriptedPopups;
 
-namespace apptest {
+namespace qvtest {
 
 namespace {
 
@@ -67,6 +67,8 @@ class MainFrameTest : public QObject {
   }
 
  private slots:
+  void initTestCase() { QVERIFY(registerDocumentKinds()); }
+
   void init() {
     m_frame = new CMainFrame();
     QVERIFY(m_frame->LoadFrame(res::IDR_MAINFRAME));
@@ -335,8 +337,8 @@ class MainFrameTest : public QObject {
   }
 };
 
-QObject* makeMainFrameTest() { return new MainFrameTest; }
+std::unique_ptr<QObject> makeMainFrameTest() { return std::make_unique<MainFrameTest>(); }
 
-}  // namespace apptest
+}  // namespace qvtest
 
 #include "MainFrame_test.moc"

@@ -15,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace apptest {
+namespace qvtest {
 
 class StartPageAboutTest : public QObject {
   Q_OBJECT
@@ -24,6 +24,8 @@ class StartPageAboutTest : public QObject {
   CQuirevaultApp& app() { return *CQuirevaultApp::instance(); }
 
  private slots:
+  void initTestCase() { QVERIFY(registerDocumentKinds()); }
+
   void init() {
     m_frame = new CMainFrame();
     m_frame->LoadFrame(res::IDR_MAINFRAME);
@@ -86,8 +88,8 @@ class StartPageAboutTest : public QObject {
   }
 };
 
-QObject* makeStartPageAboutTest() { return new StartPageAboutTest; }
+std::unique_ptr<QObject> makeStartPageAboutTest() { return std::make_unique<StartPageAboutTest>(); }
 
-}  // namespace apptest
+}  // namespace qvtest
 
 #include "StartPageAbout_test.moc"
