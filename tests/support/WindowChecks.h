@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QWidget>
+
+#include <set>
 
 namespace qvtest {
 
@@ -24,5 +27,18 @@ inline bool captionFits(const QWidget& window) {
 
 // Whether a word-wrapped label is tall enough for all its lines at its width.
 inline bool showsAllLines(const QLabel& label) { return label.heightForWidth(label.width()) <= label.height(); }
+
+// The number of different colours in a picture, counted up to `enough`: a blank or
+// unpainted window has one or two.
+inline int colourCount(const QImage& image, int enough = 64) {
+  std::set<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      colours.insert(image.pixel(x, y));
+      if (static_cast<int>(colours.size()) >= enough) return enough;
+    }
+  }
+  return static_cast<int>(colours.size());
+}
 
 }  // namespace qvtest
