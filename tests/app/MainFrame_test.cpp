@@ -311,7 +311,7 @@ class MainFrameTest : public QObject {
     QVERIFY(m_frame->routeCommand(res::ID_HELP_CONTENT));  // no help.chm: nothing
     writeFile(folder / "help.chm");
     QVERIFY(m_frame->routeCommand(res::ID_HELP_CONTENT));
-    QTRY_COMPARE(readFile(folder / "opened.log"), (folder / "help.chm").string() + "\n");
+    QTRY_COMPARE(readFileOnceThere(folder / "opened.log"), (folder / "help.chm").string() + "\n");
     platform::setDesktopOpener({});
     app().setProgramFolder(previousFolder);
   }

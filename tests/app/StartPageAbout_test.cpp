@@ -95,7 +95,7 @@ class StartPageAboutTest : public QObject {
     platform::setDesktopOpener(makeRecordingProgram(folder / "opener", folder / "opened.log"));
     CAboutDlg about;
     QTest::mouseClick(about.webLink(), Qt::LeftButton);
-    QTRY_COMPARE(readFile(folder / "opened.log"), about.webLink()->text().toStdString() + "\n");
+    QTRY_COMPARE(readFileOnceThere(folder / "opened.log"), about.webLink()->text().toStdString() + "\n");
     platform::setDesktopOpener({});
   }
 };

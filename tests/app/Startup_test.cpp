@@ -101,7 +101,7 @@ class StartupTest : public QObject {
     const std::string written = readFile(m_program / "UpdateConfig.xml");
     QVERIFY(written.find("filelisturl=\"" + app::defaultFileListUrl() + "\"") != std::string::npos);
     QVERIFY(written.find("interval=\"30\"") != std::string::npos);
-    QTRY_COMPARE(readFile(m_program / "updater.log"), std::string("--checkonly\n"));
+    QTRY_COMPARE(readFileOnceThere(m_program / "updater.log"), std::string("--checkonly\n"));
   }
 
   void fileNewMakesNothing() {
