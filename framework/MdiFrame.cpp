@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProxyStyle>
-#include <QStyleOptionTab>
 #include <QTabBar>
 #include <QToolBar>
 
@@ -33,6 +32,7 @@ void applyState(QAction* action, const CommandUpdate& state) {
   }
   if (state.text().has_value()) action->setText(*state.text());
 }
+
 // A tab is never wider than this many average characters of its font; a longer title is
 // elided and shows whole in the tab's tooltip, so one long title cannot push the other
 // tabs out of reach.

@@ -36,7 +36,8 @@ QMessageBox::Icon iconFor(const MessageRequest& request) {
 }
 
 // The box's label wraps at spaces only; a longer run of other characters gets a
-// zero-width break opportunity every kLongestUnbrokenRun characters.
+// zero-width break opportunity every kLongestUnbrokenRun characters, never inside a
+// surrogate pair or before a combining mark.
 constexpr int kLongestUnbrokenRun = 40;
 
 QString breakableText(const QString& text) {
@@ -45,7 +46,7 @@ QString breakableText(const QString& text) {
   int run = 0;
   for (const QChar c : text) {
     run = c.isSpace() ? 0 : run + 1;
-    if (run > kLongestUnbrokenRun) {
+    if (run > kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
       result += QChar(0x200B);  // zero width space
       run = 1;
     }

@@ -100,6 +100,8 @@ class WindowFitTest : public QObject {
     QTest::newRow("one long word") << QString(560, QLatin1Char('x'));
     QTest::newRow("many words") << QStringLiteral("word ").repeated(112);
     QTest::newRow("markup stays text") << QStringLiteral("<b>bold</b> &amp;");
+    QTest::newRow("characters beyond 16 bits") << QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200);
+    QTest::newRow("combining marks") << QString::fromUtf8("e\xCC\x81").repeated(200);
   }
   void aLongTextWrapsInsideTheScreen() {
     QFETCH(QString, title);
@@ -115,8 +117,14 @@ class WindowFitTest : public QObject {
     QVERIFY2(showsAllLines(*label), "no line is cut");
     QVERIFY(label->width() <= screen.width());
     QCOMPARE(label->textFormat(), Qt::PlainText);
-    // What shows is the text itself; break opportunities draw nothing.
-    QCOMPARE(label->text().remove(QChar(0x200B)), text);
+    // What shows is the text itself; break opportunities draw nothing and split no character.
+    const QString shown = label->text();
+    QCOMPARE(QString(shown).remove(QChar(0x200B)), text);
+    for (qsizetype i = 1; i + 1 < shown.size(); ++i) {
+      if (shown[i] != QChar(0x200B)) continue;
+      QVERIFY(!shown[i - 1].isHighSurrogate());
+      QVERIFY(!shown[i + 1].isLowSurrogate() && !shown[i + 1].isMark());
+    }
     QCOMPARE(box->standardButton(box->defaultButton()), QMessageBox::Yes);
   }
 };
