@@ -91,6 +91,23 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
   ok->setGeometry(unitsToPixels(230, 105, 50, 14));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+  MakeRoomForTitle(*background, {icon, m_versionLabel, m_webLink, ok});
+}
+
+// The title's font comes from the system; where it needs more lines than the layout has
+// room for, the title grows and what lies below it moves down with the dialog's edge.
+void CAboutDlg::MakeRoomForTitle(QLabel& background, const std::vector<QWidget*>& below) {
+  const int extra = m_titleLabel->heightForWidth(m_titleLabel->width()) - m_titleLabel->height();
+  if (extra <= 0) return;
+  m_titleLabel->resize(m_titleLabel->width(), m_titleLabel->height() + extra);
+  for (QWidget* widget : below) {
+    if (widget->y() >= m_titleLabel->y() + m_titleLabel->height() - extra)
+      widget->move(widget->x(), widget->y() + extra);
+  }
+  setFixedSize(width(), height() + extra);
+  background.setGeometry(rect());
+  background.setPixmap(app::aboutBackground(size()));
 }
 
 QString CAboutDlg::versionText(const QString& programPath) {

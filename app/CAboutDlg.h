@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QLabel>
 
+#include <vector>
+
 class QPushButton;
 
 namespace app {
@@ -36,6 +38,8 @@ class CAboutDlg : public QDialog {
   static QString versionText(const QString& programPath);
 
  private:
+  void MakeRoomForTitle(QLabel& background, const std::vector<QWidget*>& below);
+
   QLabel* m_titleLabel;
   QLabel* m_versionLabel;
   QLabel* m_webLink;

@@ -89,8 +89,9 @@ bool CQuirevaultApp::RegisterDocTemplates() {
   framework::DocumentTemplate** members[] = {&m_pStartPageTemplate, &m_pRfcReaderTemplate, &m_pArticleTemplate};
   const int ids[] = {res::IDR_QUIREVAULT_TYPE, res::IDR_RFC_READER_TYPE, res::IDR_ARTICLE_TYPE};
   for (int i = 0; i < 3; ++i) {
+    // A kind that cannot be made ends the registration; the kinds already added stay.
     const framework::DocumentClasses& classes = m_documentClasses[ids[i]];
-    if (!classes.isComplete()) continue;
+    if (!classes.isComplete()) return false;
     *members[i] = documentManager().addDocTemplate(std::make_unique<framework::DocumentTemplate>(ids[i], classes));
   }
   return true;

@@ -46,8 +46,8 @@ class CQuirevaultApp : public framework::Application {
   bool ProcessShellCommand(const QStringList& arguments);
 
   // The document, frame and view classes of a template (res::IDR_QUIREVAULT_TYPE,
-  // res::IDR_RFC_READER_TYPE, res::IDR_ARTICLE_TYPE), used by RegisterDocTemplates; a
-  // template without complete classes is not registered.
+  // res::IDR_RFC_READER_TYPE, res::IDR_ARTICLE_TYPE), used by RegisterDocTemplates; a kind
+  // without complete classes makes RegisterDocTemplates, and with it the start-up, fail.
   void setDocumentClasses(int resourceId, framework::DocumentClasses classes);
 
   // The folder the program's own files are looked up in: beside the executable

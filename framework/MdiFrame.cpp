@@ -13,13 +13,34 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QTabBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace framework {
 
 namespace {
 MdiFrame* theMainFrame = nullptr;
+
+// A tab is never wider than this many average characters of its font; a longer title is
+// elided and shows whole in the tab's tooltip, so one long title cannot push the other
+// tabs out of reach.
+constexpr int kLongestTabInCharacters = 32;
+
+class CappedTabWidths : public QProxyStyle {
+ public:
+  using QProxyStyle::QProxyStyle;
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_TabBarTab && widget != nullptr) {
+      result.setWidth(std::min(result.width(), kLongestTabInCharacters * widget->fontMetrics().averageCharWidth()));
+    }
+    return result;
+  }
+};
 
 }  // namespace
 
@@ -36,6 +57,12 @@ MdiFrame::MdiFrame(QWidget* parent)
   m_mdiArea->setDocumentMode(true);
   m_mdiArea->setTabsMovable(true);
   setCentralWidget(m_mdiArea);
+  if (QTabBar* tabs = tabBar()) {
+    auto* style = new CappedTabWidths(QApplication::style()->name());
+    style->setParent(tabs);
+    tabs->setStyle(style);
+    tabs->setElideMode(Qt::ElideRight);
+  }
   connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiFrame::onSubWindowActivated);
   connect(qApp, &QApplication::focusChanged, this, [this] { updateCommandStates(); });
   qApp->installEventFilter(this);
@@ -81,10 +108,22 @@ void MdiFrame::addChildFrame(ChildFrame* frame) {
   m_mdiArea->addSubWindow(frame);
   if (QTabBar* tabs = tabBar(); tabs != nullptr && tabs->count() > 1) tabs->moveTab(tabs->count() - 1, 0);
   if (Document* document = frame->document()) watchDocument(document);
+  connect(frame, &QWidget::windowTitleChanged, this, &MdiFrame::updateTabToolTips);
+  updateTabToolTips();
+}
+
+void MdiFrame::updateTabToolTips() {
+  // The area has set the tab's text from the changed title already; the text stays whole
+  // and is elided only where it is drawn.
+  QTabBar* tabs = tabBar();
+  if (tabs == nullptr) return;
+  for (int index = 0; index < tabs->count(); ++index) tabs->setTabToolTip(index, tabs->tabText(index));
 }
 
 void MdiFrame::showChildFrame(ChildFrame* frame) {
-  frame->show();
+  // Maximised, as the tabbed area shows every window; a window shown before the main
+  // frame (a file named on the command line) would otherwise stay a small floating one.
+  frame->showMaximized();
   m_mdiArea->setActiveSubWindow(frame);
   onSubWindowActivated();
 }

@@ -49,6 +49,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   std::vector<ChildFrame*> childFrames() const;
 
   // Adds a child frame as a new tab (placed first); showChildFrame shows and activates it.
+  // Tab titles are elided; each tab's tooltip holds its full title.
   void addChildFrame(ChildFrame* frame);
   void showChildFrame(ChildFrame* frame);
 
@@ -87,6 +88,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   std::vector<CommandTarget*> commandChain() const;
   void onSubWindowActivated();
   void updateTitle();
+  void updateTabToolTips();
   void watchDocument(Document* document);
 
   QMdiArea* m_mdiArea;

@@ -35,17 +35,34 @@ QMessageBox::Icon iconFor(const MessageRequest& request) {
   return request.buttons.testFlag(QMessageBox::Yes) ? QMessageBox::Question : QMessageBox::Warning;
 }
 
+// The box's label wraps at spaces only; a longer run of other characters gets a
+// zero-width break opportunity every kLongestUnbrokenRun characters, never inside a
+// surrogate pair or before a combining mark.
+constexpr int kLongestUnbrokenRun = 40;
+
+QString breakableText(const QString& text) {
+  QString result;
+  result.reserve(text.size() + text.size() / kLongestUnbrokenRun);
+  int run = 0;
+  for (const QChar c : text) {
+    run = c.isSpace() ? 0 : run + 1;
+    if (run > kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark()) {
+      result += QChar(0x200B);  // zero width space
+      run = 1;
+    }
+    result += c;
+  }
+  return result;
+}
+
 QMessageBox::StandardButton runOnGuiThread(const MessageRequest& request) {
   if (activeScript != nullptr) return activeScript->take(request);
   if (runsWithoutDisplay()) {
     std::fprintf(stderr, "%s\n", request.text.toUtf8().constData());
     return MessageService::defaultAnswer(request);
   }
-  QMessageBox box(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption, request.text,
-                  request.buttons, QApplication::activeWindow());
-  box.setDefaultButton(MessageService::defaultAnswer(request));
-  const int answer = box.exec();
-  return static_cast<QMessageBox::StandardButton>(answer);
+  const std::unique_ptr<QMessageBox> box = MessageService::makeBox(request, QApplication::activeWindow());
+  return static_cast<QMessageBox::StandardButton>(box->exec());
 }
 
 }  // namespace
@@ -58,6 +75,15 @@ QMessageBox::StandardButton MessageService::defaultAnswer(const MessageRequest& 
     }
   }
   return QMessageBox::Ok;
+}
+
+std::unique_ptr<QMessageBox> MessageService::makeBox(const MessageRequest& request, QWidget* parent) {
+  auto box =
+      std::make_unique<QMessageBox>(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption,
+                                    breakableText(request.text), request.buttons, parent);
+  box->setTextFormat(Qt::PlainText);
+  box->setDefaultButton(defaultAnswer(request));
+  return box;
 }
 
 QMessageBox::StandardButton MessageService::show(const MessageRequest& request) {

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace framework {
@@ -43,6 +44,10 @@ class MessageService {
 
   // The button a box answers with when nobody can answer it.
   static QMessageBox::StandardButton defaultAnswer(const MessageRequest& request);
+
+  // The box a request shows, not yet shown. A text wraps within the box, long words
+  // (a path, a long title) included, so the box stays on the screen.
+  static std::unique_ptr<QMessageBox> makeBox(const MessageRequest& request, QWidget* parent = nullptr);
 };
 
 // While one exists, no box is shown: each request is recorded and answered from the

@@ -1,5 +1,7 @@
 #include "panes/CFindInDatabaseDlg.h"
 
+#include "framework/WindowCaption.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@ CFindInDatabaseDlg::CFindInDatabaseDlg(QWidget* parent) : QDialog(parent), m_tit
   layout->addWidget(label);
   layout->addWidget(m_titleEdit);
   layout->addWidget(buttons);
+  framework::fitCaption(*this);
 }
 
 void CFindInDatabaseDlg::accept() {

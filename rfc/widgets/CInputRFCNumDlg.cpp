@@ -1,6 +1,7 @@
 #include "rfc/widgets/CInputRFCNumDlg.h"
 
 #include "framework/MessageService.h"
+#include "framework/WindowCaption.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -33,6 +34,7 @@ CInputRFCNumDlg::CInputRFCNumDlg(QWidget* parent) : QDialog(parent), m_edit(new 
   layout->addWidget(m_edit);
   layout->addWidget(buttons);
   setLayout(layout);
+  framework::fitCaption(*this);
 }
 
 void CInputRFCNumDlg::accept() {

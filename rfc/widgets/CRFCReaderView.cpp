@@ -1,5 +1,7 @@
 #include "rfc/widgets/CRFCReaderView.h"
 
+#include "framework/MdiFrame.h"
+#include "resources/ResourceIds.h"
 #include "rfc/SectionOutline.h"
 #include "rfc/widgets/CRFCReaderDoc.h"
 #include "rfc/widgets/CRFCReaderFrame.h"
@@ -42,6 +44,20 @@ CRFCReaderView::CRFCReaderView(QWidget* parent) : framework::View(parent), m_edi
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_edit);
   setFocusProxy(m_edit);
+  RegisterEditCommands();
+}
+
+// The text is read-only: Copy and Select All answer from the menu and tool bar as their
+// keys do; Cut, Paste and Undo have no handler here and stay disabled.
+void CRFCReaderView::RegisterEditCommands() {
+  onCommand(res::ID_EDIT_COPY, [this] { m_edit->copy(); });
+  onCommand(res::ID_EDIT_SELECT_ALL, [this] { m_edit->selectAll(); });
+  onUpdate(res::ID_EDIT_COPY,
+           [this](framework::CommandUpdate& u) { u.setEnabled(m_edit->textCursor().hasSelection()); });
+  // The Copy button follows the selection.
+  connect(m_edit, &QPlainTextEdit::selectionChanged, this, [] {
+    if (framework::MdiFrame* mainFrame = framework::MdiFrame::mainFrame()) mainFrame->updateCommandStates();
+  });
 }
 
 CRFCReaderDoc* CRFCReaderView::readerDocument() const { return qobject_cast<CRFCReaderDoc*>(document()); }

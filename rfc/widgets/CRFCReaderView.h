@@ -1,7 +1,8 @@
 #pragma once
 // The text of an RFC, read-only, unwrapped, in a fixed-pitch font, headings in bold and
 // page-footer lines in grey italics. It fills its frame's index trees once and scrolls
-// so that a chosen section or page line is the first visible line.
+// so that a chosen section or page line is the first visible line. Of the Edit commands it
+// answers Copy and Select All.
 
 #include "framework/View.h"
 
@@ -24,6 +25,7 @@ class CRFCReaderView : public framework::View {
 
  private:
   CRFCReaderDoc* readerDocument() const;
+  void RegisterEditCommands();
   void FillSectionTree(QTreeWidget& tree);
   void FillPageTree(QTreeWidget& tree);
   void MarkPageLines();

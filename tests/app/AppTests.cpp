@@ -1,5 +1,6 @@
 #include "tests/app/AppTests.h"
 
+#include "app/CQuirevaultApp.h"
 #include "framework/ChildFrame.h"
 #include "framework/Document.h"
 #include "framework/View.h"
@@ -8,12 +9,7 @@
 
 #include <fstream>
 
-namespace apptest {
-
-std::vector<QObject*> allTests() {
-  return {makeStartupTest(), makeStartupFilesTest(), makeMainFrameTest(), makeStartPageAboutTest(),
-          makeProgramRunTest()};
-}
+namespace qvtest {
 
 QString writeFile(const std::filesystem::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
@@ -25,6 +21,11 @@ class StandInDocument : public framework::Document {};
 class StandInView : public framework::View {};
 class StandInFrame : public framework::ChildFrame {};
 }  // namespace
+
+bool registerDocumentKinds() {
+  CQuirevaultApp* app = CQuirevaultApp::instance();
+  return app != nullptr && (app->m_pStartPageTemplate != nullptr || app->RegisterDocTemplates());
+}
 
 framework::DocumentClasses readerStandInClasses() {
   return framework::documentClasses<StandInDocument, StandInFrame, StandInView>();
@@ -40,4 +41,4 @@ void flushDeletes() {
   for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-}  // namespace apptest
+}  // namespace qvtest

@@ -17,6 +17,7 @@
 #include "rfc/widgets/OpenRfcCommand.h"
 #include "tests/app/AppTests.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -35,7 +36,7 @@
 namespace fs = std::filesystem;
 using framework::ScriptedPopups;
 
-namespace apptest {
+namespace qvtest {
 
 namespace {
 
@@ -73,6 +74,8 @@ class MainFrameTest : public QObject {
   }
 
  private slots:
+  void initTestCase() { QVERIFY(registerDocumentKinds()); }
+
   void init() {
     m_frame = new CMainFrame();
     QVERIFY(m_frame->LoadFrame(res::IDR_MAINFRAME));
@@ -114,10 +117,22 @@ class MainFrameTest : public QObject {
   }
 
   void everyCommandWithAnImageShowsIt() {
-    for (const auto& [commandId, action] : m_frame->commandActions()) {
-      if (!app::commandIcon(commandId).isNull()) QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+    // The tool bar buttons and the menu items that carry an image.
+    const int withImage[] = {res::ID_FILE_OPEN,   res::ID_FILE_SAVE,        res::ID_FILE_CLOSE,   res::ID_FILE_PRINT,
+                             res::ID_OPEN_RFC,    res::ID_EDIT_UNDO,        res::ID_EDIT_REDO,    res::ID_EDIT_CUT,
+                             res::ID_EDIT_COPY,   res::ID_EDIT_PASTE,       res::ID_FORMAT_BOLD,  res::ID_FORMAT_ITALIC,
+                             res::ID_FORMAT_FONT, res::ID_FORMAT_UNDERLINE, res::ID_FORMAT_COLOR, res::ID_ALIGN_LEFT,
+                             res::ID_ALIGN_RIGHT, res::ID_ALIGN_CENTER,     res::ID_HELP_CONTENT, res::ID_INSERT_IMAGE};
+    for (int commandId : withImage) {
+      QAction* action = m_frame->commandAction(commandId);
+      const QImage image = action->icon().pixmap(16, 16).toImage();
+      QVERIFY2(!image.isNull() && colourCount(image) >= 2, qPrintable(action->text()));
     }
-    QVERIFY(!m_frame->commandAction(res::ID_FILE_OPEN)->icon().isNull());
+    for (QToolBar* bar : {m_frame->standardToolBar(), m_frame->formatToolBar()}) {
+      for (QAction* action : bar->actions()) {
+        if (!action->isSeparator()) QVERIFY2(!action->icon().isNull(), qPrintable(action->text()));
+      }
+    }
   }
 
   void theToolbarsMenuListsPanesThenToolbarsThenCustomize() {
@@ -335,7 +350,7 @@ class MainFrameTest : public QObject {
     QVERIFY(m_frame->routeCommand(res::ID_HELP_CONTENT));  // no help.chm: nothing
     writeFile(folder / "help.chm");
     QVERIFY(m_frame->routeCommand(res::ID_HELP_CONTENT));
-    QTRY_COMPARE(readFile(folder / "opened.log"), (folder / "help.chm").string() + "\n");
+    QTRY_COMPARE(readFileOnceThere(folder / "opened.log"), (folder / "help.chm").string() + "\n");
     platform::setDesktopOpener({});
     app().setProgramFolder(previousFolder);
   }
@@ -369,13 +384,16 @@ class MainFrameTest : public QObject {
     m_frame->resize(1280, 800);
     openStartPage("notes.adb");
     QCoreApplication::processEvents();
-    const fs::path picture = qvtest::scratchFolder() / "main-window.png";
-    QVERIFY(m_frame->grab().save(QString::fromStdString(picture.string())));
+    const QString picture = QString::fromStdString((qvtest::scratchFolder() / "main-window.png").string());
+    const QImage image = m_frame->grab().toImage();
+    QVERIFY(image.save(picture));
+    QCOMPARE(QImage(picture).size(), QSize(1280, 800) * m_frame->devicePixelRatio());
+    QVERIFY2(colourCount(image) >= 16, "the picture shows the window, not a blank area");
   }
 };
 
-QObject* makeMainFrameTest() { return new MainFrameTest; }
+std::unique_ptr<QObject> makeMainFrameTest() { return std::make_unique<MainFrameTest>(); }
 
-}  // namespace apptest
+}  // namespace qvtest
 
 #include "MainFrame_test.moc"

@@ -9,7 +9,7 @@
 
 namespace fs = std::filesystem;
 
-namespace apptest {
+namespace qvtest {
 
 class ProgramRunTest : public QObject {
   Q_OBJECT
@@ -67,8 +67,8 @@ class ProgramRunTest : public QObject {
   }
 };
 
-QObject* makeProgramRunTest() { return new ProgramRunTest; }
+std::unique_ptr<QObject> makeProgramRunTest() { return std::make_unique<ProgramRunTest>(); }
 
-}  // namespace apptest
+}  // namespace qvtest
 
 #include "ProgramRun_test.moc"

@@ -8,6 +8,7 @@
 #include "tests/app/AppTests.h"
 #include "tests/support/FontChecks.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace apptest {
+namespace qvtest {
 
 class StartPageAboutTest : public QObject {
   Q_OBJECT
@@ -24,6 +25,8 @@ class StartPageAboutTest : public QObject {
   CQuirevaultApp& app() { return *CQuirevaultApp::instance(); }
 
  private slots:
+  void initTestCase() { QVERIFY(registerDocumentKinds()); }
+
   void init() {
     m_frame = new CMainFrame();
     m_frame->LoadFrame(res::IDR_MAINFRAME);
@@ -56,6 +59,14 @@ class StartPageAboutTest : public QObject {
     QVERIFY(about.titleLabel()->font().bold());
     QCOMPARE(about.titleLabel()->font().pointSize(), 12);
     QVERIFY(qvtest::drawsMonospaced(about.titleLabel()->font()));
+    // Every line of the title shows, above the version, inside the box.
+    about.show();
+    QVERIFY(captionFits(about));
+    QVERIFY2(showsAllLines(*about.titleLabel()), "the title is not cut");
+    QVERIFY(about.titleLabel()->geometry().bottom() < about.versionLabel()->geometry().top());
+    for (QWidget* part : {about.titleLabel(), about.versionLabel(), static_cast<QLabel*>(about.webLink())}) {
+      QVERIFY(about.rect().contains(part->geometry()));
+    }
     // This test program carries the same version note as the main program.
     QCOMPARE(about.versionLabel()->text(), QStringLiteral("Version: " QV_EXPECTED_VERSION));
     QLabel* link = about.webLink();
@@ -66,8 +77,11 @@ class StartPageAboutTest : public QObject {
 
   void pictureOfTheAboutBox() {
     CAboutDlg about;
-    const fs::path picture = qvtest::scratchFolder() / "about-box.png";
-    QVERIFY(about.grab().save(QString::fromStdString(picture.string())));
+    const QString picture = QString::fromStdString((qvtest::scratchFolder() / "about-box.png").string());
+    const QImage image = about.grab().toImage();
+    QVERIFY(image.save(picture));
+    QCOMPARE(QImage(picture).size(), about.size() * about.devicePixelRatio());
+    QVERIFY2(colourCount(image) >= 16, "the picture shows the box, not a blank area");
   }
 
   void aProgramWithoutVersionGivesNothingAfterTheLabel() {
@@ -81,13 +95,13 @@ class StartPageAboutTest : public QObject {
     platform::setDesktopOpener(makeRecordingProgram(folder / "opener", folder / "opened.log"));
     CAboutDlg about;
     QTest::mouseClick(about.webLink(), Qt::LeftButton);
-    QTRY_COMPARE(readFile(folder / "opened.log"), about.webLink()->text().toStdString() + "\n");
+    QTRY_COMPARE(readFileOnceThere(folder / "opened.log"), about.webLink()->text().toStdString() + "\n");
     platform::setDesktopOpener({});
   }
 };
 
-QObject* makeStartPageAboutTest() { return new StartPageAboutTest; }
+std::unique_ptr<QObject> makeStartPageAboutTest() { return std::make_unique<StartPageAboutTest>(); }
 
-}  // namespace apptest
+}  // namespace qvtest
 
 #include "StartPageAbout_test.moc"

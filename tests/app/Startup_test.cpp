@@ -2,6 +2,7 @@
 // scheme names, the update file-list address, the updater start and the command line.
 #include "app/CMainFrame.h"
 #include "app/CQuirevaultApp.h"
+#include "app/DocumentKinds.h"
 #include "app/StartupFiles.h"
 #include "framework/Document.h"
 #include "framework/MessageService.h"
@@ -16,7 +17,7 @@
 namespace fs = std::filesystem;
 using framework::ScriptedMessages;
 
-namespace apptest {
+namespace qvtest {
 
 namespace {
 
@@ -100,7 +101,7 @@ class StartupTest : public QObject {
     const std::string written = readFile(m_program / "UpdateConfig.xml");
     QVERIFY(written.find("filelisturl=\"" + app::defaultFileListUrl() + "\"") != std::string::npos);
     QVERIFY(written.find("interval=\"30\"") != std::string::npos);
-    QTRY_COMPARE(readFile(m_program / "updater.log"), std::string("--checkonly\n"));
+    QTRY_COMPARE(readFileOnceThere(m_program / "updater.log"), std::string("--checkonly\n"));
   }
 
   void fileNewMakesNothing() {
@@ -155,6 +156,54 @@ class StartupTest : public QObject {
   }
 };
 
+// A document kind whose classes are incomplete cannot be registered: the start-up ends
+// there, silently, before any window, and the kinds already registered stay.
+class StartupFailureTest : public QObject {
+  Q_OBJECT
+
+  CQuirevaultApp& app() { return *CQuirevaultApp::instance(); }
+
+ private slots:
+  void aKindThatCannotBeMadeEndsTheStart_data() {
+    QTest::addColumn<int>("resourceId");
+    QTest::addColumn<QStringList>("registered");
+    QTest::newRow("article kind") << int(res::IDR_ARTICLE_TYPE) << QStringList{"130", "128"};
+    QTest::newRow("start page kind") << int(res::IDR_QUIREVAULT_TYPE) << QStringList{};
+  }
+  void aKindThatCannotBeMadeEndsTheStart() {
+    QFETCH(int, resourceId);
+    QFETCH(QStringList, registered);
+    const fs::path program = makeProgramFolder();
+    app().setProgramFolder(program);
+    app().setDocumentClasses(res::IDR_RFC_READER_TYPE, readerStandInClasses());
+    framework::DocumentClasses incomplete = readerStandInClasses();
+    incomplete.createView = nullptr;
+    app().setDocumentClasses(resourceId, incomplete);
+    framework::DocumentTemplate* const articleBefore = app().m_pArticleTemplate;
+    const std::size_t before = app().documentManager().templates().size();
+
+    ScriptedMessages messages;
+    QVERIFY(!app().RegisterDocTemplates());
+    QVERIFY(!app().InitInstance());
+    QVERIFY(messages.shown().empty());
+    QVERIFY(app().mainFrame() == nullptr);
+    QCOMPARE(app().m_pArticleTemplate, articleBefore);  // never made
+    // Each attempt registered the kinds before the broken one, in order, and stopped there.
+    QStringList added;
+    const auto& templates = app().documentManager().templates();
+    for (std::size_t i = before; i < templates.size(); ++i) added << QString::number(templates[i]->resourceId());
+    QCOMPARE(added, registered + registered);
+    if (before == 0) QVERIFY2(app().m_schemeNames.empty(), "no later step ran");
+    QCOMPARE(readFile(program / "UpdateConfig.xml"), kUpdateConfig);
+    QVERIFY(!fs::exists(program / "updater.log"));
+  }
+
+  void cleanupTestCase() {
+    app().setDocumentClasses(res::IDR_QUIREVAULT_TYPE, app::startPageClasses());
+    app().setDocumentClasses(res::IDR_ARTICLE_TYPE, app::articleClasses(app().articleDatabase()));
+  }
+};
+
 // The start-up files on their own.
 class StartupFilesTest : public QObject {
   Q_OBJECT
@@ -172,6 +221,7 @@ class StartupFilesTest : public QObject {
     const fs::path file = qvtest::freshFolder() / "UpdateConfig.xml";
     writeFile(file, content.toStdString());
     app::writeUpdateFileListUrl(file, "http://host/qv/filelist_ae.xml");
+    QVERIFY2(fs::exists(file), "the file is kept, not removed");
     QCOMPARE(QString::fromStdString(readFile(file)), content);
   }
 
@@ -207,9 +257,10 @@ class StartupFilesTest : public QObject {
   }
 };
 
-QObject* makeStartupTest() { return new StartupTest; }
-QObject* makeStartupFilesTest() { return new StartupFilesTest; }
+std::unique_ptr<QObject> makeStartupTest() { return std::make_unique<StartupTest>(); }
+std::unique_ptr<QObject> makeStartupFilesTest() { return std::make_unique<StartupFilesTest>(); }
+std::unique_ptr<QObject> makeStartupFailureTest() { return std::make_unique<StartupFailureTest>(); }
 
-}  // namespace apptest
+}  // namespace qvtest
 
 #include "Startup_test.moc"

@@ -4,6 +4,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,11 +49,21 @@ TEST(ArticleTempFiles, AFolderWhereNothingCanBeMadeIsNotValid) {
   const fs::path folder = qvtest::freshFolder();
   const articles::ArticleTempFiles missing(folder / "missing");
   EXPECT_FALSE(missing.valid());
+  // Nothing can be made in a regular file or below one, not even by root.
+  std::ofstream(folder / "plain") << "a file";
+  const articles::ArticleTempFiles inAFile(folder / "plain");
+  EXPECT_FALSE(inAFile.valid());
+  const articles::ArticleTempFiles belowAFile(folder / "plain" / "sub");
+  EXPECT_FALSE(belowAFile.valid());
+  EXPECT_EQ(qvtest::readFile(folder / "plain"), "a file");
+}
+
+TEST(ArticleTempFiles, AReadOnlyFolderIsNotValid) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const fs::path folder = qvtest::freshFolder();
   fs::create_directory(folder / "readonly");
   fs::permissions(folder / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
   const articles::ArticleTempFiles readOnly(folder / "readonly");
-  if (::geteuid() != 0) {
-    EXPECT_FALSE(readOnly.valid());  // root writes anywhere
-  }
+  EXPECT_FALSE(readOnly.valid());
   fs::permissions(folder / "readonly", fs::perms::owner_all);
 }

@@ -42,6 +42,7 @@ class Sqlite3ArticleContent : public ::testing::Test {
   }
   bool load(Content& content) {
     bool loaded = m_db->LoadArticleContent(article_, "title", out("html"), out("rtf"), out("code"), content.language);
+    if (!loaded) return false;  // a failed load need not write the files
     content.html = readFile(out("html"));
     content.richText = readFile(out("rtf"));
     content.code = readFile(out("code"));

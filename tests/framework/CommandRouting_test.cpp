@@ -25,7 +25,7 @@
 
 using namespace framework;
 
-namespace frameworktest {
+namespace qvtest {
 
 namespace {
 
@@ -289,8 +289,8 @@ class CommandRoutingTest : public QObject {
   std::vector<std::unique_ptr<DocumentTemplate>> m_templates;
 };
 
-QObject* makeCommandRoutingTest() { return new CommandRoutingTest; }
+std::unique_ptr<QObject> makeCommandRoutingTest() { return std::make_unique<CommandRoutingTest>(); }
 
-}  // namespace frameworktest
+}  // namespace qvtest
 
 #include "CommandRouting_test.moc"

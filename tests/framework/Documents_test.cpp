@@ -15,7 +15,7 @@
 
 using namespace framework;
 
-namespace frameworktest {
+namespace qvtest {
 
 namespace {
 
@@ -188,8 +188,8 @@ class DocumentTest : public QObject {
   }
 };
 
-QObject* makeDocumentTest() { return new DocumentTest; }
+std::unique_ptr<QObject> makeDocumentTest() { return std::make_unique<DocumentTest>(); }
 
-}  // namespace frameworktest
+}  // namespace qvtest
 
 #include "Documents_test.moc"

@@ -1,16 +1,16 @@
 #pragma once
+// The test classes of the framework tests, each made by its own test file.
+
 #include <QObject>
 
-#include <vector>
+#include <memory>
 
-namespace frameworktest {
+namespace qvtest {
 
-// Every test class of the program, in the order they run (each file adds its own).
-std::vector<QObject*> allTests();
+std::unique_ptr<QObject> makeCommandRoutingTest();
+std::unique_ptr<QObject> makeDocumentTest();
+std::unique_ptr<QObject> makeMessageTest();
+std::unique_ptr<QObject> makeStringsTest();
+std::unique_ptr<QObject> makeWindowFitTest();
 
-QObject* makeCommandRoutingTest();
-QObject* makeDocumentTest();
-QObject* makeMessageTest();
-QObject* makeStringsTest();
-
-}  // namespace frameworktest
+}  // namespace qvtest

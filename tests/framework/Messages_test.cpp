@@ -14,7 +14,7 @@
 
 using namespace framework;
 
-namespace frameworktest {
+namespace qvtest {
 
 class MessageTest : public QObject {
   Q_OBJECT
@@ -104,8 +104,8 @@ class MessageTest : public QObject {
   }
 };
 
-QObject* makeMessageTest() { return new MessageTest; }
+std::unique_ptr<QObject> makeMessageTest() { return std::make_unique<MessageTest>(); }
 
-}  // namespace frameworktest
+}  // namespace qvtest
 
 #include "Messages_test.moc"

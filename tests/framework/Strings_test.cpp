@@ -10,7 +10,7 @@
 
 using namespace framework;
 
-namespace frameworktest {
+namespace qvtest {
 
 class StringsTest : public QObject {
   Q_OBJECT
@@ -55,8 +55,8 @@ class StringsTest : public QObject {
   }
 };
 
-QObject* makeStringsTest() { return new StringsTest; }
+std::unique_ptr<QObject> makeStringsTest() { return std::make_unique<StringsTest>(); }
 
-}  // namespace frameworktest
+}  // namespace qvtest
 
 #include "Strings_test.moc"

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-namespace frameworktest {
+namespace qvtest {
 
 QStringList& journal() {
   static QStringList entries;
@@ -17,4 +17,4 @@ QString writeFile(const QString& name) {
   return QString::fromStdString(path.string());
 }
 
-}  // namespace frameworktest
+}  // namespace qvtest

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-namespace frameworktest {
+namespace qvtest {
 
 // What the test documents and views did, in order.
 QStringList& journal();
@@ -35,4 +35,4 @@ class TestView : public framework::View {
 
 class TestFrame : public framework::ChildFrame {};
 
-}  // namespace frameworktest
+}  // namespace qvtest

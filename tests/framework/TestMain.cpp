@@ -1,15 +1,15 @@
-// Runs every test class of the framework tests under one application object.
+// Runs the framework's test classes, each on its own (ctest starts one per class) or all
+// in turn, under one application object.
 #include "framework/Application.h"
 #include "tests/framework/FrameworkTests.h"
-
-#include <QtTest/QTest>
+#include "tests/support/QtTestRunner.h"
 
 int main(int argc, char** argv) {
   framework::Application app(argc, argv);
-  int failures = 0;
-  for (QObject* test : frameworktest::allTests()) {
-    failures += QTest::qExec(test, argc, argv);
-    delete test;
-  }
-  return failures == 0 ? 0 : 1;
+  return qvtest::runTestClasses(argc, argv,
+                                {{"CommandRoutingTest", qvtest::makeCommandRoutingTest},
+                                 {"DocumentTest", qvtest::makeDocumentTest},
+                                 {"MessageTest", qvtest::makeMessageTest},
+                                 {"StringsTest", qvtest::makeStringsTest},
+                                 {"WindowFitTest", qvtest::makeWindowFitTest}});
 }

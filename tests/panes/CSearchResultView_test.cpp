@@ -6,6 +6,7 @@
 #include "panes/CFindInDatabaseDlg.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -122,6 +123,8 @@ void SearchResultViewTest::doubleClickWithoutKindOrSelectionOpensNothing() {
 void SearchResultViewTest::findDialogCopiesTheTextOnOk() {
   CFindInDatabaseDlg accepted;
   QCOMPARE(accepted.windowTitle(), QStringLiteral("Find in database:"));
+  accepted.show();
+  QVERIFY2(qvtest::captionFits(accepted), "the caption shows whole in the title bar");
   QVERIFY(accepted.findChild<QLabel*>()->text() == QStringLiteral("Title constains:"));
   accepted.TitleEdit()->setText(QStringLiteral("Über \"x\""));
   QVERIFY(accepted.m_strTitle.isEmpty());

@@ -174,6 +174,7 @@ TEST_F(PeVersionInfoTest, FilesAnswerAsEachProgramChooses) {
       {"no_version", 0x0409, {"", ""}},
   };
   for (const auto& c : cases) {
+    ASSERT_TRUE(fs::is_regular_file(peFixture(c.fixture))) << c.fixture;  // a missing one reads as "" too
     platform::setUserDefaultLanguageIdForTesting(c.userLanguage);
     const Reading got = readBoth(peFixture(c.fixture));
     EXPECT_EQ(got.main, c.expected.main) << c.fixture << " language " << std::hex << c.userLanguage;
@@ -221,7 +222,9 @@ TEST_F(VersionInfoTest, OurStampedBinariesCarryTheirVersion) {
   EXPECT_EQ(platform::GetFileVersionString(QV_STAMPED_LIBRARY, "ProductName"), "2009.1015.0.285");
   EXPECT_EQ(platform::updater::QueryVersionString(QV_STAMPED_LIBRARY, "ProductName"), "");
   // An executable without the note, and other files, have no version.
-  EXPECT_EQ(readBoth(qvtest::programFolder().parent_path() / "tests" / "platform_tests").main, "");
+  const fs::path unstamped = qvtest::programFolder().parent_path() / "tests" / "platform_tests";
+  ASSERT_TRUE(fs::is_regular_file(unstamped)) << unstamped << " must exist, or \"\" proves nothing";
+  EXPECT_EQ(readBoth(unstamped).main, "");
 }
 
 TEST_F(VersionInfoTest, FilesThatAreNotExecutablesGiveNothing) {

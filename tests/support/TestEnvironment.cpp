@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #ifdef QV_GTEST_PROGRAM
@@ -38,6 +39,24 @@ std::string currentTestName() {
 #endif
 }
 
+std::optional<std::string> readWholeFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+void failRunningTest(const std::string& message) {
+#ifdef QV_GTEST_PROGRAM
+  ADD_FAILURE() << message;
+#else
+  QTest::qFail(message.c_str(), __FILE__, __LINE__);
+#endif
+}
+
 }  // namespace
 
 fs::path scratchFolder() { return fs::path(QV_TEST_SCRATCH); }
@@ -50,8 +69,17 @@ fs::path freshFolder(const std::string& name) {
 }
 
 std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::optional<std::string> content = readWholeFile(path);
+  if (!content) {
+    failRunningTest("cannot read the file " + path.string());
+    return {};
+  }
+  return *content;
+}
+
+std::string readFileOnceThere(const fs::path& path) {
+  if (!fs::exists(path)) return {};
+  return readFile(path);
 }
 
 fs::path dataFolder() { return fs::path(QV_TEST_DATA_DIR); }

@@ -19,8 +19,13 @@ std::filesystem::path freshFolder(const std::string& name = {});
 // The shared test data (real RFC texts under rfc/).
 std::filesystem::path dataFolder();
 
-// A whole file's bytes; "" when it cannot be read.
+// A whole file's bytes. A file that is missing or cannot be read fails the running test
+// (and gives ""), so a lost fixture or output never passes as an empty file.
 std::string readFile(const std::filesystem::path& path);
+
+// A whole file's bytes, or "" while it does not exist yet: for waiting on a file that
+// another process writes (QTRY_COMPARE(readFileOnceThere(log), ...)).
+std::string readFileOnceThere(const std::filesystem::path& path);
 
 // Starts the per-user configuration as the shipped default config.xml, which a test
 // program (not beside the default copy) cannot find by itself.

@@ -271,7 +271,8 @@ class CScintillaWndTest : public QObject {
     QCOMPARE(qvtest::readFile(folder / "zero.txt"), withZero);
 
     QVERIFY(!wnd.SaveToFile(folder / "missing" / "x.txt"));
-    if (std::filesystem::exists("/dev/full")) QVERIFY(!wnd.SaveToFile("/dev/full"));  // a failed write
+    if (!std::filesystem::exists("/dev/full")) QSKIP("no /dev/full here: the failed-write check cannot run");
+    QVERIFY(!wnd.SaveToFile("/dev/full"));  // a failed write
   }
 
   void contextMenuGoesToTheParentWhenThePopupIsOff() {

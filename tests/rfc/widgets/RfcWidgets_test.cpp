@@ -15,9 +15,13 @@
 #include "tests/support/FontChecks.h"
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowChecks.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -28,6 +32,7 @@
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <deque>
 #include <fstream>
 
@@ -121,6 +126,7 @@ class RfcWidgetsTest : public QObject {
     ScriptedMessages messages;
     CInputRFCNumDlg dialog;
     dialog.show();
+    QVERIFY2(qvtest::captionFits(dialog), "the caption shows whole in the title bar");
     dialog.numberEdit()->clear();
     QTest::keyClicks(dialog.numberEdit(), QStringLiteral("7a9-1 "));
     QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("791"));
@@ -203,6 +209,39 @@ class RfcWidgetsTest : public QObject {
     const int last = int(headings.size()) - 1;
     viewOf(doc)->GoToSection(last);
     QCOMPARE(edit->textCursor().block().text(), QString::fromStdString(headings.at(last)).section('\n', 0, 0));
+  }
+
+  void readerAnswersCopyAndSelectAllButNoEditing() {
+    CRFCReaderDoc* doc = open(rfcFile("rfc20.txt"));
+    QVERIFY(doc != nullptr);
+    QPlainTextEdit* edit = viewOf(doc)->textEdit();
+    edit->setTextCursor(QTextCursor(edit->document()));
+    const QString text = edit->toPlainText();
+    QAction* copy = m_frame->commandAction(res::ID_EDIT_COPY);
+    QAction* selectAll = m_frame->commandAction(res::ID_EDIT_SELECT_ALL);
+    const QList<QAction*> editing{m_frame->commandAction(res::ID_EDIT_CUT), m_frame->commandAction(res::ID_EDIT_PASTE),
+                                  m_frame->commandAction(res::ID_EDIT_UNDO)};
+    const auto editingDisabled = [&editing] {
+      return std::none_of(editing.begin(), editing.end(), [](QAction* a) { return a->isEnabled(); });
+    };
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    m_frame->updateCommandStates();
+    QVERIFY2(!copy->isEnabled(), "nothing selected");
+    QVERIFY(selectAll->isEnabled());
+    QVERIFY(editingDisabled());
+
+    // The menu item or tool bar button triggers the action; Copy follows the selection at once.
+    selectAll->trigger();
+    QCOMPARE(edit->textCursor().selectionStart(), 0);
+    QCOMPARE(edit->textCursor().selectionEnd(), text.size());
+    QVERIFY(copy->isEnabled());
+    QVERIFY(editingDisabled());
+    copy->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QCOMPARE(edit->toPlainText(), text);
+
+    edit->setTextCursor(QTextCursor(edit->document()));
+    QVERIFY(!copy->isEnabled());
   }
 
   void readerOpensTextsWithoutIndexesAndNeverWritesTheFile() {
