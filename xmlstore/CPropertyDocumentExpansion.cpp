@@ -1,13 +1,15 @@
 // $(name) references in property values. Every reference is replaced by the expanded
 // value at that name, recursively. Expansion always ends: a name that is already being
 // expanded (a cycle) gives "", and one top-level call reads at most
-// kExpansionLookupBudget values and builds at most kExpansionLengthCap bytes; past
-// either bound it stops and returns the text built so far, cut at the cap.
+// kExpansionLookupBudget values, nests at most kExpansionDepthLimit references deep and
+// builds at most kExpansionLengthCap bytes; past any bound it stops and returns the text
+// built so far, cut at the cap.
 
 #include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/CXmlError.h"
 
 #include <boost/regex.hpp>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -25,42 +27,39 @@ const boost::regex& referencePattern() {
   return pattern;
 }
 
-// Replaces every occurrence of `from` in `text` with `to`, never building more than the
-// cap (the rest is dropped and `expansion` stops).
-std::string replaceAllCapped(const std::string& text, const std::string& from, const std::string& to,
-                             Expansion& expansion) {
-  std::string result;
-  std::size_t start = 0;
-  for (std::size_t found; (found = text.find(from, start)) != std::string::npos; start = found + from.size()) {
-    result.append(text, start, found - start);
-    result += to;
-    if (result.size() > CPropertyDocument::kExpansionLengthCap) break;
-  }
-  if (result.size() <= CPropertyDocument::kExpansionLengthCap) result.append(text, start, std::string::npos);
-  if (result.size() > CPropertyDocument::kExpansionLengthCap) {
-    result.resize(CPropertyDocument::kExpansionLengthCap);
-    expansion.stopped = true;
-  }
-  return result;
-}
-
 class ValueExpander {
  public:
   explicit ValueExpander(const CPropertyDocument& document) : m_document(document) {}
 
-  // The expanded value at `key` (the name is in the active set while this runs).
+  // The expanded value at `key` (the name is in the active set while this runs). One
+  // pass over the value: each reference is replaced where it stands, and a name that
+  // recurs is expanded once, so the work grows with the text, not with its square.
   std::string expand(const std::string& key, Expansion& expansion) {
-    if (expansion.stopped || ++expansion.lookups > CPropertyDocument::kExpansionLookupBudget) {
+    if (expansion.stopped || ++expansion.lookups > CPropertyDocument::kExpansionLookupBudget ||
+        expansion.active.size() > CPropertyDocument::kExpansionDepthLimit) {
       expansion.stopped = true;
       return "";
     }
     const std::string value = m_document.GetString(key);
-    std::string result = value;
+    std::string result;
+    std::size_t copied = 0;  // the value's bytes before this are in the result
+    std::map<std::string, std::string> expanded;
     boost::sregex_iterator end;
     for (boost::sregex_iterator match(value.begin(), value.end(), referencePattern()); match != end; ++match) {
       if (expansion.stopped) break;
-      const std::string replacement = expandReference((*match)[1].str(), expansion);
-      result = replaceAllCapped(result, (*match)[0].str(), replacement, expansion);
+      const std::string name = (*match)[1].str();
+      auto known = expanded.find(name);
+      if (known == expanded.end()) known = expanded.emplace(name, expandReference(name, expansion)).first;
+      const auto at = static_cast<std::size_t>((*match)[0].first - value.begin());
+      result.append(value, copied, at - copied);
+      result += known->second;
+      copied = static_cast<std::size_t>((*match)[0].second - value.begin());
+      if (result.size() > CPropertyDocument::kExpansionLengthCap) break;
+    }
+    if (result.size() <= CPropertyDocument::kExpansionLengthCap) result.append(value, copied, std::string::npos);
+    if (result.size() > CPropertyDocument::kExpansionLengthCap) {
+      result.resize(CPropertyDocument::kExpansionLengthCap);
+      expansion.stopped = true;
     }
     return result;
   }
