@@ -7,17 +7,21 @@
 
 #include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/CXmlError.h"
+#include "xmlstore/CXmlNodeWrapper.h"
+#include "xmlstore/XmlName.h"
 
 #include <boost/regex.hpp>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
 // State of one top-level expansion.
 struct Expansion {
-  std::set<std::string> active;  // names being expanded on the current path
+  std::set<std::string> active;  // the key and the references being expanded on the current path
   std::size_t lookups = 0;
   bool stopped = false;  // a bound was reached: no further work
 };
@@ -29,18 +33,27 @@ const boost::regex& referencePattern() {
 
 class ValueExpander {
  public:
-  explicit ValueExpander(const CPropertyDocument& document) : m_document(document) {}
+  ValueExpander(const CPropertyDocument& document, xmlstore::XmlNodeRef root)
+      : m_document(document), m_root(std::move(root)) {}
 
-  // The expanded value at `key` (the name is in the active set while this runs). One
-  // pass over the value: each reference is replaced where it stands, and a name that
-  // recurs is expanded once, so the work grows with the text, not with its square.
-  std::string expand(const std::string& key, Expansion& expansion) {
+  // The expanded value at `key` (the name is in the active set while this runs).
+  std::string expandKey(const std::string& key, Expansion& expansion) {
+    if (!countLookup(expansion)) return "";
+    return expandText(m_document.GetString(key), expansion);
+  }
+
+ private:
+  bool countLookup(Expansion& expansion) const {
     if (expansion.stopped || ++expansion.lookups > CPropertyDocument::kExpansionLookupBudget ||
-        expansion.active.size() > CPropertyDocument::kExpansionDepthLimit) {
+        expansion.active.size() > CPropertyDocument::kExpansionDepthLimit + 1) {
       expansion.stopped = true;
-      return "";
     }
-    const std::string value = m_document.GetString(key);
+    return !expansion.stopped;
+  }
+
+  // One pass over the value: each reference is replaced where it stands, and a name that
+  // recurs is expanded once, so the work grows with the text, not with its square.
+  std::string expandText(const std::string& value, Expansion& expansion) {
     std::string result;
     std::size_t copied = 0;  // the value's bytes before this are in the result
     std::map<std::string, std::string> expanded;
@@ -64,12 +77,11 @@ class ValueExpander {
     return result;
   }
 
- private:
   std::string expandReference(const std::string& name, Expansion& expansion) {
     if (!expansion.active.insert(name).second) return "";  // a cycle: the name is being expanded
     std::string expanded;
     try {
-      expanded = expand(name, expansion);
+      if (countLookup(expansion)) expanded = expandText(referencedValue(name), expansion);
     } catch (const xmlstore::CXmlError&) {
       expanded.clear();  // a name XPath cannot use ("1st") refers to nothing
     }
@@ -77,7 +89,27 @@ class ValueExpander {
     return expanded;
   }
 
+  // A reference that is an element name selects what the XPath of the same text selects:
+  // the root's first child element of that name. It is found in an index of the root's
+  // children, made once, since one value may name every key of a large document.
+  std::string referencedValue(const std::string& name) {
+    if (!xmlstore::isValidXmlName(name)) return m_document.GetString(name);
+    if (!m_indexed) {
+      if (m_root) {
+        for (pugi::xml_node child : m_root.node.children())
+          if (child.type() == pugi::node_element) m_children.emplace(child.name(), child);
+      }
+      m_indexed = true;
+    }
+    const auto found = m_children.find(name);
+    if (found == m_children.end()) return "";
+    return CXmlNodeWrapper(xmlstore::XmlNodeRef{m_root.document, found->second}).GetText();
+  }
+
   const CPropertyDocument& m_document;
+  xmlstore::XmlNodeRef m_root;
+  bool m_indexed = false;
+  std::unordered_map<std::string, pugi::xml_node> m_children;
 };
 
 }  // namespace
@@ -87,7 +119,7 @@ std::string CPropertyDocument::GetExpandedValue(const std::string& key) const {
   Expansion expansion;
   expansion.active.insert(key);
   try {
-    return ValueExpander(*this).expand(key, expansion);
+    return ValueExpander(*this, m_document.GetDocumentElement()).expandKey(key, expansion);
   } catch (const std::runtime_error&) {
     return "";  // the regular-expression engine gave up (complexity, stack)
   }
