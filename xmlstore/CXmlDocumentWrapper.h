@@ -7,7 +7,7 @@
 // A document that fails to load has no root at all: a damaged file is never read in
 // part, so it can never be saved back cut down. Elements nested more than
 // kMaxElementDepth deep make a document unparsable: no settings file is that deep, and
-// one that is would take a size of depth times indent per line to save.
+// an indented save writes depth times the indent on every line.
 
 #include "xmlstore/XmlNodeRef.h"
 
