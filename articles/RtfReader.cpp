@@ -15,6 +15,9 @@ namespace {
 
 // Deeper nesting than any real document has: refused rather than grown without end.
 constexpr std::size_t kMaxDepth = 4096;
+// Longer than any real font name; the rest of a longer one is dropped, so that every run
+// that copies a name copies a bounded amount.
+constexpr std::size_t kMaxFontNameBytes = 256;
 
 enum class Destination { Text, FontTable, ColorTable, Skip };
 
@@ -27,6 +30,24 @@ struct GroupState {
   bool underline = false;
   int color = 0;
   int unicodeSkip = 1;
+};
+
+// What decides a run's format, without the names and colours it refers to: comparing it
+// costs the same however long the font names are. `tables` counts the changes of the
+// font and colour tables, which can change what the same numbers stand for.
+struct FormatKey {
+  int font = -1;
+  int halfPoints = 0;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  int color = 0;
+  unsigned tables = 0;
+
+  bool operator==(const FormatKey& other) const {
+    return font == other.font && halfPoints == other.halfPoints && bold == other.bold && italic == other.italic &&
+           underline == other.underline && color == other.color && tables == other.tables;
+  }
 };
 
 bool isSkippedDestination(const std::string& word) {
@@ -213,11 +234,18 @@ class Parser {
   void apply(const std::string& word, std::optional<long> parameter) {
     GroupState& s = state();
     const int value = static_cast<int>(parameter.value_or(1));
-    if (word == "fonttbl") {
+    // Unicode characters count in the font table too: non-ASCII font names are written so.
+    if (word == "uc") {
+      s.unicodeSkip = std::max(0, value);
+    } else if (word == "u" && parameter) {
+      unicodeUnit(static_cast<char16_t>(*parameter < 0 ? *parameter + 65536 : *parameter));
+      m_pendingSkip = s.unicodeSkip;
+    } else if (word == "fonttbl") {
       s.destination = Destination::FontTable;
     } else if (word == "colortbl") {
       s.destination = Destination::ColorTable;
       m_colors.clear();
+      ++m_tableChanges;
     } else if (s.destination == Destination::FontTable) {
       if (word == "f") m_fontNumber = value;
     } else if (s.destination == Destination::ColorTable) {
@@ -249,11 +277,6 @@ class Parser {
       s.color = value;
     } else if (word == "plain") {
       s = GroupState{s.destination, -1, 0, false, false, false, 0, s.unicodeSkip};
-    } else if (word == "uc") {
-      s.unicodeSkip = std::max(0, value);
-    } else if (word == "u" && parameter) {
-      unicodeUnit(static_cast<char16_t>(*parameter < 0 ? *parameter + 65536 : *parameter));
-      m_pendingSkip = s.unicodeSkip;
     } else if (word == "pard") {
       m_paragraph.alignment = RtfAlignment::Left;
     } else if (word == "ql" || word == "qc" || word == "qr" || word == "qj") {
@@ -307,24 +330,39 @@ class Parser {
 
   void appendText(char32_t c) {
     if (state().destination != Destination::Text) {
-      if (state().destination == Destination::FontTable) platform::appendUtf8(m_fontName, c);
+      if (state().destination == Destination::FontTable) appendToFontName(c);
       return;
     }
-    RtfRun format = currentFormat();
-    if (m_paragraph.runs.empty() || !m_paragraph.runs.back().sameFormat(format)) m_paragraph.runs.push_back(format);
-    platform::appendUtf8(m_paragraph.runs.back().text, c);
+    platform::appendUtf8(runForCurrentFormat().text, c);
   }
 
-  RtfRun currentFormat() const {
+  // The paragraph's last run when it has the current format, else a new one. The format
+  // is built (font name copied) only when its key changed since the last character.
+  RtfRun& runForCurrentFormat() {
+    const FormatKey key = currentKey();
+    if (m_paragraph.runs.empty() || !(key == m_lastRunKey)) {
+      RtfRun format = currentFormat(key);
+      if (m_paragraph.runs.empty() || !m_paragraph.runs.back().sameFormat(format))
+        m_paragraph.runs.push_back(std::move(format));
+      m_lastRunKey = key;
+    }
+    return m_paragraph.runs.back();
+  }
+
+  FormatKey currentKey() const {
     const GroupState& s = m_groups.back();
+    return {s.font >= 0 ? s.font : m_defaultFont, s.halfPoints, s.bold, s.italic, s.underline, s.color, m_tableChanges};
+  }
+
+  RtfRun currentFormat(const FormatKey& key) const {
     RtfRun run;
-    const auto font = m_fonts.find(s.font >= 0 ? s.font : m_defaultFont);
+    const auto font = m_fonts.find(key.font);
     if (font != m_fonts.end()) run.font = font->second;
-    run.pointSize = s.halfPoints / 2;
-    run.bold = s.bold;
-    run.italic = s.italic;
-    run.underline = s.underline;
-    if (s.color > 0 && static_cast<std::size_t>(s.color) < m_colors.size()) run.color = m_colors[s.color];
+    run.pointSize = key.halfPoints / 2;
+    run.bold = key.bold;
+    run.italic = key.italic;
+    run.underline = key.underline;
+    if (key.color > 0 && static_cast<std::size_t>(key.color) < m_colors.size()) run.color = m_colors[key.color];
     return run;
   }
 
@@ -333,7 +371,11 @@ class Parser {
       finishFontEntry();
       return;
     }
-    platform::appendUtf8(m_fontName, c);
+    appendToFontName(c);
+  }
+
+  void appendToFontName(char32_t c) {
+    if (m_fontName.size() < kMaxFontNameBytes) platform::appendUtf8(m_fontName, c);
   }
 
   void finishFontEntry() {
@@ -341,6 +383,7 @@ class Parser {
       std::string name = m_fontName;
       while (!name.empty() && name.front() == ' ') name.erase(name.begin());
       m_fonts[m_fontNumber] = name;
+      ++m_tableChanges;
     }
     m_fontNumber = -1;
     m_fontName.clear();
@@ -352,6 +395,7 @@ class Parser {
     const bool empty = m_red < 0 && m_green < 0 && m_blue < 0;
     const auto part = [](int v) { return static_cast<std::uint32_t>(std::clamp(v, 0, 255)); };
     m_colors.push_back(empty ? 0 : (part(m_red) << 16) | (part(m_green) << 8) | part(m_blue));
+    ++m_tableChanges;
     m_red = m_green = m_blue = -1;
   }
 
@@ -377,6 +421,8 @@ class Parser {
   std::string m_fontName;
   std::vector<std::uint32_t> m_colors;
   int m_red = -1, m_green = -1, m_blue = -1;
+  unsigned m_tableChanges = 0;
+  FormatKey m_lastRunKey;  // the key of the paragraph's last run, while it has runs
 
   RtfDocument m_document;
   RtfParagraph m_paragraph;

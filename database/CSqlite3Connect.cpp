@@ -4,6 +4,7 @@
 
 #include "database/DatabaseFactory.h"
 #include "database/ErrorBarrier.h"
+#include "database/TransactionEnd.h"
 #include "platform/SqliteError.h"
 
 #include <errno.h>
@@ -133,11 +134,16 @@ bool CSqlite3Connect::CreateBookTables() {
 }
 
 void CSqlite3Connect::BeginTransaction() {
-  ignoringFailure([&] { connection().execute("begin transaction;"); });
+  ignoringFailure([&] { connection().execute(database::kBeginWrite); });
 }
 
+// A batch whose commit fails is rolled back rather than left open: every later operation
+// would otherwise write into a transaction that nobody commits.
 void CSqlite3Connect::CommitTransaction() {
-  ignoringFailure([&] { connection().execute("commit transaction;"); });
+  ignoringFailure([&] {
+    SqliteConnection& db = connection();
+    if (db.inTransaction()) database::commitOrRollBack(db);
+  });
 }
 
 CDatabaseLayer* CreateSqlite3Connect() { return new CSqlite3Connect(); }

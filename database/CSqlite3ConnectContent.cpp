@@ -47,7 +47,7 @@ bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const s
     }
     SqliteConnection& db = connection();
     bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
-    if (db.execute("begin transaction;") != 0) return false;
+    if (db.execute(database::kBeginWrite) != 0) return false;
     bool stored = storeContent(hasContent ? kUpdateContent : kInsertContent, nodeId, html, richText, code, language);
     bool committed = database::commitOrRollBack(db);
     return stored && committed;

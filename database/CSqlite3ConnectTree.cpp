@@ -4,9 +4,11 @@
 #include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
 #include "database/TransactionEnd.h"
+#include "platform/SqliteError.h"
 #include "platform/SqliteSavepoint.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 using database::ignoringFailure;
@@ -37,9 +39,23 @@ const char kRenameBookStage[] = "UPDATE tree_table SET path_name=?2 WHERE id=?1 
 const char kRenameArticleNode[] = "UPDATE tree_table SET name=?2 WHERE id=?1;";
 
 const char kStageDeletion[] = "delete_stage";
+const char kArticleDeletion[] = "delete_article";
+const char kNodeInsertion[] = "insert_node";
 
-// Ids are 32-bit; the row id's low 32 bits are the node's id.
-int nodeId(std::int64_t rowId) { return static_cast<int>(static_cast<std::uint32_t>(rowId)); }
+// Ids travel as int above this back end. A stored value beyond that range (a file whose
+// ids were pushed past it) is an error, never cut down to the id of another node.
+int storedInt(std::int64_t value) {
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    throw platform::SqliteError(platform::SqliteError::kWrapperError, "Value out of range");
+  }
+  return static_cast<int>(value);
+}
+
+// A new node's id: positive, since 0 answers a failed add and stands for the top level.
+int newNodeId(std::int64_t rowId) {
+  if (rowId <= 0) throw platform::SqliteError(platform::SqliteError::kWrapperError, "Id out of range");
+  return storedInt(rowId);
+}
 
 }  // namespace
 
@@ -53,10 +69,10 @@ bool CSqlite3Connect::loadTree(std::vector<Record>& nodes, const char* textColum
               name = rows.columnIndex(textColumn), type = rows.columnIndex("type");
     for (; !rows.eof(); rows.nextRow()) {
       Record node;
-      node.id = rows.intValue(id);
-      node.parent_id = rows.intValue(parentId);
+      node.id = storedInt(rows.int64Value(id));
+      node.parent_id = storedInt(rows.int64Value(parentId));
       node.*text = rows.textValue(name);
-      node.type = rows.intValue(type);
+      node.type = storedInt(rows.int64Value(type));
       nodes.push_back(std::move(node));
     }
     return true;
@@ -71,14 +87,19 @@ bool CSqlite3Connect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
   return loadTree(nodes, "name", &ArticleNodeRecord::name);
 }
 
+// The insert is undone when its row id cannot be answered: no node the caller never
+// learnt of stays behind.
 int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string& text) {
   return orFailure(0, [&] {
     SqliteConnection& db = connection();
+    platform::SqliteSavepoint savepoint(db, kNodeInsertion);
     auto insert = db.prepare(sql);
     insert.bindInt(1, parentId);
     insert.bindText(2, text);
     insert.execute();
-    return nodeId(db.lastInsertRowId());
+    const int id = newNodeId(db.lastInsertRowId());
+    savepoint.release();
+    return id;
   });
 }
 
@@ -123,10 +144,10 @@ void CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const 
   ignoringFailure([&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kStageDeletion);
-    std::optional<int> parentId;
+    std::optional<std::int64_t> parentId;
     {
       auto parent = db.query(parentQuery);
-      if (!parent.eof()) parentId = parent.intValue("parent_id");
+      if (!parent.eof()) parentId = parent.int64Value("parent_id");
     }
     if (parentId) {
       if (*parentId == id) parentId = 0;  // a stage stored as its own parent: its children go to the top
@@ -149,22 +170,25 @@ void CSqlite3Connect::DeleteBook(int id) {
   ignoringFailure([&] { connection().execute(statementText(kDeleteNode, id)); });
 }
 
+// The node and its content go together or not at all: no content row outlives its node.
 void CSqlite3Connect::DeleteArticle(int id) {
   ignoringFailure([&] {
     SqliteConnection& db = connection();
-    db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF));
-    db.execute(statementText(kDeleteArticleContent, id));
+    platform::SqliteSavepoint savepoint(db, kArticleDeletion);
+    if (db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF)) != 0) return;
+    if (db.execute(statementText(kDeleteArticleContent, id)) != 0) return;
+    savepoint.release();
   });
 }
 
 void CSqlite3Connect::deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int),
                                          void (CDatabaseLayer::*deleteStage)(int)) {
   ignoringFailure([&] {
-    int type = 0;
+    std::int64_t type = 0;
     {
       auto rows = connection().query(statementText(kSelectType, id));
       if (rows.eof()) return;
-      type = rows.intValue("type");
+      type = rows.int64Value("type");
     }
     // Through the interface, so that the back end's own operation runs.
     (this->*(type == NODE_LEAF ? deleteLeaf : deleteStage))(id);
@@ -186,7 +210,7 @@ bool CSqlite3Connect::HasNoChildren(int id) {
 bool CSqlite3Connect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
-    if (db.execute("begin transaction;") != 0) return false;
+    if (db.execute(database::kBeginWrite) != 0) return false;
     for (const std::string& path : filePaths) ids.push_back(AddBook(parentId, path));
     return database::commitOrRollBack(db);
   });

@@ -7,11 +7,7 @@ namespace database {
 
 bool commitOrRollBack(platform::SqliteConnection& connection) {
   bool committed = orFailure(false, [&] { return connection.execute("commit transaction;") == 0; });
-  if (!committed) {
-    ignoringFailure([&] {
-      if (connection.inTransaction()) connection.execute("rollback transaction;");
-    });
-  }
+  if (!committed) connection.abandonTransaction();
   return committed;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// Ends a transaction that an operation opened for itself.
+// Begins and ends a transaction that an operation opens for itself.
+
+#include <string>
 
 namespace platform {
 class SqliteConnection;
@@ -7,9 +9,14 @@ class SqliteConnection;
 
 namespace database {
 
+// The statement that begins a batch of writes: IMMEDIATE, so that a lock another process
+// holds is met here, before anything changed, rather than at the commit.
+inline constexpr const char* kBeginWrite = "begin immediate transaction;";
+
 // Sends "commit transaction;". When the commit fails (a lock held elsewhere, a full disk)
-// the transaction is rolled back, so the connection is not left inside it, and the
-// answer is false: the changes were not stored.
+// the transaction is rolled back, so the connection is not left inside it (and when even
+// the rollback fails the connection is closed: later operations fail rather than write
+// into a transaction nobody commits); the answer is then false: nothing was stored.
 bool commitOrRollBack(platform::SqliteConnection& connection);
 
 }  // namespace database

@@ -111,4 +111,15 @@ std::int64_t SqliteConnection::lastInsertRowId() const { return sqlite3_last_ins
 
 bool SqliteConnection::inTransaction() const { return sqlite3_get_autocommit(checkedHandle()) == 0; }
 
+bool SqliteConnection::abandonTransaction() noexcept {
+  if (m_db == nullptr) return false;
+  if (sqlite3_get_autocommit(m_db) != 0) return true;
+  // A rollback takes no lock that another connection could hold, so it does not wait.
+  sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+  if (sqlite3_get_autocommit(m_db) != 0) return true;
+  sqlite3_close_v2(m_db);
+  m_db = nullptr;
+  return false;
+}
+
 }  // namespace platform

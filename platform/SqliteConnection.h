@@ -55,6 +55,12 @@ class SqliteConnection {
   std::int64_t lastInsertRowId() const;
   // True between a BEGIN (or an outermost SAVEPOINT) and its end.
   bool inTransaction() const;
+  // Ends the open transaction with a full ROLLBACK. When even that leaves the connection
+  // inside the transaction, the connection is closed (the transaction is then rolled back
+  // once its last statement is gone), so that later statements fail with "Database not
+  // open" rather than write into a transaction that nobody will commit. True when the
+  // connection is open and outside any transaction afterwards.
+  bool abandonTransaction() noexcept;
 
   sqlite3* handle() const { return m_db; }
 

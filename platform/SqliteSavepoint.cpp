@@ -14,8 +14,8 @@ void executeOrRaise(SqliteConnection& connection, const std::string& sql) {
 }  // namespace
 
 SqliteSavepoint::SqliteSavepoint(SqliteConnection& connection, std::string name)
-    : m_connection(connection), m_name(std::move(name)) {
-  executeOrRaise(m_connection, "SAVEPOINT " + m_name + ";");
+    : m_connection(connection), m_name(std::move(name)), m_outermost(!connection.inTransaction()) {
+  executeOrRaise(m_connection, m_outermost ? "BEGIN IMMEDIATE;" : "SAVEPOINT " + m_name + ";");
 }
 
 SqliteSavepoint::~SqliteSavepoint() {
@@ -23,7 +23,7 @@ SqliteSavepoint::~SqliteSavepoint() {
 }
 
 void SqliteSavepoint::release() {
-  executeOrRaise(m_connection, "RELEASE " + m_name + ";");
+  executeOrRaise(m_connection, m_outermost ? "COMMIT;" : "RELEASE " + m_name + ";");
   m_released = true;
 }
 
@@ -32,6 +32,12 @@ void SqliteSavepoint::rollBack() noexcept {
     // After a full disk, an I/O error, a lock time-out and the like SQLite may already
     // have rolled back the whole transaction, savepoint included: nothing is left to undo.
     if (!m_connection.isOpen() || !m_connection.inTransaction()) return;
+    if (m_outermost) {
+      // Not ROLLBACK TO and RELEASE: that RELEASE would be a second commit, waiting
+      // again for the lock the first one could not get.
+      m_connection.abandonTransaction();
+      return;
+    }
     m_connection.execute("ROLLBACK TO " + m_name + ";");
     m_connection.execute("RELEASE " + m_name + ";");
   } catch (const std::exception&) {

@@ -2,6 +2,11 @@
 // A savepoint held for the life of a scope: it nests inside an open transaction and acts
 // as a transaction of its own outside one. Unless release() succeeded, the destructor
 // undoes everything done since it was set.
+//
+// Outside a transaction it begins one IMMEDIATE, so that a write lock another process
+// holds is met at the start, before anything changed. When that transaction's commit
+// fails (a reader elsewhere keeps the lock), the destructor ends it with a full ROLLBACK:
+// the connection is never left inside a transaction that nobody will commit.
 
 #include <string>
 
@@ -25,6 +30,7 @@ class SqliteSavepoint {
   void rollBack() noexcept;
   SqliteConnection& m_connection;
   std::string m_name;
+  bool m_outermost = false;  // the savepoint began the transaction itself
   bool m_released = false;
 };
 

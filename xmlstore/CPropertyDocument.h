@@ -80,13 +80,14 @@ class CPropertyDocument {
   // --- value expansion.
   // The value at `key` with every $(name) (name: letters, digits, '_' and '.') replaced
   // by the expanded value at that name; a missing or unusable name gives "". Always
-  // ends: a name already being expanded gives "", and the result and the work per call
-  // are bounded (kExpansionLengthCap, kExpansionLookupBudget): past a bound the text
+  // ends: a name already being expanded gives "", and the result, the work and the depth
+  // per call are bounded (kExpansionLengthCap, kExpansionLookupBudget, kExpansionDepthLimit): past a bound the text
   // built so far is returned, cut at the cap. "" when the value is empty or missing.
   std::string GetExpandedValue(const std::string& key) const;
 
   static constexpr std::size_t kExpansionLengthCap = 1u << 20;   // bytes
   static constexpr std::size_t kExpansionLookupBudget = 100000;  // value reads per call
+  static constexpr std::size_t kExpansionDepthLimit = 256;       // references inside references
 
  private:
   std::optional<std::string> FirstText(const std::string& expression) const;

@@ -1,21 +1,27 @@
 // $(name) references in property values. Every reference is replaced by the expanded
 // value at that name, recursively. Expansion always ends: a name that is already being
 // expanded (a cycle) gives "", and one top-level call reads at most
-// kExpansionLookupBudget values and builds at most kExpansionLengthCap bytes; past
-// either bound it stops and returns the text built so far, cut at the cap.
+// kExpansionLookupBudget values, nests at most kExpansionDepthLimit references deep and
+// builds at most kExpansionLengthCap bytes; past any bound it stops and returns the text
+// built so far, cut at the cap.
 
 #include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/CXmlError.h"
+#include "xmlstore/CXmlNodeWrapper.h"
+#include "xmlstore/XmlName.h"
 
 #include <boost/regex.hpp>
+#include <map>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
 // State of one top-level expansion.
 struct Expansion {
-  std::set<std::string> active;  // names being expanded on the current path
+  std::set<std::string> active;  // the key and the references being expanded on the current path
   std::size_t lookups = 0;
   bool stopped = false;  // a bound was reached: no further work
 };
@@ -25,52 +31,57 @@ const boost::regex& referencePattern() {
   return pattern;
 }
 
-// Replaces every occurrence of `from` in `text` with `to`, never building more than the
-// cap (the rest is dropped and `expansion` stops).
-std::string replaceAllCapped(const std::string& text, const std::string& from, const std::string& to,
-                             Expansion& expansion) {
-  std::string result;
-  std::size_t start = 0;
-  for (std::size_t found; (found = text.find(from, start)) != std::string::npos; start = found + from.size()) {
-    result.append(text, start, found - start);
-    result += to;
-    if (result.size() > CPropertyDocument::kExpansionLengthCap) break;
-  }
-  if (result.size() <= CPropertyDocument::kExpansionLengthCap) result.append(text, start, std::string::npos);
-  if (result.size() > CPropertyDocument::kExpansionLengthCap) {
-    result.resize(CPropertyDocument::kExpansionLengthCap);
-    expansion.stopped = true;
-  }
-  return result;
-}
-
 class ValueExpander {
  public:
-  explicit ValueExpander(const CPropertyDocument& document) : m_document(document) {}
+  ValueExpander(const CPropertyDocument& document, xmlstore::XmlNodeRef root)
+      : m_document(document), m_root(std::move(root)) {}
 
   // The expanded value at `key` (the name is in the active set while this runs).
-  std::string expand(const std::string& key, Expansion& expansion) {
-    if (expansion.stopped || ++expansion.lookups > CPropertyDocument::kExpansionLookupBudget) {
+  std::string expandKey(const std::string& key, Expansion& expansion) {
+    if (!countLookup(expansion)) return "";
+    return expandText(m_document.GetString(key), expansion);
+  }
+
+ private:
+  bool countLookup(Expansion& expansion) const {
+    if (expansion.stopped || ++expansion.lookups > CPropertyDocument::kExpansionLookupBudget ||
+        expansion.active.size() > CPropertyDocument::kExpansionDepthLimit + 1) {
       expansion.stopped = true;
-      return "";
     }
-    const std::string value = m_document.GetString(key);
-    std::string result = value;
+    return !expansion.stopped;
+  }
+
+  // One pass over the value: each reference is replaced where it stands, and a name that
+  // recurs is expanded once, so the work grows with the text, not with its square.
+  std::string expandText(const std::string& value, Expansion& expansion) {
+    std::string result;
+    std::size_t copied = 0;  // the value's bytes before this are in the result
+    std::map<std::string, std::string> expanded;
     boost::sregex_iterator end;
     for (boost::sregex_iterator match(value.begin(), value.end(), referencePattern()); match != end; ++match) {
       if (expansion.stopped) break;
-      const std::string replacement = expandReference((*match)[1].str(), expansion);
-      result = replaceAllCapped(result, (*match)[0].str(), replacement, expansion);
+      const std::string name = (*match)[1].str();
+      auto known = expanded.find(name);
+      if (known == expanded.end()) known = expanded.emplace(name, expandReference(name, expansion)).first;
+      const auto at = static_cast<std::size_t>((*match)[0].first - value.begin());
+      result.append(value, copied, at - copied);
+      result += known->second;
+      copied = static_cast<std::size_t>((*match)[0].second - value.begin());
+      if (result.size() > CPropertyDocument::kExpansionLengthCap) break;
+    }
+    if (result.size() <= CPropertyDocument::kExpansionLengthCap) result.append(value, copied, std::string::npos);
+    if (result.size() > CPropertyDocument::kExpansionLengthCap) {
+      result.resize(CPropertyDocument::kExpansionLengthCap);
+      expansion.stopped = true;
     }
     return result;
   }
 
- private:
   std::string expandReference(const std::string& name, Expansion& expansion) {
     if (!expansion.active.insert(name).second) return "";  // a cycle: the name is being expanded
     std::string expanded;
     try {
-      expanded = expand(name, expansion);
+      if (countLookup(expansion)) expanded = expandText(referencedValue(name), expansion);
     } catch (const xmlstore::CXmlError&) {
       expanded.clear();  // a name XPath cannot use ("1st") refers to nothing
     }
@@ -78,7 +89,27 @@ class ValueExpander {
     return expanded;
   }
 
+  // A reference that is an element name selects what the XPath of the same text selects:
+  // the root's first child element of that name. It is found in an index of the root's
+  // children, made once, since one value may name every key of a large document.
+  std::string referencedValue(const std::string& name) {
+    if (!xmlstore::isValidXmlName(name)) return m_document.GetString(name);
+    if (!m_indexed) {
+      if (m_root) {
+        for (pugi::xml_node child : m_root.node.children())
+          if (child.type() == pugi::node_element) m_children.emplace(child.name(), child);
+      }
+      m_indexed = true;
+    }
+    const auto found = m_children.find(name);
+    if (found == m_children.end()) return "";
+    return CXmlNodeWrapper(xmlstore::XmlNodeRef{m_root.document, found->second}).GetText();
+  }
+
   const CPropertyDocument& m_document;
+  xmlstore::XmlNodeRef m_root;
+  bool m_indexed = false;
+  std::unordered_map<std::string, pugi::xml_node> m_children;
 };
 
 }  // namespace
@@ -88,7 +119,7 @@ std::string CPropertyDocument::GetExpandedValue(const std::string& key) const {
   Expansion expansion;
   expansion.active.insert(key);
   try {
-    return ValueExpander(*this).expand(key, expansion);
+    return ValueExpander(*this, m_document.GetDocumentElement()).expandKey(key, expansion);
   } catch (const std::runtime_error&) {
     return "";  // the regular-expression engine gave up (complexity, stack)
   }

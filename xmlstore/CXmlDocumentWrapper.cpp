@@ -68,6 +68,27 @@ bool hasSingleRoot(const pugi::xml_document& document) {
   return elements == 1;
 }
 
+// Whether no element lies more than kMaxElementDepth elements deep (the root is at depth
+// 1). Walked without recursion, since the document may be as deep as it is long.
+bool withinDepthLimit(const pugi::xml_document& document) {
+  std::size_t depth = 0;
+  pugi::xml_node node = document.first_child();
+  while (node) {
+    if (node.type() == pugi::node_element && depth + 1 > CXmlDocumentWrapper::kMaxElementDepth) return false;
+    if (node.type() == pugi::node_element && node.first_child()) {
+      ++depth;
+      node = node.first_child();
+      continue;
+    }
+    while (node && !node.next_sibling()) {
+      node = node.parent();
+      if (node && node.type() == pugi::node_element) --depth;
+    }
+    if (node) node = node.next_sibling();
+  }
+  return true;
+}
+
 }  // namespace
 
 CXmlDocumentWrapper::CXmlDocumentWrapper() {
@@ -86,7 +107,7 @@ bool CXmlDocumentWrapper::IsValid() const { return m_document != nullptr; }
 // for whoever still holds them. A failed parse leaves an empty document, never the part
 // that was read before the error.
 bool CXmlDocumentWrapper::ReplaceContent(const pugi::xml_parse_result& parsed, DocumentHandle fresh) {
-  const bool loaded = parsed && hasSingleRoot(*fresh);
+  const bool loaded = parsed && hasSingleRoot(*fresh) && withinDepthLimit(*fresh);
   if (!loaded) fresh->reset();
   m_document = std::move(fresh);
   return loaded;

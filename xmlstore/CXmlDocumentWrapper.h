@@ -5,16 +5,21 @@
 // never process a DTD and never resolve entities other than the five predefined ones
 // and character references (any other entity reference stays literal text).
 // A document that fails to load has no root at all: a damaged file is never read in
-// part, so it can never be saved back cut down.
+// part, so it can never be saved back cut down. Elements nested more than
+// kMaxElementDepth deep make a document unparsable: no settings file is that deep, and
+// an indented save writes depth times the indent on every line.
 
 #include "xmlstore/XmlNodeRef.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 class CXmlDocumentWrapper {
  public:
+  static constexpr std::size_t kMaxElementDepth = 256;
+
   // Creates an empty document (valid, without a root).
   CXmlDocumentWrapper();
   virtual ~CXmlDocumentWrapper();

@@ -118,3 +118,42 @@ TEST(RtfReader, ZeroBytesAndInvalidBytesDoNotStopTheText) {
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(plainText(*read), std::string("a\0bÿ c", 7));
 }
+
+TEST(RtfRoundTrip, NonAsciiFontNamesSurvive) {
+  RtfDocument document;
+  for (const char* font : {"微软雅黑", "Café", "MS ゴシック", "Noto 😀 Emoji"}) {
+    RtfRun r = run(std::string("in ") + font);
+    r.font = font;
+    document.paragraphs.push_back(paragraph(RtfAlignment::Left, {r}));
+  }
+  const std::optional<RtfDocument> read = readRtf(writeRtf(document));
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(*read, document);
+}
+
+TEST(RtfReader, UnicodeFontNamesHonourTheSkipCount) {
+  const std::optional<RtfDocument> read =
+      readRtf("{\\rtf1{\\fonttbl{\\f0\\uc2 Caf\\u233\\'3f\\'3f;}{\\f1 \\uc0\\u26085\\u26412 ;}}\\f0 a\\f1 b}");
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->paragraphs.size(), 1u);
+  ASSERT_EQ(read->paragraphs[0].runs.size(), 2u);
+  EXPECT_EQ(read->paragraphs[0].runs[0].font, "Café");
+  EXPECT_EQ(read->paragraphs[0].runs[1].font, "日本");
+}
+
+// Every run carries a copy of its font name: a name of absurd length is cut, so that
+// the copies stay small however many runs the text makes.
+TEST(RtfReader, AnAbsurdlyLongFontNameIsCut) {
+  const std::string name(100000, 'n');
+  std::string rtf = "{\\rtf1{\\fonttbl{\\f0 " + name + ";}{\\f1 Short;}}";
+  for (int i = 0; i < 1000; ++i) rtf += "\\f0 a\\f1 b";
+  rtf += "}";
+  const std::optional<RtfDocument> read = readRtf(rtf);
+  ASSERT_TRUE(read.has_value());
+  ASSERT_EQ(read->paragraphs.size(), 1u);
+  ASSERT_EQ(read->paragraphs[0].runs.size(), 2000u);
+  const std::string& font = read->paragraphs[0].runs[0].font;
+  EXPECT_LE(font.size(), 256u);
+  EXPECT_EQ(font, name.substr(0, font.size()));
+  EXPECT_EQ(read->paragraphs[0].runs[1].font, "Short");
+}

@@ -321,3 +321,49 @@ TEST_F(Sqlite3ArticleTree, LoopingParentLinksNeitherHangNorOrphanChildren) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row ids pushed past the range of the interface's int by a file made elsewhere.
+TEST_F(Sqlite3ArticleTree, AnIdBeyondTheIntRangeIsAFailureNeverACutDownId) {
+  ASSERT_EQ(m_db->AddArticle(0, "one"), 1);
+  ASSERT_EQ(m_db->AddArticle(0, "two"), 2);
+  runSqliteTool(m_file, "UPDATE sqlite_sequence SET seq = 4294967297 WHERE name = 'tree_table';");
+  const std::string before = treeDump(m_file);
+  EXPECT_EQ(m_db->AddArticle(0, "new"), 0) << "row id 2^32+2 is not article 2";
+  EXPECT_EQ(m_db->AddArticleStage(0, "new"), 0);
+  EXPECT_EQ(treeDump(m_file), before) << "the row the caller never learnt of is not kept";
+  EXPECT_EQ(articleTree(*m_db).size(), 2u);
+}
+
+TEST(Sqlite3TreeIds, ALoadFailsOnAValueBeyondTheIntRange) {
+  const struct {
+    const char* row;
+    bool loads;
+  } cases[] = {
+      {"(2147483647, 0, 1, 'largest')", true},       {"(-2147483648, 0, 1, 'smallest')", true},
+      {"(2147483648, 0, 1, 'id')", false},           {"(4294967298, 0, 1, 'id')", false},
+      {"(-4294967294, 0, 1, 'negative id')", false}, {"(3, 4294967297, 1, 'parent')", false},
+      {"(3, 0, 4294967297, 'type')", false},
+  };
+  for (const auto& c : cases) {
+    auto file = qvtest::freshFolder() / "ids.adb";
+    auto db = dbtest::newArticleDatabase(file);
+    ASSERT_TRUE(db);
+    runSqliteTool(file, std::string("INSERT INTO tree_table (id, parent_id, type, name) VALUES ") + c.row + ";");
+    std::vector<ArticleNodeRecord> nodes;
+    EXPECT_EQ(db->LoadArticleTree(nodes), c.loads) << c.row;
+  }
+}
+
+// Deleting a stage whose stored parent is beyond the int range moves its children under
+// that parent, not under the node its low 32 bits name.
+TEST_F(Sqlite3ArticleTree, AStageDeletionKeepsALargeParentWhole) {
+  ASSERT_EQ(m_db->AddArticleStage(0, "one"), 1);
+  runSqliteTool(m_file,
+                "INSERT INTO tree_table (id, parent_id, type, name) VALUES (5, 4294967297, 0, 's'), (6, 5, 1, 'a');");
+  m_db->DeleteArticleStage(5);
+  EXPECT_EQ(treeDump(m_file), "1|0|0|one\n6|4294967297|1|a\n");
+}
+
+}  // namespace

@@ -69,7 +69,7 @@ std::string runSqliteTool(const std::filesystem::path& database, const std::stri
   return text;
 }
 
-ToolLockHolder::ToolLockHolder(const std::filesystem::path& database) {
+ToolLockHolder::ToolLockHolder(const std::filesystem::path& database, Kind kind) {
   std::filesystem::path marker = database;
   marker += ".locked";
   std::filesystem::remove(marker);
@@ -80,7 +80,10 @@ ToolLockHolder::ToolLockHolder(const std::filesystem::path& database) {
   ::close(input.read);
   m_input = input.write;
   // The marker is written only after the lock is taken; .once writes it without a shell.
-  std::string commands = "BEGIN EXCLUSIVE;\n.once '" + marker.string() + "'\nSELECT 'locked';\n";
+  // A read inside a transaction keeps its shared lock until the transaction ends.
+  const std::string begin =
+      kind == Kind::Exclusive ? "BEGIN EXCLUSIVE;\n" : "BEGIN;\nSELECT COUNT(*) FROM sqlite_master;\n";
+  std::string commands = begin + ".once '" + marker.string() + "'\nSELECT 'locked';\n";
   if (m_pid < 0 || ::write(m_input, commands.data(), commands.size()) != static_cast<ssize_t>(commands.size())) return;
   for (int i = 0; i < 3000 && !m_locked; ++i) {
     std::error_code ec;

@@ -12,10 +12,13 @@ namespace dbtest {
 // standard error together). A non-zero exit fails the current test.
 std::string runSqliteTool(const std::filesystem::path& database, const std::string& sql);
 
-// A sqlite3 process that holds an exclusive lock on the database until destroyed.
+// A sqlite3 process that holds a lock on the database until destroyed: an exclusive lock
+// (no other connection reads or writes), or the shared lock of an open read transaction
+// (others read and may write, but no other commit gets through).
 class ToolLockHolder {
  public:
-  explicit ToolLockHolder(const std::filesystem::path& database);
+  enum class Kind { Exclusive, Reading };
+  explicit ToolLockHolder(const std::filesystem::path& database, Kind kind = Kind::Exclusive);
   ~ToolLockHolder();
   ToolLockHolder(const ToolLockHolder&) = delete;
   ToolLockHolder& operator=(const ToolLockHolder&) = delete;

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -172,6 +173,75 @@ TEST_F(SqliteConnectionTest, SavepointUndoesUnlessReleasedAndNestsInATransaction
   ASSERT_EQ(m_db.execute("commit transaction;"), 0);
   auto rows = m_db.query("SELECT group_concat(id) AS ids FROM t;");
   EXPECT_EQ(rows.textValue("ids"), "1,3");
+}
+
+// Counts the lock waits a connection goes through: SQLite calls the handler with a count
+// of 0 at the start of each wait. It gives up at once, so the test does not wait.
+class LockWaitCounter {
+ public:
+  explicit LockWaitCounter(SqliteConnection& db) { sqlite3_busy_handler(db.handle(), &LockWaitCounter::onBusy, this); }
+  int waits() const { return m_waits; }
+
+ private:
+  static int onBusy(void* self, int count) {
+    if (count == 0) ++static_cast<LockWaitCounter*>(self)->m_waits;
+    return 0;
+  }
+  int m_waits = 0;
+};
+
+// A reader elsewhere keeps the commit of an outermost savepoint from getting its lock:
+// the change is undone after one wait, and the connection is outside any transaction.
+TEST_F(SqliteConnectionTest, AnOutermostSavepointWhoseCommitFailsRollsBackAfterOneWait) {
+  SqliteConnection reader;
+  reader.open(m_file);
+  ASSERT_EQ(reader.execute("BEGIN;"), 0);
+  { auto rows = reader.query("SELECT COUNT(*) FROM t;"); }  // holds a shared lock until the end
+  LockWaitCounter counter(m_db);
+  {
+    platform::SqliteSavepoint savepoint(m_db, "work");
+    ASSERT_EQ(m_db.execute("INSERT INTO t (id) VALUES (1);"), 0);
+    EXPECT_EQ(raisedBy([&] { savepoint.release(); }).code(), 5);  // SQLITE_BUSY
+  }
+  EXPECT_EQ(counter.waits(), 1);
+  ASSERT_TRUE(m_db.isOpen());
+  EXPECT_FALSE(m_db.inTransaction());
+  reader.execute("ROLLBACK;");
+  EXPECT_EQ(reader.scalarInt("SELECT COUNT(*) FROM t;"), 0);
+  ASSERT_EQ(m_db.execute("INSERT INTO t (id) VALUES (2);"), 0);
+  EXPECT_EQ(reader.scalarInt("SELECT COUNT(*) FROM t;"), 1) << "stored at once, outside any transaction";
+}
+
+// A writer elsewhere: the outermost savepoint cannot even begin, so nothing is changed.
+TEST_F(SqliteConnectionTest, AnOutermostSavepointMeetsAnotherWritersLockAtItsStart) {
+  SqliteConnection writer;
+  writer.open(m_file);
+  ASSERT_EQ(writer.execute("BEGIN IMMEDIATE;"), 0);
+  LockWaitCounter counter(m_db);
+  EXPECT_EQ(raisedBy([&] { platform::SqliteSavepoint savepoint(m_db, "work"); }).code(), 5);
+  EXPECT_EQ(counter.waits(), 1);
+  EXPECT_FALSE(m_db.inTransaction());
+  writer.execute("ROLLBACK;");
+}
+
+TEST_F(SqliteConnectionTest, AbandoningATransactionRollsItBack) {
+  EXPECT_TRUE(m_db.abandonTransaction()) << "nothing to abandon";
+  ASSERT_EQ(m_db.execute("BEGIN;"), 0);
+  ASSERT_EQ(m_db.execute("INSERT INTO t (id) VALUES (1);"), 0);
+  EXPECT_TRUE(m_db.abandonTransaction());
+  EXPECT_FALSE(m_db.inTransaction());
+  EXPECT_EQ(m_db.scalarInt("SELECT COUNT(*) FROM t;"), 0);
+  SqliteConnection closed;
+  EXPECT_FALSE(closed.abandonTransaction());
+}
+
+TEST_F(SqliteConnectionTest, Int64ValuesReadWhole) {
+  ASSERT_EQ(m_db.execute("INSERT INTO t (id, n) VALUES (1, 4294967298), (2, NULL);"), 0);
+  auto rows = m_db.query("SELECT n FROM t ORDER BY id;");
+  EXPECT_EQ(rows.int64Value("n"), 4294967298LL);
+  EXPECT_EQ(rows.intValue("n"), 2) << "intValue keeps the low 32 bits, as before";
+  rows.nextRow();
+  EXPECT_EQ(rows.int64Value("n", -7), -7);
 }
 
 TEST_F(SqliteConnectionTest, BusyTimeoutAppliesToALockHeldByAnotherConnection) {

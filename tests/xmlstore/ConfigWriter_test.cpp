@@ -100,6 +100,21 @@ TEST_F(ConfigWriterTest, UnparsableFileIsNeverWritten) {
   }
 }
 
+// Saved indented, 20,000 levels would make an 800 MB file: the file counts as unparsable.
+TEST_F(ConfigWriterTest, AFileNestedTooDeeplyIsNeverWritten) {
+  std::string deep = "<config>";
+  for (int i = 0; i < 20000; ++i) deep += "<a>";
+  for (int i = 0; i < 20000; ++i) deep += "</a>";
+  deep += "</config>";
+  writeFile(m_file, deep);
+  {
+    CConfigWriter writer;
+    writer.SetString("lastopend/articledatabase", "/x.adb");
+    EXPECT_FALSE(writer.Save());
+  }
+  EXPECT_EQ(readFile(m_file), deep);
+}
+
 TEST_F(ConfigWriterTest, ExplicitPathAndMissingPathFallBack) {
   const fs::path other = m_file.parent_path() / "other.xml";
   writeFile(other, "<o><k>1</k></o>");

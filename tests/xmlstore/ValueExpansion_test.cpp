@@ -66,3 +66,36 @@ TEST_F(ValueExpansionTest, ErrorsOfTheKeyItselfReachTheCaller) {
   loadValues({{"a", "x"}});
   EXPECT_THROW(m_document->GetExpandedValue("a["), xmlstore::CXmlError);
 }
+
+TEST_F(ValueExpansionTest, ManyReferencesAreEachReplacedWhereTheyStand) {
+  std::vector<std::pair<std::string, std::string>> values{{"a", ""}};
+  std::string expected;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string name = "k" + std::to_string(i % 2500);
+    values[0].second += "$(" + name + ")" + (i % 7 == 0 ? "$(missing)-" : ",");
+    if (i < 2500) values.push_back({name, std::to_string(i)});
+    expected += std::to_string(i % 2500) + (i % 7 == 0 ? "-" : ",");
+  }
+  loadValues(values);
+  EXPECT_EQ(m_document->GetExpandedValue("a"), expected);
+}
+
+TEST_F(ValueExpansionTest, AChainDeeperThanTheLimitStops) {
+  const std::size_t limit = CPropertyDocument::kExpansionDepthLimit;
+  for (std::size_t length : {limit, limit + 1, std::size_t{20000}}) {
+    SCOPED_TRACE(length);
+    // k0 = <$(k1)>, k1 = <$(k2)>, ... and the last key's value is "end".
+    std::vector<std::pair<std::string, std::string>> values;
+    for (std::size_t i = 0; i < length; ++i)
+      values.push_back({"k" + std::to_string(i), "<$(k" + std::to_string(i + 1) + ")>"});
+    values.push_back({"k" + std::to_string(length), "end"});
+    loadValues(values);
+    const std::string expanded = m_document->GetExpandedValue("k0");
+    if (length <= limit) {
+      EXPECT_EQ(expanded, std::string(length, '<') + "end" + std::string(length, '>'));
+    } else {
+      EXPECT_EQ(expanded.find("end"), std::string::npos);
+      EXPECT_LE(expanded.size(), 2 * limit + 2);
+    }
+  }
+}

@@ -205,3 +205,35 @@ TEST(XmlDocumentWrapper, NodesOutliveTheirDocumentWrapperAndItsNextLoad) {
   }
   EXPECT_EQ(kept.GetText(), "first");
 }
+
+namespace {
+
+// `depth` elements, each inside the one before, with text beside every level.
+std::string nested(std::size_t depth) {
+  std::string text;
+  for (std::size_t i = 0; i < depth; ++i) text += "<e>t";
+  for (std::size_t i = 0; i < depth; ++i) text += "</e><!-- c -->";
+  return "<root>" + text + "</root>";
+}
+
+}  // namespace
+
+TEST(XmlDocumentWrapper, DocumentsNestedBeyondTheLimitDoNotLoad) {
+  const std::size_t limit = CXmlDocumentWrapper::kMaxElementDepth;
+  const struct {
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {nested(limit - 1), true},  // with the root: exactly the limit
+      {nested(limit), false},
+      {nested(20000), false},
+      // Deep on one branch only, after shallow siblings.
+      {"<root><a/><b><c/></b>" + nested(limit).substr(6), false},
+      {"<root><a/><b><c/></b>" + nested(limit - 1).substr(6), true},
+  };
+  for (const auto& c : cases) {
+    CXmlDocumentWrapper document;
+    EXPECT_EQ(document.LoadXML(c.text), c.loads) << c.text.size();
+    EXPECT_EQ(static_cast<bool>(document.GetDocumentElement()), c.loads);
+  }
+}
