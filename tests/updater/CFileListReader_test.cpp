@@ -177,18 +177,21 @@ TEST_F(FileListReaderTest, DamagedListsYieldNothing) {
   EXPECT_FALSE(huge.Parse(m_folder / "huge.xml", m_address, m_port, m_path));
 }
 
-TEST_F(FileListReaderTest, ADeeplyNestedListIsReadWithoutExhaustingTheStack) {
-  const int depth = 300000;
-  std::string nested;
-  for (int i = 0; i < depth; ++i) nested += "<a>";
-  nested += "deep";
-  for (int i = 0; i < depth; ++i) nested += "</a>";
+TEST_F(FileListReaderTest, NestingIsReadUpToTheXmlDepthLimitAndRefusedBeyondItWithoutExhaustingTheStack) {
+  const auto listNested = [&](int depth) {
+    std::string nested;
+    for (int i = 0; i < depth; ++i) nested += "<a>";
+    nested += "deep";
+    for (int i = 0; i < depth; ++i) nested += "</a>";
+    return "<update update=\"true\"><changelog>" + nested + "</changelog>" + fileElement("n.dll", "n") + "</update>";
+  };
   CFileListReader reader;
-  ASSERT_TRUE(
-      parse("<update update=\"true\"><changelog>" + nested + "</changelog>" + fileElement("n.dll", "n") + "</update>",
-            reader));
+  ASSERT_TRUE(parse(listNested(200), reader));
   EXPECT_EQ(reader.GetChangeLog(), "deep");
   EXPECT_EQ(entryNames(reader), std::vector<std::string>{"n.dll"});
+
+  CFileListReader tooDeep;
+  EXPECT_FALSE(parse(listNested(300000), tooDeep));
 }
 
 TEST_F(FileListReaderTest, ListsInUtf16AreRead) {
