@@ -1,0 +1,274 @@
+#include "updater/CSoftwareUpdate.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PathConfinement.h"
+#include "platform/TemporaryFile.h"
+#include "updater/CActionRunner.h"
+#include "updater/CFileListReader.h"
+#include "updater/CFileMD5.h"
+#include "updater/CFileSize.h"
+#include "updater/CHttpDownloader.h"
+#include "updater/ListSignature.h"
+#include "updater/ModuleFolder.h"
+#include "updater/RunBackup.h"
+#include "updater/UserBoxes.h"
+
+#include <algorithm>
+#include <boost/chrono.hpp>
+#include <mutex>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex g_foldersMutex;
+fs::path g_moduleFolder;
+fs::path g_backupFolder;
+
+// Names in a file list may use either separator; here only '/' separates.
+std::string localName(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string withoutTrailingSeparator(std::string path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  return path;
+}
+
+// The permission bits of an existing file; 0600 when they cannot be read.
+mode_t fileMode(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return S_IRUSR | S_IWUSR;
+  return status.st_mode & 07777;
+}
+
+}  // namespace
+
+CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::string installPath, std::string iconFile,
+                                 std::string publicKey)
+    : m_name(std::move(name)),
+      m_updateUrl(std::move(updateUrl)),
+      m_installPath(withoutTrailingSeparator(std::move(installPath))),
+      m_iconFile(std::move(iconFile)),
+      m_publicKey(std::move(publicKey)) {
+  std::error_code ec;
+  {
+    std::lock_guard<std::mutex> lock(g_foldersMutex);
+    // The folder the updater runs from, as it was at start-up (see updater::moduleFolder).
+    if (g_moduleFolder.empty() || g_moduleFolder != updater::moduleFolder()) {
+      g_moduleFolder = updater::moduleFolder();
+      g_backupFolder = g_moduleFolder / "UpdateBackup";
+    }
+    fs::create_directory(g_backupFolder, ec);
+  }
+  m_downloadFolder = fs::path(m_installPath) / "UpdateDownload";
+  fs::create_directory(m_downloadFolder, ec);
+}
+
+CSoftwareUpdate::~CSoftwareUpdate() {
+  // A joinable thread is detached by its destructor; the owner joins before deleting.
+  ClearEntries();
+}
+
+fs::path CSoftwareUpdate::ModuleFolder() {
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  return g_moduleFolder;
+}
+
+fs::path CSoftwareUpdate::BackupFolder() {
+  std::lock_guard<std::mutex> lock(g_foldersMutex);
+  return g_backupFolder;
+}
+
+void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
+
+bool CSoftwareUpdate::CheckUpdate() {
+  ClearEntries();
+  const fs::path listFile = ModuleFolder() / "filelist.xml";
+  const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
+  bool listed = false;
+  if (DownloadFileList(listFile, signatureFile)) {
+    CFileListReader reader(m_installPath);
+    std::string address, port, path;
+    if (reader.Parse(listFile, address, port, path)) {
+      m_server = address;
+      m_port = port;
+      m_path = path;
+      m_changeLog = reader.GetChangeLog();
+      m_entries = reader.TakeEntries();
+      listed = true;
+    }
+  }
+  std::error_code ec;
+  fs::remove(listFile, ec);
+  fs::remove(signatureFile, ec);
+  return listed && !m_entries.empty();
+}
+
+bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
+  try {
+    CHttpDownloader listDownloader;
+    if (!listDownloader.DownloadUrl(m_updateUrl, listFile.string())) return false;
+    if (m_publicKey.empty()) return true;
+    // A product with a key uses nothing of a list whose signature does not verify.
+    CHttpDownloader signatureDownloader;
+    const bool signatureFetched = signatureDownloader.DownloadUrl(m_updateUrl + ".sig", signatureFile.string());
+    if (signatureFetched && updater::verifyListSignature(listFile, signatureFile, m_publicKey)) return true;
+    updater::showBox(
+        {"The file list of " + m_name + " is not signed by its publisher (" + m_updateUrl + "); nothing of it is used.",
+         updater::BoxButtons::Ok, updater::BoxIcon::Error});
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CSoftwareUpdate::StartUpdate(ItemProgress itemProgress, Notice step, Notice finished,
+                                  std::shared_ptr<updater::RunBackup> backup) {
+  m_itemProgress = std::move(itemProgress);
+  m_step = std::move(step);
+  m_finished = std::move(finished);
+  m_backup = std::move(backup);
+  m_bSucceeded = true;
+  m_thread = boost::thread([this] { Run(); });
+  return true;
+}
+
+void CSoftwareUpdate::Interrupt() { m_thread.interrupt(); }
+
+bool CSoftwareUpdate::Join(int milliseconds) {
+  if (!m_thread.joinable()) return true;
+  if (milliseconds < 0) {
+    m_thread.join();
+    return true;
+  }
+  return m_thread.try_join_for(boost::chrono::milliseconds(milliseconds));
+}
+
+void CSoftwareUpdate::Run() {
+  try {
+    for (auto& entry : m_entries) UpdateEntry(*entry);
+  } catch (const boost::thread_interrupted&) {
+    // Stopped on request: the controller knows, and reports nothing more.
+    return;
+  } catch (...) {
+    // Any other failure still ends the run, so the controller leaves its busy state.
+    m_bSucceeded = false;
+  }
+  if (m_finished) m_finished();
+}
+
+void CSoftwareUpdate::RunActions(const std::vector<UpdateAction>& actions) {
+  if (actions.empty()) return;
+  CActionRunner runner(m_installPath);
+  // Action results are not examined: a failed action does not stop the entry.
+  for (const auto& action : actions) runner(action);
+}
+
+void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
+  boost::this_thread::interruption_point();
+  RunActions(entry.preActions);
+  boost::this_thread::interruption_point();
+
+  bool replace = true;
+  fs::path localPath;
+  if (!DownloadFile(entry, localPath, replace)) {
+    m_bSucceeded = false;
+    return;
+  }
+  boost::this_thread::interruption_point();
+
+  std::error_code ec;
+  // The digest from the list is compared exactly: an upper-case digest never matches.
+  if (CFileMD5().GetMD5String(localPath) != entry.hash) {
+    fs::remove(localPath, ec);
+    m_bSucceeded = false;
+    return;
+  }
+  if (replace && !ReplaceFile(entry, localPath)) {
+    fs::remove(localPath, ec);
+    m_bSucceeded = false;
+    return;
+  }
+  boost::this_thread::interruption_point();
+  RunActions(entry.postActions);
+  boost::this_thread::interruption_point();
+  if (m_step) m_step();
+}
+
+bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& localPath, bool& replace) {
+  const std::string remotePath = m_path + entry.name;
+  const std::string name = localName(entry.name);
+  const fs::path installFolder(m_installPath);
+  const fs::path target = installFolder / name;
+  localPath = m_downloadFolder / name;
+
+  // Nothing is written outside the installation (or its download folder).
+  if (!platform::isPathInside(installFolder, target) || !platform::isPathInside(m_downloadFolder, localPath)) {
+    updater::showBox({"The file list names a file outside the installation folder: " + entry.name,
+                      updater::BoxButtons::Ok,
+                      updater::BoxIcon::Error,
+                      {},
+                      true});
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    // A file new to the installation is downloaded straight into place.
+    replace = false;
+    localPath = target;
+  } else if (entry.skipIfExists) {
+    return false;
+  }
+
+  const fs::path folder = localPath.parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+      updater::showBox({folder.string(), updater::BoxButtons::Ok, updater::BoxIcon::Error, {}, true});
+      return false;
+    }
+  }
+  m_curSize = entry.size;
+  m_curRow = entry.listRow;
+  CHttpDownloader downloader;
+  downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
+  return downloader.Download(m_server, m_port, remotePath, localPath.string());
+}
+
+void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
+  // A listed size of 0 or less (a missing size reads -1) gives no percentage.
+  if (!m_itemProgress || m_curSize <= 0) return;
+  const std::uint64_t size = static_cast<std::uint64_t>(m_curSize);
+  const std::uint64_t percent = received >= size ? 100 : received * 100 / size;
+  m_itemProgress(m_curRow, static_cast<int>(percent));
+}
+
+bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& downloaded) {
+  const fs::path target = fs::path(m_installPath) / localName(entry.name);
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec) || !m_backup) return false;
+  const mode_t mode = fileMode(target);
+
+  // The backup copy: a new file of its own (unique among all workers), never re-created.
+  platform::TemporaryFile backup(BackupFolder(), "bak", ".tmp");
+  if (!backup.valid() || !platform::copyFileToDescriptor(target, backup.descriptor(), ec) ||
+      ::fchmod(backup.descriptor(), mode) != 0 || !backup.close()) {
+    return false;
+  }
+  const std::string hash = CFileMD5().GetMD5String(backup.path());
+  const std::int64_t size = CFileSize().GetSize(backup.path());
+  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec) return false;
+  if (!m_backup->Add(entry.name, hash, size, backup.path().filename().string(), m_installPath)) return false;
+  const fs::path kept = backup.release();
+
+  // The new file is made beside the target with the target's mode and renamed over it:
+  // the target is never half written, and a running program can be replaced too.
+  if (!platform::copyFileAtomically(downloaded, target, mode, ec)) return false;
+  (void)kept;
+  fs::remove(downloaded, ec);
+  return true;
+}
