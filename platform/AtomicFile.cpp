@@ -46,9 +46,10 @@ mode_t targetMode(const fs::path& target) {
   return 0666 & ~currentUmask();
 }
 
-}  // namespace
-
-bool writeFileAtomically(const fs::path& target, std::string_view content, std::error_code& ec) {
+// Writes through a temporary file in the target's folder: `fill` gives it its content,
+// then it gets `mode`, is flushed to disk and renamed over the target.
+template <typename Fill>
+bool replaceThroughTemporary(const fs::path& target, mode_t mode, std::error_code& ec, Fill&& fill) {
   ec.clear();
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   TemporaryFile temp(folder, "." + target.filename().string().substr(0, kNameKeptInTemporary) + ".", ".tmp");
@@ -56,8 +57,8 @@ bool writeFileAtomically(const fs::path& target, std::string_view content, std::
     ec = temp.error();
     return false;
   }
-  if (!writeAllBytes(temp.descriptor(), content, ec)) return false;
-  if (::fchmod(temp.descriptor(), targetMode(target)) != 0 || ::fsync(temp.descriptor()) != 0) {
+  if (!fill(temp.descriptor(), ec)) return false;
+  if (::fchmod(temp.descriptor(), mode) != 0 || ::fsync(temp.descriptor()) != 0) {
     ec = lastError();
     return false;
   }
@@ -71,39 +72,79 @@ bool writeFileAtomically(const fs::path& target, std::string_view content, std::
   return true;
 }
 
+// Opens a regular file for reading; its descriptor (the caller owns it), or -1 and ec.
+int openRegularFile(const fs::path& path, std::error_code& ec) {
+  // Non-blocking, so that a FIFO in the file's place is refused instead of waiting for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    ec = lastError();
+    return -1;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    ec = lastError();
+  } else if (!S_ISREG(info.st_mode)) {
+    ec = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
+  } else {
+    return fd;
+  }
+  ::close(fd);
+  return -1;
+}
+
+// Calls `use` with every block read from the descriptor until its end.
+template <typename Use>
+bool readBlocks(int fd, std::error_code& ec, Use&& use) {
+  std::string buffer(65536, '\0');
+  for (;;) {
+    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      ec = lastError();
+      return false;
+    }
+    if (got == 0) return true;
+    if (!use(std::string_view(buffer.data(), static_cast<size_t>(got)))) return false;
+  }
+}
+
+}  // namespace
+
+bool writeFileAtomically(const fs::path& target, std::string_view content, std::error_code& ec) {
+  return replaceThroughTemporary(target, targetMode(target), ec,
+                                 [&](int fd, std::error_code& error) { return writeAllBytes(fd, content, error); });
+}
+
 bool readWholeFile(const fs::path& path, std::string& content, std::error_code& ec) {
   ec.clear();
   content.clear();
-  // Non-blocking, so that a FIFO in the file's place is refused instead of waiting for a writer.
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) {
-    ec = lastError();
-    return false;
-  }
-  struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
-    ec = lastError();
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ec = std::make_error_code(S_ISDIR(info.st_mode) ? std::errc::is_a_directory : std::errc::invalid_argument);
-    return false;
-  }
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ec = lastError();
-    if (got <= 0) break;
-    content.append(buffer, static_cast<size_t>(got));
-  }
-  return !ec;
+  FileDescriptor file(openRegularFile(path, ec));
+  if (!file.valid()) return false;
+  return readBlocks(file.get(), ec, [&](std::string_view block) {
+    content.append(block);
+    return true;
+  });
+}
+
+bool copyFileToDescriptor(const fs::path& source, int fd, std::error_code& ec) {
+  ec.clear();
+  FileDescriptor file(openRegularFile(source, ec));
+  if (!file.valid()) return false;
+  return readBlocks(file.get(), ec, [&](std::string_view block) { return writeAllBytes(fd, block, ec); });
+}
+
+bool copyFileAtomically(const fs::path& source, const fs::path& target, mode_t mode, std::error_code& ec) {
+  ec.clear();
+  // Opened before the temporary file exists, so a missing source leaves nothing behind.
+  FileDescriptor file(openRegularFile(source, ec));
+  if (!file.valid()) return false;
+  return replaceThroughTemporary(target, mode, ec, [&](int fd, std::error_code& error) {
+    return readBlocks(file.get(), error, [&](std::string_view block) { return writeAllBytes(fd, block, error); });
+  });
 }
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, std::error_code& ec) {
-  std::string content;
-  if (!readWholeFile(source, content, ec)) return false;
-  return writeFileAtomically(target, content, ec);
+  return copyFileAtomically(source, target, targetMode(target), ec);
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string_view>
+#include <sys/types.h>
 #include <system_error>
 
 namespace platform {
@@ -13,8 +14,17 @@ namespace platform {
 // was, the temporary file is removed, and ec says why.
 bool writeFileAtomically(const std::filesystem::path& target, std::string_view content, std::error_code& ec);
 
-// Copies source to target through the same temporary-file-and-rename step.
+// Copies source to target through the same temporary-file-and-rename step, in blocks,
+// so files of any size (beyond 4 GiB too) are copied without being held in memory. The
+// source must be a regular file. The first form keeps the replaced file's mode (0666
+// less the umask for a new file); the second gives the new file exactly `mode`.
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec);
+bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, mode_t mode,
+                        std::error_code& ec);
+
+// Copies the whole of a regular file, in blocks, into an open descriptor (at its
+// position); false, with ec, when the source cannot be read or a write fails.
+bool copyFileToDescriptor(const std::filesystem::path& source, int fd, std::error_code& ec);
 
 // Reads a whole file; false (and ec) when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& content, std::error_code& ec);

@@ -52,6 +52,22 @@ int parseLeadingInt(std::string_view text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+std::int64_t parseLeadingInt64(std::string_view text) {
+  text = skipBlanks(text);
+  bool negative = takeSign(text);
+  // Accumulated as a magnitude, which holds the one value beyond INT64_MAX (-INT64_MIN).
+  const std::uint64_t limit =
+      negative ? static_cast<std::uint64_t>(INT64_MAX) + 1 : static_cast<std::uint64_t>(INT64_MAX);
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
+  }
+  if (!negative) return static_cast<std::int64_t>(value);
+  return value == limit ? INT64_MIN : -static_cast<std::int64_t>(value);
+}
+
 double parseLeadingDouble(std::string_view text) {
   text = skipBlanks(text);
   bool negative = takeSign(text);

@@ -78,6 +78,14 @@ int SqliteQuery::intValue(int column, int nullValue) const {
   return isNull(column) ? nullValue : sqlite3_column_int(m_statement, column);
 }
 
+std::int64_t SqliteQuery::int64Value(int column, std::int64_t nullValue) const {
+  return isNull(column) ? nullValue : static_cast<std::int64_t>(sqlite3_column_int64(m_statement, column));
+}
+
+std::int64_t SqliteQuery::int64Value(const std::string& name, std::int64_t nullValue) const {
+  return int64Value(columnIndex(name), nullValue);
+}
+
 std::string SqliteQuery::textValue(int column) const {
   checkRow(column);
   const unsigned char* text = sqlite3_column_text(m_statement, column);

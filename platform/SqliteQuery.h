@@ -3,6 +3,7 @@
 // stands on a row (or at its end) from the start; nextRow() moves on.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ class SqliteQuery {
   // NULL reads as the given default, or as the empty text or value.
   int intValue(int column, int nullValue = 0) const;
   int intValue(const std::string& name, int nullValue = 0) const;
+  // The full 64-bit integer (sizes beyond 4 GiB); NULL reads as the given default.
+  std::int64_t int64Value(int column, std::int64_t nullValue = 0) const;
+  std::int64_t int64Value(const std::string& name, std::int64_t nullValue = 0) const;
   std::string textValue(int column) const;  // UTF-8, whatever the file's encoding
   std::string textValue(const std::string& name) const;
   std::string blobValue(int column) const;  // the stored bytes, zero bytes included

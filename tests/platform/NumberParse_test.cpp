@@ -3,6 +3,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,6 +26,26 @@ TEST(ParseLeadingInt, FollowsTheLenientLeadingDigitsRule) {
       {"2147483647", INT_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::parseLeadingInt(c.text), c.expected) << c.text;
+}
+
+TEST(ParseLeadingInt64, KeepsSizesBeyondFourGibibytesAndClampsAtTheEnds) {
+  struct Case {
+    const char* text;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {"5368709120", 5368709120LL},
+      {" 4294967296 bytes", 4294967296LL},
+      {"-1", -1},
+      {"", 0},
+      {"x5", 0},
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", INT64_MAX},
+      {"99999999999999999999999", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
+      {"-99999999999999999999999", INT64_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::parseLeadingInt64(c.text), c.expected) << c.text;
 }
 
 TEST(ParseLeadingDouble, IgnoresTheProcessLocale) {
