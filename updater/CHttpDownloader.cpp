@@ -1,0 +1,36 @@
+#include "updater/CHttpDownloader.h"
+
+#include "net/UrlParts.h"
+#include "updater/UserMessages.h"
+
+#include <boost/asio/io_context.hpp>
+#include <exception>
+
+CHttpDownloader::CHttpDownloader(updater::UserMessages* messages, net::HttpDownloadOptions options)
+    : m_messages(messages), m_options(std::move(options)) {}
+
+void CHttpDownloader::SetProgressCallback(Progress progress) { m_progress = std::move(progress); }
+
+bool CHttpDownloader::Download(const std::string& server, const std::string& port, const std::string& path,
+                               const std::filesystem::path& localFile) {
+  try {
+    boost::asio::io_context io;
+    net::CHttpDownloadClient client(io, server, port, path, localFile, m_options);
+    if (m_progress) client.SetProgressCallback(m_progress);
+    io.run();
+    return true;
+  } catch (const std::exception& error) {
+    updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+    return false;
+  } catch (...) {
+    // Network failures arrive as plain text: the user is not troubled with them.
+    return false;
+  }
+}
+
+bool CHttpDownloader::DownloadUrl(const std::string& url, const std::filesystem::path& localFile) {
+  const auto parts = net::splitUrl(url);
+  if (!parts) return false;
+  m_options.secure = parts->scheme == "https";
+  return Download(parts->host, parts->port, parts->object, localFile);
+}

@@ -1,0 +1,41 @@
+#pragma once
+// One HTTP or HTTPS download of one address into one local file, run to its end on the
+// calling thread; a fresh object per file. A failed download leaves no file behind.
+//
+// Failures answer false. A protocol failure (a reply that is not HTTP, a status other
+// than 200) is also shown through the message sink as an error box and waits for it to
+// be closed; network failures (no host, refused, cut off, idle too long, an output
+// file that cannot be opened) are not shown.
+
+#include "net/CHttpDownloadClient.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace updater {
+class UserMessages;
+}
+
+class CHttpDownloader {
+ public:
+  // The running total of body bytes written so far, after every block.
+  using Progress = std::function<void(std::uint64_t)>;
+
+  explicit CHttpDownloader(updater::UserMessages* messages = nullptr, net::HttpDownloadOptions options = {});
+
+  void SetProgressCallback(Progress progress);
+
+  // Fetches `path` from server:port over plain http (or https when the options say so).
+  bool Download(const std::string& server, const std::string& port, const std::string& path,
+                const std::filesystem::path& localFile);
+  // Fetches an http or https address; one the URL splitter refuses answers false
+  // without a box.
+  bool DownloadUrl(const std::string& url, const std::filesystem::path& localFile);
+
+ private:
+  updater::UserMessages* m_messages;
+  net::HttpDownloadOptions m_options;
+  Progress m_progress;
+};
