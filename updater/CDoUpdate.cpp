@@ -5,7 +5,7 @@
 #include "updater/CUpdateConfig.h"
 #include "updater/Rollback.h"
 #include "updater/RunBackup.h"
-#include "updater/UserBoxes.h"
+#include "updater/UserMessages.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -59,7 +59,7 @@ bool CDoUpdate::LoadSoftwareList() {
       const std::string iconFile = product.readString("IconFile").value_or("");
       if (name.empty() || url.empty() || installPath.empty() || iconFile.empty()) continue;
       found.push_back(std::make_unique<CSoftwareUpdate>(name, url, installPath, iconFile,
-                                                        product.readString("PublicKey").value_or("")));
+                                                        product.readString("PublicKey").value_or(""), m_messages));
     }
   }
   for (auto& product : found) {
@@ -109,8 +109,13 @@ void CDoUpdate::OnItemFinished(unsigned run) {
   m_bBusy = false;
   // The rest happens on the GUI thread: this worker never waits there and deletes nothing.
   if (QCoreApplication* application = QCoreApplication::instance()) {
+    std::weak_ptr<int> alive = m_lifetime;
     QMetaObject::invokeMethod(
-        application, [this, run] { OnRunCompleted(run); }, Qt::QueuedConnection);
+        application,
+        [this, alive, run] {
+          if (!alive.expired()) OnRunCompleted(run);
+        },
+        Qt::QueuedConnection);
   }
 }
 
@@ -142,7 +147,7 @@ void CDoUpdate::Stop() {
     try {
       updater::RollbackGroup(*group);
     } catch (const std::exception& error) {
-      updater::showBox({error.what(), updater::BoxButtons::Ok, updater::BoxIcon::Error});
+      updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error});
     }
   }
   m_bBusy = false;
@@ -153,12 +158,13 @@ void CDoUpdate::CheckOnly() {
   const CUpdateConfig& config = CUpdateConfig::Instance();
   const std::string software = config.GetSoftware();
   const std::string installPath = config.GetInstallPath();
-  CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey());
-  if (!product.CheckUpdate()) return;
-  const updater::BoxAnswer answer =
-      updater::showBox({"New version of " + software + " is detected, do you want to update now?",
-                        updater::BoxButtons::YesNo, updater::BoxIcon::Question});
-  if (answer != updater::BoxAnswer::Yes) return;
+  CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey(),
+                          m_messages);
+  if (!product.CheckUpdate() || m_messages == nullptr) return;
+  const updater::MessageAnswer answer =
+      m_messages->show({"New version of " + software + " is detected, do you want to update now?",
+                        updater::MessageButtons::YesNo, updater::MessageIcon::Question});
+  if (answer != updater::MessageAnswer::Yes) return;
   std::error_code ec;
   // A missing opener is not reported, as the shell reported nothing.
   platform::openWithDesktop(config.GetWebsite(), ec);

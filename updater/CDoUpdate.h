@@ -18,7 +18,8 @@
 
 namespace updater {
 class RunBackup;
-}
+class UserMessages;
+}  // namespace updater
 
 class CDoUpdate {
  public:
@@ -33,6 +34,10 @@ class CDoUpdate {
   ~CDoUpdate();
   CDoUpdate(const CDoUpdate&) = delete;
   CDoUpdate& operator=(const CDoUpdate&) = delete;
+
+  // Where the boxes of the controller and its products go (null: nowhere). Set before
+  // LoadSoftwareList; it must outlive the products.
+  void SetMessages(updater::UserMessages* messages) { m_messages = messages; }
 
   // Rebuilds the list from the registry and checks every product; true when at least
   // one has updates. May take long (each check downloads a file list).
@@ -80,5 +85,8 @@ class CDoUpdate {
   // Identifies the current run, so a completion posted by an earlier or stopped run is dropped.
   std::atomic<unsigned> m_run{0};
   bool m_stopping = false;
+  updater::UserMessages* m_messages = nullptr;
+  // Expires with the controller, so a completion still queued for it is dropped.
+  std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
   std::shared_ptr<updater::RunBackup> m_backup;
 };

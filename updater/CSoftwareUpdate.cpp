@@ -11,7 +11,7 @@
 #include "updater/ListSignature.h"
 #include "updater/ModuleFolder.h"
 #include "updater/RunBackup.h"
-#include "updater/UserBoxes.h"
+#include "updater/UserMessages.h"
 
 #include <algorithm>
 #include <boost/chrono.hpp>
@@ -53,7 +53,8 @@ CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::s
       m_updateUrl(std::move(updateUrl)),
       m_installPath(withoutTrailingSeparator(std::move(installPath))),
       m_iconFile(std::move(iconFile)),
-      m_publicKey(std::move(publicKey)) {
+      m_publicKey(std::move(publicKey)),
+      m_messages(messages) {
   std::error_code ec;
   {
     std::lock_guard<std::mutex> lock(g_foldersMutex);
@@ -91,7 +92,8 @@ bool CSoftwareUpdate::CheckUpdate() {
   const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
   bool listed = false;
   if (DownloadFileList(listFile, signatureFile)) {
-    CFileListReader reader(m_installPath);
+    CFileListReader reader(m_messages);
+    reader.SetInstallPath(m_installPath);
     std::string address, port, path;
     if (reader.Parse(listFile, address, port, path)) {
       m_server = address;
@@ -110,16 +112,16 @@ bool CSoftwareUpdate::CheckUpdate() {
 
 bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
   try {
-    CHttpDownloader listDownloader;
-    if (!listDownloader.DownloadUrl(m_updateUrl, listFile.string())) return false;
+    CHttpDownloader listDownloader(m_messages);
+    if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) return false;
     if (m_publicKey.empty()) return true;
     // A product with a key uses nothing of a list whose signature does not verify.
-    CHttpDownloader signatureDownloader;
-    const bool signatureFetched = signatureDownloader.DownloadUrl(m_updateUrl + ".sig", signatureFile.string());
+    CHttpDownloader signatureDownloader(m_messages);
+    const bool signatureFetched = signatureDownloader.DownloadUrl(m_updateUrl + ".sig", signatureFile);
     if (signatureFetched && updater::verifyListSignature(listFile, signatureFile, m_publicKey)) return true;
-    updater::showBox(
-        {"The file list of " + m_name + " is not signed by its publisher (" + m_updateUrl + "); nothing of it is used.",
-         updater::BoxButtons::Ok, updater::BoxIcon::Error});
+    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
+                                   ") is not signed by its publisher: nothing of it is used.",
+                               updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const std::exception&) {
     return false;
@@ -208,11 +210,8 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
 
   // Nothing is written outside the installation (or its download folder).
   if (!platform::isPathInside(installFolder, target) || !platform::isPathInside(m_downloadFolder, localPath)) {
-    updater::showBox({"The file list names a file outside the installation folder: " + entry.name,
-                      updater::BoxButtons::Ok,
-                      updater::BoxIcon::Error,
-                      {},
-                      true});
+    updater::tell(m_messages, {"The file list names a file outside the installation folder: " + entry.name,
+                               updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   }
   std::error_code ec;
@@ -228,15 +227,15 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
   if (!fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-      updater::showBox({folder.string(), updater::BoxButtons::Ok, updater::BoxIcon::Error, {}, true});
+      updater::tell(m_messages, {folder.string(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
       return false;
     }
   }
   m_curSize = entry.size;
   m_curRow = entry.listRow;
-  CHttpDownloader downloader;
+  CHttpDownloader downloader(m_messages);
   downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
-  return downloader.Download(m_server, m_port, remotePath, localPath.string());
+  return downloader.Download(m_server, m_port, remotePath, localPath);
 }
 
 void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {

@@ -20,7 +20,8 @@
 
 namespace updater {
 class RunBackup;
-}
+class UserMessages;
+}  // namespace updater
 
 class CSoftwareUpdate {
  public:
@@ -28,8 +29,9 @@ class CSoftwareUpdate {
   using Notice = std::function<void()>;
 
   // publicKey: when not empty, the product's file list must carry a valid signature.
+  // messages: where the product's boxes go (null: nowhere); it must outlive the product.
   CSoftwareUpdate(std::string name, std::string updateUrl, std::string installPath, std::string iconFile,
-                  std::string publicKey = {});
+                  std::string publicKey = {}, updater::UserMessages* messages = nullptr);
   // Does not wait for a running worker: the owner joins it first.
   ~CSoftwareUpdate();
   CSoftwareUpdate(const CSoftwareUpdate&) = delete;
@@ -77,6 +79,7 @@ class CSoftwareUpdate {
   std::string m_installPath;
   std::string m_iconFile;
   std::string m_publicKey;
+  updater::UserMessages* m_messages;
   std::string m_server;
   std::string m_port;
   std::string m_path;

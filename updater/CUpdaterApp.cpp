@@ -8,7 +8,7 @@
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
 #include "updater/ModuleFolder.h"
-#include "updater/UserBoxes.h"
+#include "updater/UserMessages.h"
 
 #include <system_error>
 
@@ -23,36 +23,44 @@ CUpdaterApp::ModeEntry g_updateDialog;
 CUpdaterApp::ModeEntry g_rollbackDialog;
 CUpdaterApp::ModeEntry g_fileList;
 
-framework::MessageIcon iconOf(updater::BoxIcon icon) {
+framework::MessageIcon iconOf(updater::MessageIcon icon) {
   switch (icon) {
-    case updater::BoxIcon::Information:
+    case updater::MessageIcon::Information:
       return framework::MessageIcon::Information;
-    case updater::BoxIcon::Warning:
+    case updater::MessageIcon::Warning:
       return framework::MessageIcon::Warning;
-    case updater::BoxIcon::Error:
+    case updater::MessageIcon::Error:
       return framework::MessageIcon::Error;
-    case updater::BoxIcon::Question:
+    case updater::MessageIcon::Question:
       return framework::MessageIcon::Question;
   }
   return framework::MessageIcon::Default;
 }
 
-// The engine's boxes shown as the program's message boxes, on the GUI thread.
-updater::BoxAnswer presentBox(const updater::BoxRequest& request) {
-  framework::MessageRequest box;
-  box.text = QString::fromStdString(request.text);
-  box.buttons = request.buttons == updater::BoxButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
-  box.icon = iconOf(request.icon);
-  box.caption = request.caption.empty() ? kCaption : QString::fromStdString(request.caption);
-  switch (framework::MessageService::show(box)) {
-    case QMessageBox::Yes:
-      return updater::BoxAnswer::Yes;
-    case QMessageBox::No:
-      return updater::BoxAnswer::No;
-    default:
-      return updater::BoxAnswer::Ok;
+// The engine's boxes shown as the program's message boxes, on the GUI thread (a worker
+// waits there for the answer).
+class ProgramMessages : public updater::UserMessages {
+ public:
+  updater::MessageAnswer show(const updater::UserMessage& message) override {
+    framework::MessageRequest box;
+    box.text = QString::fromStdString(message.text);
+    box.buttons =
+        message.buttons == updater::MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    box.icon = iconOf(message.icon);
+    box.caption = kCaption;
+    if (message.plainText) box.textFormat = Qt::PlainText;
+    switch (framework::MessageService::show(box)) {
+      case QMessageBox::Yes:
+        return updater::MessageAnswer::Yes;
+      case QMessageBox::No:
+        return updater::MessageAnswer::No;
+      default:
+        return updater::MessageAnswer::Ok;
+    }
   }
-}
+};
+
+ProgramMessages g_messages;
 
 void showText(const std::string& text, framework::MessageIcon icon, const QString& caption = kCaption) {
   framework::MessageRequest box;
@@ -68,12 +76,12 @@ CUpdaterApp::CUpdaterApp(int& argc, char** argv, std::vector<std::string> words)
     : QApplication(argc, argv), m_words(std::move(words)), m_executablePath(platform::executablePath()) {
   setApplicationName(kCaption);
   updater::setModuleFolder(m_executablePath.parent_path());
-  updater::setBoxPresenter(presentBox);
+  CDoUpdate::Instance().SetMessages(&g_messages);
 }
 
 CUpdaterApp::~CUpdaterApp() {
   ExitInstance();
-  updater::setBoxPresenter(nullptr);
+  CDoUpdate::Instance().SetMessages(nullptr);
 }
 
 void CUpdaterApp::SetUpdateDialogEntry(ModeEntry entry) { g_updateDialog = std::move(entry); }

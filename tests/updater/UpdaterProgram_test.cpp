@@ -1,10 +1,9 @@
 // The built updater started from a copy of its program folder: the command line's
 // one-shot modes, the single instance and the messages a second updater sends.
 
-#include "tests/updater/UpdaterTesting.h"
-
 #include "platform/InstanceChannel.h"
 #include "platform/Registry.h"
+#include "tests/updater/UpdaterTesting.h"
 
 #include <QElapsedTimer>
 
@@ -88,8 +87,9 @@ TEST_F(UpdaterProgramTest, StartUpPublishesItsPathOnlyInAnExistingKeyAndClearsIt
   EXPECT_EQ(m_copy.run({"--help"}).exitCode, 0);
   EXPECT_FALSE(fs::exists(platform::registryHiveFile(platform::RegistryHive::LocalMachine)));
 
-  ASSERT_TRUE(platform::RegistryKey::create(platform::RegistryHive::LocalMachine, "SOFTWARE\\Brenwick Software\\Updater")
-                  .isOpen());
+  ASSERT_TRUE(
+      platform::RegistryKey::create(platform::RegistryHive::LocalMachine, "SOFTWARE\\Brenwick Software\\Updater")
+          .isOpen());
   // The scratch folder goes, with a link inside it, whose target stays.
   const fs::path outside = m_root / "outside.txt";
   std::ofstream(outside) << "keep";
@@ -98,8 +98,8 @@ TEST_F(UpdaterProgramTest, StartUpPublishesItsPathOnlyInAnExistingKeyAndClearsIt
   fs::create_symlink(outside, m_copy.folder() / "qazwsxed" / "link");
 
   EXPECT_EQ(m_copy.run({"--help"}).exitCode, 0);
-  const auto key = platform::RegistryKey::open(platform::RegistryHive::LocalMachine,
-                                               "Software\\Brenwick Software\\Updater");
+  const auto key =
+      platform::RegistryKey::open(platform::RegistryHive::LocalMachine, "Software\\Brenwick Software\\Updater");
   EXPECT_EQ(key.readString("InstallPath"), (m_copy.folder() / "updater").string());
   EXPECT_FALSE(fs::exists(m_copy.folder() / "qazwsxed"));
   EXPECT_EQ(qvtest::readFile(outside), "keep");

@@ -30,7 +30,8 @@ ProgramCopy::ProgramCopy(const fs::path& folder, std::map<std::string, std::stri
   }
 }
 
-RunResult ProgramCopy::run(const std::vector<std::string>& words, const std::map<std::string, std::string>& extra) const {
+RunResult ProgramCopy::run(const std::vector<std::string>& words,
+                           const std::map<std::string, std::string>& extra) const {
   return start(words, extra, false);
 }
 
@@ -40,8 +41,10 @@ RunResult ProgramCopy::start(const std::vector<std::string>& words, const std::m
                              bool pump) const {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const auto& [name, value] : m_environment) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-  for (const auto& [name, value] : extra) environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& [name, value] : m_environment)
+    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& [name, value] : extra)
+    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
   process.setProcessEnvironment(environment);
   QStringList arguments;
   for (const auto& word : words) arguments << QString::fromStdString(word);
@@ -94,8 +97,8 @@ void UpdaterFixture::SetUp() {
   fs::create_directories(m_module);
   updater::setModuleFolder(m_module);
   m_copy = ProgramCopy(m_root / "bin", {{"XDG_CONFIG_HOME", m_configHome.string()},
-                                       {"XDG_RUNTIME_DIR", m_runtime.string()},
-                                       {"QT_QPA_PLATFORM", "offscreen"}});
+                                        {"XDG_RUNTIME_DIR", m_runtime.string()},
+                                        {"QT_QPA_PLATFORM", "offscreen"}});
 }
 
 void UpdaterFixture::TearDown() {
