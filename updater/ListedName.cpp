@@ -1,0 +1,36 @@
+#include "updater/ListedName.h"
+
+#include "platform/PathConfinement.h"
+
+#include <algorithm>
+
+namespace updater {
+
+namespace fs = std::filesystem;
+
+std::string localName(std::string_view listed) {
+  std::string name(listed);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+bool isAcceptableName(std::string_view listed) {
+  if (listed.empty()) return false;
+  const bool hasControl = std::any_of(listed.begin(), listed.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+  });
+  if (hasControl) return false;
+  const fs::path path(localName(listed));
+  if (path.is_absolute() || path.has_root_path()) return false;
+  return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+std::optional<fs::path> confinedPath(const fs::path& base, std::string_view listed) {
+  if (!isAcceptableName(listed) || base.empty()) return std::nullopt;
+  fs::path path = base / localName(listed);
+  if (!platform::isPathInside(base, path)) return std::nullopt;
+  return path;
+}
+
+}  // namespace updater

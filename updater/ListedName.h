@@ -1,0 +1,25 @@
+#pragma once
+// Names that come from a file list or a stored backup row are paths relative to a base
+// folder (the installation folder). They are checked before anything is written or
+// deleted under them: nothing from outside may lead out of the base.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace updater {
+
+// The listed name as a relative path: every '\' becomes '/'.
+std::string localName(std::string_view listed);
+
+// True when the name may be used below a base folder: not empty, not absolute after
+// '\' is mapped to '/', no ".." component, and no control character (NUL, CR, LF and
+// the rest of them, which no real file name of a list carries).
+bool isAcceptableName(std::string_view listed);
+
+// The path of the listed name below `base`; nothing when the name is refused or the
+// path, with its links followed, would not lie strictly inside `base`.
+std::optional<std::filesystem::path> confinedPath(const std::filesystem::path& base, std::string_view listed);
+
+}  // namespace updater
