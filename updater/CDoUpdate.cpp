@@ -2,9 +2,9 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/Registry.h"
+#include "updater/CBackupDB.h"
 #include "updater/CUpdateConfig.h"
 #include "updater/Rollback.h"
-#include "updater/RunBackup.h"
 #include "updater/UserMessages.h"
 
 #include <QCoreApplication>
@@ -89,10 +89,12 @@ void CDoUpdate::UpdateAll() {
   m_finishedCount = 0;
   m_bBusy = true;
   const unsigned run = ++m_run;
-  m_backup = std::make_shared<updater::RunBackup>();
+  // The run's first backup copy opens its group in the database beside the updater.
+  CBackupDB::SetSharedFolder(CSoftwareUpdate::ModuleFolder());
+  CBackupDB::BeginSharedRun();
   for (auto& item : m_items) {
     item->StartUpdate(
-        m_itemProgress, [this] { OnItemStep(); }, [this, run] { OnItemFinished(run); }, m_backup);
+        m_itemProgress, [this] { OnItemStep(); }, [this, run] { OnItemFinished(run); });
   }
 }
 
@@ -141,11 +143,11 @@ void CDoUpdate::Stop() {
   WaitForWorkers();
   const bool finished = m_finishedCount.load() == static_cast<int>(m_items.size());
   ++m_run;  // a completion posted meanwhile is dropped
-  const auto group = m_backup ? m_backup->Group() : std::nullopt;
-  m_backup.reset();
-  if (!finished && group) {
+  const int group = CBackupDB::GetSharedRunGroup();
+  // Only what this run replaced is undone; a run that backed nothing up opened no group.
+  if (!finished && group >= 0) {
     try {
-      updater::RollbackGroup(*group);
+      updater::RollbackGroup(group);
     } catch (const std::exception& error) {
       updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error});
     }

@@ -17,9 +17,8 @@
 #include <vector>
 
 namespace updater {
-class RunBackup;
 class UserMessages;
-}  // namespace updater
+}
 
 class CDoUpdate {
  public:
@@ -88,5 +87,4 @@ class CDoUpdate {
   updater::UserMessages* m_messages = nullptr;
   // Expires with the controller, so a completion still queued for it is dropped.
   std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
-  std::shared_ptr<updater::RunBackup> m_backup;
 };

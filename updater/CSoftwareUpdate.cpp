@@ -4,28 +4,23 @@
 #include "platform/PathConfinement.h"
 #include "platform/TemporaryFile.h"
 #include "updater/CActionRunner.h"
+#include "updater/CBackupDB.h"
 #include "updater/CFileListReader.h"
 #include "updater/CFileMD5.h"
 #include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
 #include "updater/ListSignature.h"
 #include "updater/ModuleFolder.h"
-#include "updater/RunBackup.h"
 #include "updater/UserMessages.h"
 
 #include <algorithm>
 #include <boost/chrono.hpp>
-#include <mutex>
 #include <sys/stat.h>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::mutex g_foldersMutex;
-fs::path g_moduleFolder;
-fs::path g_backupFolder;
 
 // Names in a file list may use either separator; here only '/' separates.
 std::string localName(std::string name) {
@@ -48,7 +43,7 @@ mode_t fileMode(const fs::path& path) {
 }  // namespace
 
 CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::string installPath, std::string iconFile,
-                                 std::string publicKey)
+                                 std::string publicKey, updater::UserMessages* messages)
     : m_name(std::move(name)),
       m_updateUrl(std::move(updateUrl)),
       m_installPath(withoutTrailingSeparator(std::move(installPath))),
@@ -56,15 +51,8 @@ CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::s
       m_publicKey(std::move(publicKey)),
       m_messages(messages) {
   std::error_code ec;
-  {
-    std::lock_guard<std::mutex> lock(g_foldersMutex);
-    // The folder the updater runs from, as it was at start-up (see updater::moduleFolder).
-    if (g_moduleFolder.empty() || g_moduleFolder != updater::moduleFolder()) {
-      g_moduleFolder = updater::moduleFolder();
-      g_backupFolder = g_moduleFolder / "UpdateBackup";
-    }
-    fs::create_directory(g_backupFolder, ec);
-  }
+  // Missing folders are made one level deep; a failure shows later, when a file needs them.
+  fs::create_directory(BackupFolder(), ec);
   m_downloadFolder = fs::path(m_installPath) / "UpdateDownload";
   fs::create_directory(m_downloadFolder, ec);
 }
@@ -74,15 +62,9 @@ CSoftwareUpdate::~CSoftwareUpdate() {
   ClearEntries();
 }
 
-fs::path CSoftwareUpdate::ModuleFolder() {
-  std::lock_guard<std::mutex> lock(g_foldersMutex);
-  return g_moduleFolder;
-}
+fs::path CSoftwareUpdate::ModuleFolder() { return updater::moduleFolder(); }
 
-fs::path CSoftwareUpdate::BackupFolder() {
-  std::lock_guard<std::mutex> lock(g_foldersMutex);
-  return g_backupFolder;
-}
+fs::path CSoftwareUpdate::BackupFolder() { return updater::moduleFolder() / CBackupDB::kBackupFolderName; }
 
 void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
@@ -128,12 +110,10 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
   }
 }
 
-bool CSoftwareUpdate::StartUpdate(ItemProgress itemProgress, Notice step, Notice finished,
-                                  std::shared_ptr<updater::RunBackup> backup) {
+bool CSoftwareUpdate::StartUpdate(ItemProgress itemProgress, Notice step, Notice finished) {
   m_itemProgress = std::move(itemProgress);
   m_step = std::move(step);
   m_finished = std::move(finished);
-  m_backup = std::move(backup);
   m_bSucceeded = true;
   m_thread = boost::thread([this] { Run(); });
   return true;
@@ -249,7 +229,7 @@ void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
 bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& downloaded) {
   const fs::path target = fs::path(m_installPath) / localName(entry.name);
   std::error_code ec;
-  if (!fs::is_regular_file(target, ec) || !m_backup) return false;
+  if (!fs::is_regular_file(target, ec)) return false;
   const mode_t mode = fileMode(target);
 
   // The backup copy: a new file of its own (unique among all workers), never re-created.
@@ -259,9 +239,18 @@ bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& 
     return false;
   }
   const std::string hash = CFileMD5().GetMD5String(backup.path());
-  const std::int64_t size = CFileSize().GetSize(backup.path());
+  CFileSize backupSize;
+  backupSize.Read(backup.path());
+  const std::int64_t size = backupSize.GetSize();
   if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec) return false;
-  if (!m_backup->Add(entry.name, hash, size, backup.path().filename().string(), m_installPath)) return false;
+  try {
+    // No file is replaced without its backup row.
+    if (!CBackupDB::AddSharedBackupFile(entry.name, hash, size, backup.path().filename().string(), m_installPath)) {
+      return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
   const fs::path kept = backup.release();
 
   // The new file is made beside the target with the target's mode and renamed over it:

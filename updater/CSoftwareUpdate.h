@@ -19,9 +19,8 @@
 #include <vector>
 
 namespace updater {
-class RunBackup;
 class UserMessages;
-}  // namespace updater
+}
 
 class CSoftwareUpdate {
  public:
@@ -52,15 +51,15 @@ class CSoftwareUpdate {
   // Downloads and reads the file list; true when at least one entry needs updating.
   bool CheckUpdate();
 
-  // Starts the worker. `backup` records the run's backup copies (shared by the run's
-  // products); `finished` is called once the worker went through every entry, or failed.
-  bool StartUpdate(ItemProgress itemProgress, Notice step, Notice finished, std::shared_ptr<updater::RunBackup> backup);
+  // Starts the worker; `finished` is called once it went through every entry, or failed.
+  // Backup copies go to the backup database's group of the current run.
+  bool StartUpdate(ItemProgress itemProgress, Notice step, Notice finished);
   // Asks the worker to stop at its next interruption point.
   void Interrupt();
   // Waits for the worker to end, at most `milliseconds` (negative: no limit); true once it has.
   bool Join(int milliseconds = -1);
 
-  // The updater's folder and its backup folder (set by the first product made).
+  // The updater's folder and its backup folder.
   static std::filesystem::path ModuleFolder();
   static std::filesystem::path BackupFolder();
 
@@ -92,6 +91,5 @@ class CSoftwareUpdate {
   ItemProgress m_itemProgress;
   Notice m_step;
   Notice m_finished;
-  std::shared_ptr<updater::RunBackup> m_backup;
   boost::thread m_thread;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Md5Digest.h"
 #include "platform/Registry.h"
+#include "updater/CBackupDB.h"
 
 #include <algorithm>
 #include <boost/thread/thread.hpp>
@@ -30,6 +31,7 @@ void UpdateServerFixture::SetUp() {
 
 void UpdateServerFixture::TearDown() {
   m_server.reset();
+  CBackupDB::DestroyShared();
   UpdaterFixture::TearDown();
 }
 
