@@ -1,0 +1,78 @@
+#include "updater/Rollback.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PathConfinement.h"
+#include "updater/CBackupDB.h"
+#include "updater/ListedName.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace updater {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A backup copy is named by the updater itself: a bare file name, nothing more.
+bool isBareFileName(const std::string& name) {
+  return isAcceptableName(name) && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name != ".";
+}
+
+// Where the row's file belongs; nothing when the row would lead out of its folder.
+std::optional<fs::path> restoreTarget(const BackupFileRecord& row, const fs::path& moduleFolder) {
+  const bool hasInstallFolder = row.installPath && !row.installPath->empty();
+  const fs::path base = hasInstallFolder ? fs::path(*row.installPath) : moduleFolder;
+  if (!base.is_absolute()) return std::nullopt;
+  return confinedPath(base, row.path);
+}
+
+bool restoreFile(const BackupFileRecord& row, const fs::path& moduleFolder) {
+  const fs::path backupFolder = moduleFolder / CBackupDB::kBackupFolderName;
+  if (!isBareFileName(row.name) || !platform::isPathInside(backupFolder, backupFolder / row.name)) return false;
+  const fs::path source = backupFolder / row.name;
+  const auto target = restoreTarget(row, moduleFolder);
+  if (!target) return false;
+
+  struct stat copyInfo {};
+  if (::stat(source.c_str(), &copyInfo) != 0 || !S_ISREG(copyInfo.st_mode)) return false;
+  std::error_code ec;
+  fs::create_directories(target->parent_path(), ec);
+  if (ec) return false;
+  // The copy carries the replaced file's mode; the target may be gone or changed since.
+  if (!platform::copyFileAtomically(source, *target, copyInfo.st_mode & 07777, ec)) return false;
+  fs::remove(source, ec);  // a copy left behind costs space only
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> RollbackGroup(int id, const fs::path& moduleFolder, std::chrono::milliseconds busyTimeout) {
+  CBackupDB database(moduleFolder, false, busyTimeout);
+  std::vector<BackupFileRecord> rows;
+  database.GetBackupFiles(id, rows);
+
+  std::vector<std::int64_t> restored;
+  std::vector<std::string> failed;
+  for (const BackupFileRecord& row : rows) {
+    if (restoreFile(row, moduleFolder))
+      restored.push_back(row.id);
+    else
+      failed.push_back(row.path);
+  }
+  database.DeleteRolledBack(id, !failed.empty(), restored);
+  return failed;
+}
+
+std::vector<std::string> RollbackLatestGroup(const fs::path& moduleFolder, std::chrono::milliseconds busyTimeout) {
+  int latest = -1;
+  {
+    CBackupDB database(moduleFolder, false, busyTimeout);
+    latest = database.GetLatestGroup();
+  }
+  if (latest < 0) return {};
+  return RollbackGroup(latest, moduleFolder, busyTimeout);
+}
+
+}  // namespace updater
