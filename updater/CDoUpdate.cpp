@@ -147,8 +147,14 @@ void CDoUpdate::Stop() {
   // Only what this run replaced is undone; a run that backed nothing up opened no group.
   if (!finished && group >= 0) {
     try {
-      updater::RollbackGroup(group);
+      const std::vector<std::string> kept = updater::RollbackGroup(group, CSoftwareUpdate::ModuleFolder());
+      if (!kept.empty()) {
+        std::string text = "These files could not be restored; their backup copies are kept:";
+        for (const auto& path : kept) text += "\n" + path;
+        updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Warning, true});
+      }
     } catch (const std::exception& error) {
+      // A database that cannot be read must not end the updater.
       updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error});
     }
   }

@@ -1,6 +1,7 @@
 #include "updater/CSoftwareUpdate.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/Ed25519Signature.h"
 #include "platform/PathConfinement.h"
 #include "platform/TemporaryFile.h"
 #include "updater/CActionRunner.h"
@@ -9,14 +10,14 @@
 #include "updater/CFileMD5.h"
 #include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
-#include "updater/ListSignature.h"
 #include "updater/ModuleFolder.h"
 #include "updater/UserMessages.h"
 
 #include <algorithm>
-#include <boost/chrono.hpp>
+#include <chrono>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +32,21 @@ std::string localName(std::string name) {
 std::string withoutTrailingSeparator(std::string path) {
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   return path;
+}
+
+// Whether the downloaded list's exact bytes carry the publisher's signature.
+bool listIsSigned(const fs::path& listFile, const fs::path& signatureFile, const std::string& publicKey) {
+  constexpr std::uintmax_t kMaxSignatureBytes = 16 * 1024;
+  std::error_code ec;
+  const auto listSize = fs::file_size(listFile, ec);
+  if (ec || listSize > CFileListReader::kMaxListBytes) return false;
+  const auto signatureSize = fs::file_size(signatureFile, ec);
+  if (ec || signatureSize > kMaxSignatureBytes) return false;
+  std::string list, signature;
+  if (!platform::readWholeFile(listFile, list, ec) || !platform::readWholeFile(signatureFile, signature, ec)) {
+    return false;
+  }
+  return platform::verifyEd25519Signature(list, signature, publicKey);
 }
 
 // The permission bits of an existing file; 0600 when they cannot be read.
@@ -100,7 +116,7 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     // A product with a key uses nothing of a list whose signature does not verify.
     CHttpDownloader signatureDownloader(m_messages);
     const bool signatureFetched = signatureDownloader.DownloadUrl(m_updateUrl + ".sig", signatureFile);
-    if (signatureFetched && updater::verifyListSignature(listFile, signatureFile, m_publicKey)) return true;
+    if (signatureFetched && listIsSigned(listFile, signatureFile, m_publicKey)) return true;
     updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
                                    ") is not signed by its publisher: nothing of it is used.",
                                updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
@@ -115,6 +131,7 @@ bool CSoftwareUpdate::StartUpdate(ItemProgress itemProgress, Notice step, Notice
   m_step = std::move(step);
   m_finished = std::move(finished);
   m_bSucceeded = true;
+  m_workerEnded = false;
   m_thread = boost::thread([this] { Run(); });
   return true;
 }
@@ -123,14 +140,20 @@ void CSoftwareUpdate::Interrupt() { m_thread.interrupt(); }
 
 bool CSoftwareUpdate::Join(int milliseconds) {
   if (!m_thread.joinable()) return true;
-  if (milliseconds < 0) {
-    m_thread.join();
-    return true;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (milliseconds >= 0 && !m_workerEnded) {
+    if (std::chrono::steady_clock::now() >= limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  return m_thread.try_join_for(boost::chrono::milliseconds(milliseconds));
+  m_thread.join();
+  return true;
 }
 
 void CSoftwareUpdate::Run() {
+  struct EndMark {
+    std::atomic<bool>& ended;
+    ~EndMark() { ended = true; }
+  } endMark{m_workerEnded};
   try {
     for (auto& entry : m_entries) UpdateEntry(*entry);
   } catch (const boost::thread_interrupted&) {

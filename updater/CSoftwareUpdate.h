@@ -91,5 +91,6 @@ class CSoftwareUpdate {
   ItemProgress m_itemProgress;
   Notice m_step;
   Notice m_finished;
+  std::atomic<bool> m_workerEnded{false};
   boost::thread m_thread;
 };

@@ -35,7 +35,7 @@ TEST_F(CheckOnlyTest, AnUpdateAsksAndYesOpensTheWebsite) {
   const fs::path opener = m_root / "opener";
   fs::create_directories(opener);
   platform::setDesktopOpener(qvtest::writeRecordingScript(opener));
-  for (const std::string software : {"Prod", ""}) {
+  for (const std::string& software : {std::string("Prod"), std::string()}) {
     writeConfig(m_module, software, product);
     CUpdateConfig::Destroy();
     CDoUpdate controller;

@@ -43,7 +43,7 @@ TEST_F(UpdateConfigTest, MissingFileGivesEveryDefault) {
 }
 
 TEST_F(UpdateConfigTest, DamagedFilesGiveTheDefaultsSilently) {
-  for (const std::string text :
+  for (const std::string& text :
        {std::string("<cfg><update interval=\"30\" force=\"true\"></cfg>"), std::string("\xff\xfe\x00garbage", 10),
         std::string(""), std::string("<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><x caption=\"&e;\"/>")}) {
     SCOPED_TRACE(text);
