@@ -9,7 +9,7 @@
 namespace updater {
 
 enum class MessageButtons { Ok, YesNo };
-enum class MessageIcon { Error, Warning, Information, Question };
+enum class MessageIcon { None, Error, Warning, Information, Question };
 enum class MessageAnswer { Ok, Yes, No };
 
 struct UserMessage {
