@@ -168,7 +168,7 @@ void CSoftwareUpdate::Run() {
 
 void CSoftwareUpdate::RunActions(const std::vector<UpdateAction>& actions) {
   if (actions.empty()) return;
-  CActionRunner runner(m_installPath);
+  CActionRunner runner(m_installPath, m_messages);
   // Action results are not examined: a failed action does not stop the entry.
   for (const auto& action : actions) runner(action);
 }

@@ -25,6 +25,8 @@ CUpdaterApp::ModeEntry g_fileList;
 
 framework::MessageIcon iconOf(updater::MessageIcon icon) {
   switch (icon) {
+    case updater::MessageIcon::None:
+      return framework::MessageIcon::None;
     case updater::MessageIcon::Information:
       return framework::MessageIcon::Information;
     case updater::MessageIcon::Warning:
