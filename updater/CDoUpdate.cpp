@@ -63,6 +63,7 @@ bool CDoUpdate::LoadSoftwareList() {
     }
   }
   for (auto& product : found) {
+    product->SetDownloadOptions(m_downloadOptions);
     if (product->CheckUpdate()) m_items.push_back(std::move(product));
   }
   return !m_items.empty();
@@ -168,6 +169,7 @@ void CDoUpdate::CheckOnly() {
   const std::string installPath = config.GetInstallPath();
   CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey(),
                           m_messages);
+  product.SetDownloadOptions(m_downloadOptions);
   if (!product.CheckUpdate() || m_messages == nullptr) return;
   const updater::MessageAnswer answer =
       m_messages->show({"New version of " + software + " is detected, do you want to update now?",

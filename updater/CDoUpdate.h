@@ -38,6 +38,9 @@ class CDoUpdate {
   // LoadSoftwareList; it must outlive the products.
   void SetMessages(updater::UserMessages* messages) { m_messages = messages; }
 
+  // How the products' downloads connect (tests trust their loopback certificate here).
+  void SetDownloadOptions(const net::HttpDownloadOptions& options) { m_downloadOptions = options; }
+
   // Rebuilds the list from the registry and checks every product; true when at least
   // one has updates. May take long (each check downloads a file list).
   bool LoadSoftwareList();
@@ -85,6 +88,7 @@ class CDoUpdate {
   std::atomic<unsigned> m_run{0};
   bool m_stopping = false;
   updater::UserMessages* m_messages = nullptr;
+  net::HttpDownloadOptions m_downloadOptions;
   // Expires with the controller, so a completion still queued for it is dropped.
   std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
 };

@@ -110,11 +110,12 @@ bool CSoftwareUpdate::CheckUpdate() {
 
 bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
   try {
-    CHttpDownloader listDownloader(m_messages);
+    CHttpDownloader listDownloader(m_messages, m_downloadOptions);
     if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) return false;
     if (m_publicKey.empty()) return true;
     // A product with a key uses nothing of a list whose signature does not verify.
-    CHttpDownloader signatureDownloader(m_messages);
+    // A missing signature is told below, in one message, not as a failed download.
+    CHttpDownloader signatureDownloader(nullptr, m_downloadOptions);
     const bool signatureFetched = signatureDownloader.DownloadUrl(m_updateUrl + ".sig", signatureFile);
     if (signatureFetched && listIsSigned(listFile, signatureFile, m_publicKey)) return true;
     updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
@@ -236,7 +237,10 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
   }
   m_curSize = entry.size;
   m_curRow = entry.listRow;
-  CHttpDownloader downloader(m_messages);
+  // The list's `url` element has no scheme: files come over http, vouched for by their digests.
+  net::HttpDownloadOptions options = m_downloadOptions;
+  options.secure = false;
+  CHttpDownloader downloader(m_messages, options);
   downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
   return downloader.Download(m_server, m_port, remotePath, localPath);
 }

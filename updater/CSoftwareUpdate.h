@@ -7,6 +7,7 @@
 // Threads: construction, CheckUpdate and StartUpdate on the GUI thread; Run and the
 // callbacks on the product's worker. The object must outlive its worker: Join() first.
 
+#include "net/CHttpDownloadClient.h"
 #include "updater/UpdateFileEntry.h"
 
 #include <atomic>
@@ -48,6 +49,9 @@ class CSoftwareUpdate {
   // Whether every entry of the run was installed.
   bool Succeeded() const { return m_bSucceeded; }
 
+  // How downloads connect (time-outs, certificates trusted besides the system's).
+  void SetDownloadOptions(const net::HttpDownloadOptions& options) { m_downloadOptions = options; }
+
   // Downloads and reads the file list; true when at least one entry needs updating.
   bool CheckUpdate();
 
@@ -79,6 +83,7 @@ class CSoftwareUpdate {
   std::string m_iconFile;
   std::string m_publicKey;
   updater::UserMessages* m_messages;
+  net::HttpDownloadOptions m_downloadOptions;
   std::string m_server;
   std::string m_port;
   std::string m_path;
