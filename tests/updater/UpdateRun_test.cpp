@@ -6,12 +6,17 @@
 #include "tests/database/SqliteTool.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/CDoUpdate.h"
+#include "updater/Rollback.h"
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -239,6 +244,86 @@ TEST_F(UpdateRunTest, ProductsFinishingTogetherRaiseOneCompletion) {
   EXPECT_EQ(completions, 1);
   EXPECT_TRUE(controller.AllSucceeded());
   for (int i = 0; i < 6; ++i) EXPECT_EQ(qvtest::readFile(m_root / ("p" + std::to_string(i)) / "bin/tool"), m_newTool);
+}
+
+TEST_F(UpdateRunTest, AKillInTheMiddleOfAnUpdateIsUndoneByARollback) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  writeInstalled(product, "data/new.txt", "old text", 0600);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+  // The update runs in a child process that is killed once both files were replaced.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CDoUpdate controller;
+    std::atomic<int> steps{0};
+    controller.SetStepCallback([&steps] {
+      if (++steps == 2) ::kill(::getpid(), SIGKILL);
+    });
+    if (!controller.LoadSoftwareList()) _exit(3);
+    controller.UpdateAll();
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  ASSERT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
+  ASSERT_EQ(qvtest::readFile(product / "data/new.txt"), m_newText);
+
+  EXPECT_TRUE(updater::RollbackLatestGroup(m_module).empty());
+  EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_oldTool);
+  EXPECT_EQ(qvtest::readFile(product / "data/new.txt"), "old text");
+  EXPECT_EQ(fs::status(product / "data/new.txt").permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(backupRows(), "");
+}
+
+TEST_F(UpdateRunTest, NoFileIsReplacedWithoutItsBackupRow) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  // A backup database that is not a database.
+  std::ofstream(m_module / "UpdateBackup.db", std::ios::binary) << std::string(4096, 'x');
+
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_FALSE(controller.AllSucceeded());
+  EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_oldTool);
+  // A new file needs no backup and is installed.
+  EXPECT_EQ(qvtest::readFile(product / "data/new.txt"), m_newText);
+  EXPECT_TRUE(filesIn(m_module / "UpdateBackup").empty());
+  EXPECT_TRUE(filesIn(product / "UpdateDownload").empty());
+}
+
+TEST_F(UpdateRunTest, ABackupDatabaseThatBreaksDuringTheRunIsReportedByStop) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  writeInstalled(product, "data/new.txt", "old text");
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  const fs::path database = m_module / "UpdateBackup.db";
+  controller.SetStepCallback([&controller, database] {
+    // The database is damaged under the run, then the user cancels.
+    std::ofstream(database, std::ios::binary | std::ios::trunc) << std::string(8192, 'x');
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&controller] { controller.Stop(); }, Qt::QueuedConnection);
+    updatertest::waitForInterruption();
+  });
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  controller.UpdateAll();
+  ASSERT_TRUE(updatertest::EventLoopApplication::pumpUntil([&] { return !controller.IsBusy(); }));
+  const auto shown = m_messages.shown();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].icon, updater::MessageIcon::Error);
+  EXPECT_FALSE(shown[0].text.empty());
+  // The backup copy is kept for a later rollback.
+  EXPECT_EQ(filesIn(m_module / "UpdateBackup").size(), 1u);
 }
 
 }  // namespace
