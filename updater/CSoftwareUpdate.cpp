@@ -1,7 +1,6 @@
 #include "updater/CSoftwareUpdate.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/Ed25519Signature.h"
 #include "platform/PathConfinement.h"
 #include "platform/TemporaryFile.h"
 #include "updater/CActionRunner.h"
@@ -10,6 +9,7 @@
 #include "updater/CFileMD5.h"
 #include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
+#include "updater/FileListSignature.h"
 #include "updater/ModuleFolder.h"
 #include "updater/UserMessages.h"
 
@@ -32,21 +32,6 @@ std::string localName(std::string name) {
 std::string withoutTrailingSeparator(std::string path) {
   while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   return path;
-}
-
-// Whether the downloaded list's exact bytes carry the publisher's signature.
-bool listIsSigned(const fs::path& listFile, const fs::path& signatureFile, const std::string& publicKey) {
-  constexpr std::uintmax_t kMaxSignatureBytes = 16 * 1024;
-  std::error_code ec;
-  const auto listSize = fs::file_size(listFile, ec);
-  if (ec || listSize > CFileListReader::kMaxListBytes) return false;
-  const auto signatureSize = fs::file_size(signatureFile, ec);
-  if (ec || signatureSize > kMaxSignatureBytes) return false;
-  std::string list, signature;
-  if (!platform::readWholeFile(listFile, list, ec) || !platform::readWholeFile(signatureFile, signature, ec)) {
-    return false;
-  }
-  return platform::verifyEd25519Signature(list, signature, publicKey);
 }
 
 // The permission bits of an existing file; 0600 when they cannot be read.
@@ -116,10 +101,13 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     // A product with a key uses nothing of a list whose signature does not verify.
     // A missing signature is told below, in one message, not as a failed download.
     CHttpDownloader signatureDownloader(nullptr, m_downloadOptions);
-    const bool signatureFetched = signatureDownloader.DownloadUrl(m_updateUrl + ".sig", signatureFile);
-    if (signatureFetched && listIsSigned(listFile, signatureFile, m_publicKey)) return true;
+    std::string why = "its signature could not be downloaded";
+    if (signatureDownloader.DownloadUrl(updater::signatureUrl(m_updateUrl), signatureFile) &&
+        updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
+      return true;
+    }
     updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
-                                   ") is not signed by its publisher: nothing of it is used.",
+                                   ") is not signed by its publisher: nothing of it is used (" + why + ").",
                                updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const std::exception&) {
