@@ -105,7 +105,8 @@ InstanceChannel::InstanceChannel(std::string name) : m_state(std::make_unique<St
   m_state->folder = preparedFolder();
   if (m_state->folder.empty()) return;
   m_state->lock = std::make_unique<QLockFile>(toQString(m_state->folder / (m_state->name + ".lock")));
-  // A holder that crashed left a lock whose process is gone: take it over at once.
+  // A lock whose holder has died is taken over at once (Qt checks the holder's process);
+  // with no stale time, a live holder's lock never ages out, however long it runs.
   m_state->lock->setStaleLockTime(0);
   m_state->first = m_state->lock->tryLock(0);
 }

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QLocalSocket>
 
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <gtest/gtest.h>
@@ -79,6 +80,32 @@ TEST_F(InstanceChannelTest, ACrashedHoldersLockIsTakenOver) {
   EXPECT_TRUE(fs::exists(m_folder / (std::string(kName) + ".lock")));
   InstanceChannel next(kName);
   EXPECT_TRUE(next.isFirst());
+}
+
+TEST_F(InstanceChannelTest, ALiveHoldersLockIsNeverBroken) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstanceChannel holder(kName);
+    const char byte = holder.isFirst() ? 1 : 0;
+    if (::write(ready[1], &byte, 1) != 1) _exit(4);
+    ::sleep(1);
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ASSERT_EQ(byte, 1);
+  // The holder is alive and its lock file is old enough to look stale by age.
+  const fs::path lockFile = m_folder / (std::string(kName) + ".lock");
+  fs::last_write_time(lockFile, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_FALSE(InstanceChannel(kName).isFirst());
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_TRUE(InstanceChannel(kName).isFirst());
 }
 
 TEST_F(InstanceChannelTest, MessagesReachTheListenerAndAnswersComeBack) {
