@@ -79,11 +79,7 @@ int SqliteQuery::intValue(int column, int nullValue) const {
 }
 
 std::int64_t SqliteQuery::int64Value(int column, std::int64_t nullValue) const {
-  return isNull(column) ? nullValue : static_cast<std::int64_t>(sqlite3_column_int64(m_statement, column));
-}
-
-std::int64_t SqliteQuery::int64Value(const std::string& name, std::int64_t nullValue) const {
-  return int64Value(columnIndex(name), nullValue);
+  return isNull(column) ? nullValue : sqlite3_column_int64(m_statement, column);
 }
 
 std::string SqliteQuery::textValue(int column) const {
@@ -104,6 +100,9 @@ std::string SqliteQuery::blobValue(int column) const {
 
 int SqliteQuery::intValue(const std::string& name, int nullValue) const {
   return intValue(columnIndex(name), nullValue);
+}
+std::int64_t SqliteQuery::int64Value(const std::string& name, std::int64_t nullValue) const {
+  return int64Value(columnIndex(name), nullValue);
 }
 std::string SqliteQuery::textValue(const std::string& name) const { return textValue(columnIndex(name)); }
 std::string SqliteQuery::blobValue(const std::string& name) const { return blobValue(columnIndex(name)); }

@@ -32,7 +32,7 @@ class SqliteQuery {
   // NULL reads as the given default, or as the empty text or value.
   int intValue(int column, int nullValue = 0) const;
   int intValue(const std::string& name, int nullValue = 0) const;
-  // The full 64-bit integer (sizes beyond 4 GiB); NULL reads as the given default.
+  // The whole 64-bit integer, where intValue keeps only the low 32 bits.
   std::int64_t int64Value(int column, std::int64_t nullValue = 0) const;
   std::int64_t int64Value(const std::string& name, std::int64_t nullValue = 0) const;
   std::string textValue(int column) const;  // UTF-8, whatever the file's encoding

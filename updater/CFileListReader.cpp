@@ -31,15 +31,19 @@ bool hasNulReference(std::string_view text) {
   return false;
 }
 
-bool elementHoldsNul(const pugi::xml_node& element) {
-  for (const pugi::xml_attribute& attribute : element.attributes())
-    if (hasNulReference(attribute.value())) return true;
-  for (const pugi::xml_node& child : element.children()) {
-    if (child.type() == pugi::node_pcdata && hasNulReference(child.value())) return true;
-    if (child.type() == pugi::node_element && elementHoldsNul(child)) return true;
+// Visits every node without recursion, so a hostile list nested a million levels deep
+// cannot exhaust the stack.
+class NulReferenceFinder : public pugi::xml_tree_walker {
+ public:
+  bool for_each(pugi::xml_node& node) override {
+    if (node.type() == pugi::node_pcdata && hasNulReference(node.value())) found = true;
+    if (node.type() == pugi::node_element)
+      for (const pugi::xml_attribute& attribute : node.attributes())
+        if (hasNulReference(attribute.value())) found = true;
+    return !found;
   }
-  return false;
-}
+  bool found = false;
+};
 
 // The parser ends a value at a NUL, so a check made on the parsed text would never see
 // what follows it: such a list is refused as a whole. Character references are looked
@@ -51,9 +55,9 @@ bool holdsNul(const std::string& content) {
   if (!parsed) return false;  // the real load refuses it anyway
   const bool byteEncoded = parsed.encoding == pugi::encoding_utf8 || parsed.encoding == pugi::encoding_latin1;
   if (byteEncoded && content.find('\0') != std::string::npos) return true;
-  for (const pugi::xml_node& child : raw.children())
-    if (child.type() == pugi::node_element && elementHoldsNul(child)) return true;
-  return false;
+  NulReferenceFinder finder;
+  raw.traverse(finder);
+  return finder.found;
 }
 
 bool readList(const fs::path& list, std::string& content) {

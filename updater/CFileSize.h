@@ -1,5 +1,6 @@
 #pragma once
 // The 64-bit size of a file: 0 for a file that cannot be opened or is not a regular file.
+// Any thread; one object per thread.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #pragma once
 // One HTTP or HTTPS download of one address into one local file, run to its end on the
-// calling thread; a fresh object per file. A failed download leaves no file behind.
+// calling thread (any thread; the progress callback runs on it too); a fresh object per
+// file. A failed download leaves no file behind.
 //
 // Failures answer false. A protocol failure (a reply that is not HTTP, a status other
 // than 200) is also shown through the message sink as an error box and waits for it to

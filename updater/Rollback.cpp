@@ -20,12 +20,24 @@ bool isBareFileName(const std::string& name) {
          name != ".";
 }
 
+// The folder the row's file belongs in: its installation folder, else the updater's
+// own. A stored folder must be a plain absolute path to a folder that exists: a folder
+// that is gone (the product was removed) is not made again.
+std::optional<fs::path> restoreBase(const BackupFileRecord& row, const fs::path& moduleFolder) {
+  if (!row.installPath || row.installPath->empty()) return moduleFolder;
+  const std::string& stored = *row.installPath;
+  const bool hasControl = std::any_of(stored.begin(), stored.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  std::error_code ec;
+  if (hasControl || stored.front() != '/' || !fs::is_directory(stored, ec)) return std::nullopt;
+  return fs::path(stored);
+}
+
 // Where the row's file belongs; nothing when the row would lead out of its folder.
 std::optional<fs::path> restoreTarget(const BackupFileRecord& row, const fs::path& moduleFolder) {
-  const bool hasInstallFolder = row.installPath && !row.installPath->empty();
-  const fs::path base = hasInstallFolder ? fs::path(*row.installPath) : moduleFolder;
-  if (!base.is_absolute()) return std::nullopt;
-  return confinedPath(base, row.path);
+  const auto base = restoreBase(row, moduleFolder);
+  if (!base) return std::nullopt;
+  return confinedPath(*base, row.path);
 }
 
 bool restoreFile(const BackupFileRecord& row, const fs::path& moduleFolder) {

@@ -4,9 +4,10 @@
 // platform::SqliteError (rows then stay as they were).
 //
 // A file is restored into its row's installation folder (the updater's own folder for
-// rows without one): the copy is written beside the target and renamed over it, with
-// the mode the replaced file had; missing folders are created. Rows whose stored path or
-// copy name would lead out of their folder are not restored. A restored file's copy and
+// rows without one), which must exist: the copy is written beside the target and
+// renamed over it, with the mode the replaced file had; missing folders below it are
+// created. Rows whose stored path or copy name would lead out of their folder are not
+// restored. A restored file's copy and
 // row are removed; a file that could not be restored keeps both, and its group stays
 // listed, so the rollback can be tried again.
 

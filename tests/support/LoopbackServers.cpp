@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,15 +66,51 @@ pid_t spawn(const std::vector<std::string>& arguments) {
   return pid;
 }
 
-const char kTlsServerScript[] = R"(import http.server, ssl, sys, functools
-port, folder, certificate, key = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=folder)
-server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(certificate, key)
-server.socket = context.wrap_socket(server.socket, server_side=True)
+// The server binds a port of the kernel's choosing itself and reports it on standard
+// output: a port picked first and bound later could be taken meanwhile by another test
+// program's server, whose answers would then reach this test.
+const char kServerScript[] = R"(import http.server, ssl, sys, functools
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+if len(sys.argv) > 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[2], sys.argv[3])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
 server.serve_forever()
 )";
+
+// Starts the program with its standard output going into `output`.
+pid_t spawnWithOutput(const std::vector<std::string>& arguments, int output) {
+  std::vector<char*> argv;
+  for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, output, 1);
+  pid_t pid = -1;
+  const int result = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (result != 0) throw std::runtime_error("cannot start " + arguments.front());
+  return pid;
+}
+
+// The first line the server writes (its port), waiting at most `timeout`; 0 when none.
+int readReportedPort(int input, std::chrono::milliseconds timeout) {
+  std::string line;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (line.find('\n') == std::string::npos) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready{input, POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return 0;
+    char buffer[64];
+    const ssize_t got = ::read(input, buffer, sizeof buffer);
+    if (got <= 0) return 0;
+    line.append(buffer, static_cast<size_t>(got));
+  }
+  return std::atoi(line.c_str());
+}
 
 }  // namespace
 
@@ -91,25 +129,21 @@ bool runProgram(const std::vector<std::string>& arguments) {
 }
 
 PythonHttpServer::PythonHttpServer(const fs::path& folder, const fs::path& certificate, const fs::path& key) {
-  for (int attempt = 0; attempt < 5 && m_pid < 0; ++attempt) {
-    m_port = freeLoopbackPort();
-    if (certificate.empty())
-      m_pid = spawn({"python3", "-m", "http.server", "--bind", "127.0.0.1", "--directory", folder.string(),
-                     std::to_string(m_port)});
-    else
-      m_pid = spawn({"python3", "-c", kTlsServerScript, std::to_string(m_port), folder.string(), certificate.string(),
-                     key.string()});
-    // Wait until it answers; a server that died (port taken meanwhile) is started again.
-    for (int wait = 0; wait < 400; ++wait) {
-      if (answersOn(m_port)) return;
-      int status = 0;
-      if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
-        m_pid = -1;
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+  std::vector<std::string> arguments{"python3", "-c", kServerScript, folder.string()};
+  if (!certificate.empty()) {
+    arguments.push_back(certificate.string());
+    arguments.push_back(key.string());
   }
+  int pipeEnds[2];
+  if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
+  m_pid = spawnWithOutput(arguments, pipeEnds[1]);
+  ::close(pipeEnds[1]);
+  m_port = readReportedPort(pipeEnds[0], std::chrono::seconds(30));
+  ::close(pipeEnds[0]);
+  if (m_port > 0 && answersOn(m_port)) return;
+  ::kill(m_pid, SIGTERM);
+  int status = 0;
+  ::waitpid(m_pid, &status, 0);
   throw std::runtime_error("the loopback HTTP server did not start");
 }
 

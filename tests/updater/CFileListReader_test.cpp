@@ -177,6 +177,20 @@ TEST_F(FileListReaderTest, DamagedListsYieldNothing) {
   EXPECT_FALSE(huge.Parse(m_folder / "huge.xml", m_address, m_port, m_path));
 }
 
+TEST_F(FileListReaderTest, ADeeplyNestedListIsReadWithoutExhaustingTheStack) {
+  const int depth = 300000;
+  std::string nested;
+  for (int i = 0; i < depth; ++i) nested += "<a>";
+  nested += "deep";
+  for (int i = 0; i < depth; ++i) nested += "</a>";
+  CFileListReader reader;
+  ASSERT_TRUE(
+      parse("<update update=\"true\"><changelog>" + nested + "</changelog>" + fileElement("n.dll", "n") + "</update>",
+            reader));
+  EXPECT_EQ(reader.GetChangeLog(), "deep");
+  EXPECT_EQ(entryNames(reader), std::vector<std::string>{"n.dll"});
+}
+
 TEST_F(FileListReaderTest, ListsInUtf16AreRead) {
   const std::string text = "<update update=\"true\">" + fileElement("n.dll", "n") + "</update>";
   std::string utf16 = "\xff\xfe";

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -99,6 +100,8 @@ TEST_F(RollbackTest, RowsThatLeadOutOfTheirFolderAreNotRestoredAndStayListed) {
     for (const std::string path : {"../evil", "/tmp/evil", "a/../../evil", "escape/evil", "line\nbreak", "."})
       names.push_back(backUp(db, path, "payload", 0644, m_install));
     names.push_back(backUp(db, "relative-base", "payload", 0644, fs::path("relative/app")));
+    names.push_back(backUp(db, "gone-base", "payload", 0644, m_folder / "removed-product"));
+    names.push_back(backUp(db, "nul-base", "payload", 0644, fs::path(std::string("/\0/etc", 6))));
     backUp(db, "good", "good", 0644, m_install);
     // Copy names that are not bare names, and a copy that is missing.
     for (const std::string name : {"../../app/victim", "sub/x", "missing.tmp"})
@@ -107,14 +110,15 @@ TEST_F(RollbackTest, RowsThatLeadOutOfTheirFolderAreNotRestoredAndStayListed) {
   write(m_install / "victim", "untouched");
 
   const auto failed = updater::RollbackGroup(1, m_module);
-  EXPECT_EQ(failed.size(), 10u);
+  EXPECT_EQ(failed.size(), 12u);
+  EXPECT_FALSE(fs::exists(m_folder / "removed-product"));
   EXPECT_EQ(qvtest::readFile(m_install / "good"), "good");
   EXPECT_EQ(qvtest::readFile(m_install / "victim"), "untouched");
   EXPECT_TRUE(fs::is_empty(m_outside));
   EXPECT_FALSE(fs::exists(m_folder / "evil"));
   for (const auto& name : names) EXPECT_TRUE(fs::exists(copyPath(name))) << "copy kept: " << name;
   // The group stays listed with the rows not restored, so the rollback can be retried.
-  EXPECT_EQ(runSqliteTool(database(), "SELECT id FROM backup_group; SELECT count(*) FROM backup_info;"), "1\n10\n");
+  EXPECT_EQ(runSqliteTool(database(), "SELECT id FROM backup_group; SELECT count(*) FROM backup_info;"), "1\n12\n");
 }
 
 TEST_F(RollbackTest, AnOlderGroupTakesNewerGroupRowsButNotTheirFiles) {
@@ -167,6 +171,32 @@ TEST_F(RollbackTest, ADamagedDatabaseRaisesAndTouchesNoFile) {
   EXPECT_THROW(updater::RollbackGroup(1, m_module), platform::SqliteError);
   EXPECT_THROW(updater::RollbackLatestGroup(m_module), platform::SqliteError);
   EXPECT_EQ(qvtest::readFile(m_install / "f"), "current");
+}
+
+TEST_F(RollbackTest, RandomlyDamagedDatabasesNeverLeadOutOfTheirFolders) {
+  {
+    CBackupDB db(m_module, true);
+    for (int file = 0; file < 20; ++file)
+      backUp(db, "dir" + std::to_string(file % 3) + "/f" + std::to_string(file), "v", 0644, m_install);
+  }
+  const std::string pristine = qvtest::readFile(database());
+  std::mt19937 random(99);
+  for (int round = 0; round < 60; ++round) {
+    std::string damaged = pristine;
+    for (int edit = 0; edit < 8; ++edit) {
+      const char bytes[] = {'.', '/', '\\', '\0', '\n', 'x', '\xff'};
+      damaged[random() % damaged.size()] = bytes[random() % sizeof bytes];
+    }
+    std::ofstream(database(), std::ios::binary | std::ios::trunc) << damaged;
+    try {
+      updater::RollbackGroup(1, m_module, std::chrono::milliseconds(100));
+    } catch (const platform::SqliteError&) {
+      // A damaged database may be refused: that is a clear failure, not a fault.
+    }
+    EXPECT_TRUE(fs::is_empty(m_outside));
+    for (const auto& entry : fs::directory_iterator(m_folder))
+      EXPECT_TRUE(entry.path() == m_module || entry.path() == m_install || entry.path() == m_outside) << entry.path();
+  }
 }
 
 }  // namespace

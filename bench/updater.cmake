@@ -1,0 +1,5 @@
+# The digest of an installed file, as every update check computes it, beside md5sum.
+if(TARGET qv_updater)
+  qv_add_benchmark(updater_digest_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/updater_digest_bench.cpp LIBS qv_updater)
+  target_include_directories(updater_digest_bench PRIVATE ${CMAKE_SOURCE_DIR})
+endif()
