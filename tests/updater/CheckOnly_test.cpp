@@ -3,6 +3,7 @@
 
 #include "platform/DesktopServices.h"
 #include "tests/support/RecordingScript.h"
+#include "tests/support/SigningKeys.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
@@ -81,6 +82,27 @@ TEST_F(CheckOnlyTest, NoOrNothingNewOpensNothing) {
   }
   platform::setDesktopOpener({});
   EXPECT_FALSE(fs::exists(opener / "record.txt"));
+}
+
+TEST_F(CheckOnlyTest, AKeyInTheConfigurationDemandsASignedList) {
+  const auto key = qvtest::makeSigningKey(m_root);
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  for (const bool signedList : {false, true}) {
+    if (signedList) qvtest::signFile(key, m_served / "list" / "filelist.xml", m_served / "list" / "filelist.xml.sig");
+    std::ofstream(m_module / "UpdateConfig.xml", std::ios::trunc)
+        << "<updateconfig><update filelisturl=\"" << listAddress() << "\" installpath=\"" << product.string()
+        << "\" software=\"Prod\" publickey=\"" << key.publicBase64 << "\"/></updateconfig>";
+    CUpdateConfig::Destroy();
+    updatertest::RecordingMessages messages;
+    messages.answerNext(updater::MessageAnswer::No);
+    CDoUpdate controller;
+    controller.SetMessages(&messages);
+    controller.CheckOnly();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text.rfind(signedList ? "New version of Prod" : "The file list of Prod", 0), 0u)
+        << messages.shown()[0].text;
+  }
 }
 
 TEST_F(CheckOnlyTest, TheProgramChecksOffersAndOpensAndSurvivesADamagedConfiguration) {
