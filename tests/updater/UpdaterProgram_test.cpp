@@ -3,6 +3,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "platform/Registry.h"
+#include "platform/VersionInfo.h"
 #include "tests/updater/UpdaterTesting.h"
 
 #include <QElapsedTimer>
@@ -17,6 +18,10 @@ using updatertest::ProgramCopy;
 using updatertest::RunResult;
 
 class UpdaterProgramTest : public updatertest::UpdaterFixture {};
+
+TEST_F(UpdaterProgramTest, TheProgramCarriesTheProductVersion) {
+  EXPECT_EQ(platform::updater::GetFileVersionString(m_copy.folder() / "updater"), QV_PROJECT_VERSION);
+}
 
 TEST_F(UpdaterProgramTest, HelpAndRefusedCommandLinesShowTheOptionsAndStartNothing) {
   const RunResult help = m_copy.run({"--help"});
