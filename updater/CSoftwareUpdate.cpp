@@ -54,9 +54,14 @@ CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::s
   std::error_code ec;
   // Missing folders are made one level deep; a failure shows later, when a file needs them.
   fs::create_directory(BackupFolder(), ec);
+  // A relative (or empty) installation folder would be taken from wherever the updater
+  // was started: such a product is never touched.
+  if (!HasUsableInstallPath()) return;
   m_downloadFolder = fs::path(m_installPath) / "UpdateDownload";
   fs::create_directory(m_downloadFolder, ec);
 }
+
+bool CSoftwareUpdate::HasUsableInstallPath() const { return fs::path(m_installPath).is_absolute(); }
 
 CSoftwareUpdate::~CSoftwareUpdate() {
   // A joinable thread is detached by its destructor; the owner joins before deleting.
@@ -71,6 +76,7 @@ void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
 bool CSoftwareUpdate::CheckUpdate() {
   ClearEntries();
+  if (!HasUsableInstallPath()) return false;
   const fs::path listFile = ModuleFolder() / "filelist.xml";
   const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
   bool listed = false;
