@@ -263,7 +263,8 @@ bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& 
   CFileSize backupSize;
   backupSize.Read(backup.path());
   const std::int64_t size = backupSize.GetSize();
-  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec) return false;
+  // The copy must be whole: its size that of the target, and a digest for any content.
+  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec || (hash.empty() && size > 0)) return false;
   try {
     // No file is replaced without its backup row.
     if (!CBackupDB::AddSharedBackupFile(entry.name, hash, size, backup.path().filename().string(), m_installPath)) {
@@ -272,12 +273,11 @@ bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& 
   } catch (const std::exception&) {
     return false;
   }
-  const fs::path kept = backup.release();
+  backup.release();
 
   // The new file is made beside the target with the target's mode and renamed over it:
   // the target is never half written, and a running program can be replaced too.
   if (!platform::copyFileAtomically(downloaded, target, mode, ec)) return false;
-  (void)kept;
   fs::remove(downloaded, ec);
   return true;
 }
