@@ -83,7 +83,7 @@ TEST(CommandLineTest, TheHelpTextShowsOnlyTheVisibleOptions) {
 namespace {
 
 TEST(CommandLineTest, RandomCommandLinesAlwaysGiveOneMode) {
-  const std::vector<std::string> pieces = {"-",     "--", "-m", "--merge", "=",          "x",    "-mx",
+  const std::vector<std::string> tokens = {"-",     "--", "-m", "--merge", "=",          "x",    "-mx",
                                            "--che", "-c", "-e", "--multi", "-",          "\xff", "--help=1",
                                            "-hfx",  "",   " ",  "-o",      "--checkonly"};
   unsigned state = 12345;
@@ -92,8 +92,8 @@ TEST(CommandLineTest, RandomCommandLinesAlwaysGiveOneMode) {
     std::vector<std::string> words;
     const unsigned count = next() % 6;
     for (unsigned i = 0; i < count; ++i) {
-      std::string word = pieces[next() % pieces.size()];
-      if (next() % 3 == 0) word += pieces[next() % pieces.size()];
+      std::string word = tokens[next() % tokens.size()];
+      if (next() % 3 == 0) word += tokens[next() % tokens.size()];
       words.push_back(word);
     }
     const auto line = updater::parseCommandLine(words);
