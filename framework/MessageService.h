@@ -27,6 +27,9 @@ struct MessageRequest {
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   // Empty: the product title.
   QString caption;
+  // Plain text unless a caller builds markup on purpose: a text that holds a title or a file
+  // list's words is never read as markup. Long plain texts get break points so they wrap.
+  Qt::TextFormat textFormat = Qt::PlainText;
 };
 
 class MessageService {

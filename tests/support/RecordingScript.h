@@ -1,7 +1,8 @@
 #pragma once
 // A small executable script for process tests: it writes its working folder and then
 // each argument on a line of its own to <folder>/record.txt, and exits with the status
-// given when it was made. It is named `scriptName` inside `folder`, so it can stand in
+// given when it was made. The record appears whole (renamed into place), so a test that
+// waits for the file never reads it half-written. It is named `scriptName` inside `folder`, so it can stand in
 // for a program that is looked up by name (a reporter or opener beside a program).
 
 #include <filesystem>
@@ -19,8 +20,9 @@ inline std::filesystem::path writeRecordingScript(const std::filesystem::path& f
   const auto script = folder / scriptName;
   std::ofstream(script) << "#!/bin/sh\n"
                         << "out='" << (folder / "record.txt").string() << "'\n"
-                        << "pwd > \"$out\"\n"
-                        << "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> \"$out\"; done\n"
+                        << "pwd > \"$out.part\"\n"
+                        << "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> \"$out.part\"; done\n"
+                        << "mv \"$out.part\" \"$out\"\n"
                         << extraCommands << "exit " << exitStatus << "\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script;
