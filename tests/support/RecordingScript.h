@@ -22,7 +22,7 @@ inline std::filesystem::path writeRecordingScript(const std::filesystem::path& f
                         << "out='" << (folder / "record.txt").string() << "'\n"
                         << "pwd > \"$out.part\"\n"
                         << "for argument in \"$@\"; do printf '%s\\n' \"$argument\" >> \"$out.part\"; done\n"
-                        << "mv \"$out.part\" \"$out\"\n"
+                        << "/bin/mv \"$out.part\" \"$out\"\n"
                         << extraCommands << "exit " << exitStatus << "\n";
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   return script;
