@@ -42,8 +42,8 @@ int indexOf(const QTreeWidgetItem* item) {
 CRFCReaderFrame::CRFCReaderFrame(QWidget* parent)
     : framework::ChildFrame(parent),
       m_client(new QMainWindow(this)),
-      m_sectionTree(newIndexTree(QStringLiteral("sectionTree"), m_client)),  // tree 100
-      m_pageTree(newIndexTree(QStringLiteral("pageTree"), m_client)),        // tree 101
+      m_sectionTree(newIndexTree(QStringLiteral("sectionTree"), m_client)),
+      m_pageTree(newIndexTree(QStringLiteral("pageTree"), m_client)),
       m_sectionDock(newPane(QStringLiteral("Section"), m_sectionTree, m_client)),
       m_pageDock(newPane(QStringLiteral("Page"), m_pageTree, m_client)) {
   m_client->setWindowFlags(Qt::Widget);
