@@ -203,7 +203,7 @@ void ArticleWindowTest::deletedArticlesCloseTheirWindowsUnstored() {
   appendCode(*rig.code(insideDoc), "edited too");
   select("Stage");
   rig.pane->OnNewArticle();
-  const int fresh = rig.pane->Records().back().id;
+  const int fresh = rig.pane->Tree()->currentItem()->data(0, CArticleTreeView::kNodeIdRole).toInt();
   auto* freshDoc = qobject_cast<CArticleDoc*>(rig.articleTemplate.documents().back());
   QVERIFY(freshDoc != nullptr && freshDoc->GetArticleId() == fresh);
   appendCode(*rig.code(freshDoc), "never stored");
