@@ -3,7 +3,8 @@
 // the pane's actions, tool bar and keys built from its tables in resources/, the update
 // pass, the context menu, and the database flow (New; Open, which says so when the file is
 // open already and asks before closing another; Property; forgetting a database that did
-// not open and remembering the one that did in the user's settings). A pane of one kind
+// not open and remembering the one that did in the user's settings; a file whose tree cannot
+// be read is named in a message and shows nothing). A pane of one kind
 // derives from it, registers its command handlers and adds what its records need.
 //
 // The database itself is an OpenDatabase the application owns and hands in; the pane

@@ -87,6 +87,7 @@ class ArticleTreeViewTest : public QObject {
   void focusAloneSelectsNothing();
   void newArticleTakesItsNameFromTheKeyboard();
   void unreadableDatabaseSaysSoAndShowsNothing();
+  void treeUnreadableAfterAChangeClosesTheDatabase();
   void doubleClickOpensAnArticleOnce();
   void openArticleFromTheResultPane();
   void contextMenuOffersTheArticleCommands();
@@ -795,6 +796,29 @@ void ArticleTreeViewTest::unreadableDatabaseSaysSoAndShowsNothing() {
     rig.run(res::ID_OPEN_ARTICLE_DATABASE);
     QCOMPARE(rig.outline(), kLibraryOutline);
   }
+}
+
+void ArticleTreeViewTest::treeUnreadableAfterAChangeClosesTheDatabase() {
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.doubleClick(QStringLiteral("Lambdas"));
+  // Another program takes the tree away; the next reload (after Delete Stage) cannot read it.
+  platform::SqliteConnection writer;
+  writer.open(library.path);
+  QCOMPARE(writer.execute("ALTER TABLE tree_table RENAME TO elsewhere;"), 0);
+  writer.close();
+  library.select("Old");
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_STAGE);
+  QCOMPARE(messages.texts().size(), 2);
+  QVERIFY2(messages.texts().back().contains(text(library.path.string())), qPrintable(messages.texts().back()));
+  QVERIFY(rig.outline().isEmpty());
+  QVERIFY(rig.pane->Records().empty());
+  QVERIFY(!rig.pane->IsDatabaseOpen());
+  QVERIFY(!rig.enabled(res::ID_ARTICLE_NEW_ARTICLE));
+  // The open article's window closed with the database.
+  QVERIFY(articletest::openArticleDocuments().empty());
 }
 
 void ArticleTreeViewTest::doubleClickOpensAnArticleOnce() {
