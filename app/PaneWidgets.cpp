@@ -7,6 +7,7 @@
 #include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace app {
@@ -49,6 +50,11 @@ QWidget* createPaneWidget(CMainFrame& frame, int paneId) {
       results->SetResultOpener(CSearchResultView::kArticleResults, [&frame](int nodeId) {
         if (CArticleTreeView* articles = articlePaneOf(frame)) articles->OpenArticle(nodeId);
       });
+      if (application != nullptr) {
+        application->articleDatabase().addCloseListener([results = QPointer<CSearchResultView>(results)] {
+          if (results) results->ForgetResultsOf(CSearchResultView::kArticleResults);
+        });
+      }
       return results;
     }
     default:

@@ -46,6 +46,10 @@ void CSearchResultView::AddResult(int nodeId, const std::string& title) {
   m_wndList->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(title)));
 }
 
+void CSearchResultView::ForgetResultsOf(int kind) {
+  if (m_resultKind == kind) ClearResults();
+}
+
 void CSearchResultView::SetResultOpener(int kind, ResultOpener opener) {
   if (kind == kArticleResults) m_articleOpener = std::move(opener);
   if (kind == kBookResults) m_bookOpener = std::move(opener);

@@ -25,6 +25,9 @@ class CSearchResultView : public QWidget {
   void ClearResults();
   void SetResultKind(int kind);
   void AddResult(int nodeId, const std::string& title);
+  // Drops the rows when they are of `kind`: their database was closed, so they name nodes
+  // that no longer open.
+  void ForgetResultsOf(int kind);
 
   // How each kind opens, set where the panes are wired together: articles through the
   // article pane (OpenArticle), books through the book pane (OpenBook). A kind without an

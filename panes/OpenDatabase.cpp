@@ -15,8 +15,11 @@ void OpenDatabase::close() {
   if (m_database) {
     m_database->Close();
     m_database.reset();
+    for (const auto& listener : m_closeListeners) listener();
   }
   m_path.clear();
 }
+
+void OpenDatabase::addCloseListener(std::function<void()> listener) { m_closeListeners.push_back(std::move(listener)); }
 
 }  // namespace panes

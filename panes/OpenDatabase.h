@@ -6,8 +6,10 @@
 
 #include "database/CDatabaseLayer.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace panes {
 
@@ -33,9 +35,13 @@ class OpenDatabase {
   // Closes and drops the connection and forgets the path; the open flag stays as it is
   // until the pane decides what comes next.
   void close();
+  // Called whenever an open connection is closed (another database replaces it, or none
+  // does), so what shows that database's data (search results) can drop it.
+  void addCloseListener(std::function<void()> listener);
 
  private:
   std::unique_ptr<CDatabaseLayer> m_database;
+  std::vector<std::function<void()>> m_closeListeners;
   std::string m_path;
   bool m_open = false;
 };

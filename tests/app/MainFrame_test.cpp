@@ -221,6 +221,15 @@ class MainFrameTest : public QObject {
     QCOMPARE(m_frame->childFrames().size(), size_t{1});
     articles->CloseArticleDocuments();
     flushDeletes();
+
+    // Another database replaces this one: its results go with it, rather than naming nodes
+    // of a closed file.
+    articles->SetDialogs(
+        {[&path](QWidget*) { return std::optional<std::string>(path.string() + ".other.adb"); }, {}, {}});
+    articles->OnNewArticleDatabase();
+    QVERIFY(results->Results().empty());
+    QCOMPARE(results->List()->rowCount(), 0);
+    QCOMPARE(results->ResultKind(), int(CSearchResultView::kNoResults));
   }
 
   void findMakesAndShowsTheResultPaneItNeeds() {
