@@ -1,11 +1,11 @@
 #include "panes/DatabaseTreePane.h"
 
+#include "database/widgets/DatabaseFileDialogs.h"
 #include "framework/MdiFrame.h"
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
 #include "panes/CFindInDatabaseDlg.h"
 #include "panes/COfficeTreeCtrl.h"
-#include "panes/DatabaseFileDialogs.h"
 #include "panes/MaskedImageList.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
@@ -27,6 +27,8 @@ namespace panes {
 
 namespace {
 
+using database::askDatabaseFileToCreate;
+using database::askDatabaseFileToOpen;
 using framework::MessageIcon;
 using framework::MessageService;
 

@@ -1,5 +1,6 @@
 // Creating, opening and closing database files, their schemas, their text encoding and
-// the transaction bracket, checked against the sqlite3 tool.
+// locks held elsewhere, checked against the sqlite3 tool. The transaction bracket, which
+// both back ends share, is in server/SharedTreeBehaviour_test.cpp.
 
 #include "platform/SqliteConnection.h"
 #include "tests/database/DatabaseTestSupport.h"
@@ -191,23 +192,6 @@ TEST(Sqlite3Encoding, AUtf8FileMadeByTheToolOpensToo) {
   EXPECT_EQ(nodes[0].path_name, "/bücher/Ελληνικά.pdf");
   EXPECT_NE(db.AddBook(0, "/ещё/книга.djvu"), 0);
   EXPECT_EQ(runSqliteTool(file, "SELECT path_name FROM tree_table WHERE id=2;"), "/ещё/книга.djvu\n");
-}
-
-TEST(Sqlite3Transaction, ABatchIsStoredAsOneUnit) {
-  auto file = qvtest::freshFolder() / "a.adb";
-  auto db = dbtest::newArticleDatabase(file);
-  ASSERT_TRUE(db);
-  db->BeginTransaction();
-  db->BeginTransaction();  // a begin inside a transaction fails silently
-  for (const char* name : {"one", "two", "three"}) EXPECT_NE(db->AddArticle(0, name), 0);
-  EXPECT_EQ(runSqliteTool(file, "SELECT COUNT(*) FROM tree_table;"), "0\n");  // not yet stored
-  db->CommitTransaction();
-  EXPECT_EQ(runSqliteTool(file, "SELECT COUNT(*) FROM tree_table;"), "3\n");
-  db->CommitTransaction();  // no transaction open: fails silently, changes nothing
-  EXPECT_EQ(articleTree(*db).size(), 3u);
-  CSqlite3Connect closed;
-  closed.BeginTransaction();
-  closed.CommitTransaction();
 }
 
 // A write lock held elsewhere, by a connection of this process or by another process:

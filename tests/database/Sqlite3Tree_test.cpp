@@ -1,4 +1,7 @@
-// Tree operations on real article and book databases.
+// Tree operations of the file back end that only its files show: names as the sqlite3 tool
+// reads them, and faults made with the tool (refusing triggers, rows made elsewhere, ids
+// beyond the interface's range). What both back ends share is in
+// server/SharedTreeBehaviour_test.cpp.
 
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
@@ -9,7 +12,6 @@
 namespace {
 
 using dbtest::articleTree;
-using dbtest::bookTree;
 using dbtest::runSqliteTool;
 using dbtest::treeDump;
 
@@ -67,166 +69,6 @@ TEST_F(Sqlite3ArticleTree, NamesAreStoredExactlyAsGivenAndReadByTheTool) {
   EXPECT_EQ(viaTool, expectedTool);
 }
 
-TEST_F(Sqlite3BookTree, PathsAreStoredExactlyAsGiven) {
-  for (const char* name : kAwkwardNames) ASSERT_NE(m_db->AddBook(0, name), 0) << name;
-  auto nodes = bookTree(*m_db);
-  ASSERT_EQ(nodes.size(), std::size(kAwkwardNames));
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    EXPECT_EQ(nodes[i].path_name, kAwkwardNames[i]);
-    EXPECT_EQ(nodes[i].type, NODE_LEAF);
-  }
-}
-
-TEST_F(Sqlite3ArticleTree, LoadAppendsEveryNodeInIdOrderWithItsFields) {
-  int stage = m_db->AddArticleStage(0, "stage");
-  int article = m_db->AddArticle(stage, "article");
-  int top = m_db->AddArticle(0, "top");
-  EXPECT_EQ(stage, 1);
-  EXPECT_EQ(article, 2);
-  EXPECT_EQ(top, 3);
-  std::vector<ArticleNodeRecord> nodes(1, ArticleNodeRecord{99, 98, 1, "kept"});
-  ASSERT_TRUE(m_db->LoadArticleTree(nodes));
-  ASSERT_EQ(nodes.size(), 4u);
-  EXPECT_EQ(nodes[0].name, "kept");
-  EXPECT_EQ((std::tuple(nodes[1].id, nodes[1].parent_id, nodes[1].type, nodes[1].name)),
-            std::tuple(1, 0, int(NODE_STAGE), std::string("stage")));
-  EXPECT_EQ((std::tuple(nodes[2].id, nodes[2].parent_id, nodes[2].type, nodes[2].name)),
-            std::tuple(2, 1, int(NODE_LEAF), std::string("article")));
-  EXPECT_EQ(nodes[3].id, 3);
-}
-
-TEST_F(Sqlite3ArticleTree, IdsAreNeverGivenTwice) {
-  int first = m_db->AddArticle(0, "a");
-  int second = m_db->AddArticle(0, "b");
-  m_db->DeleteArticle(second);
-  m_db->DeleteArticle(first);
-  EXPECT_EQ(m_db->AddArticle(0, "c"), second + 1);
-}
-
-TEST_F(Sqlite3ArticleTree, NullColumnsReadAsZeroAndEmpty) {
-  runSqliteTool(m_file, "INSERT INTO tree_table (id, parent_id, type, name) VALUES (5, NULL, NULL, NULL);");
-  auto nodes = articleTree(*m_db);
-  ASSERT_EQ(nodes.size(), 1u);
-  EXPECT_EQ((std::tuple(nodes[0].id, nodes[0].parent_id, nodes[0].type, nodes[0].name)),
-            std::tuple(5, 0, 0, std::string()));
-}
-
-TEST(Sqlite3TreeKinds, LoadingTheOtherKindFailsOnceThereIsANode) {
-  auto folder = qvtest::freshFolder();
-  auto books = dbtest::newBookDatabase(folder / "b.bdb");
-  auto articles = dbtest::newArticleDatabase(folder / "a.adb");
-  ASSERT_TRUE(books && articles);
-  std::vector<ArticleNodeRecord> articleNodes;
-  std::vector<BookNodeRecord> bookNodes;
-  EXPECT_TRUE(books->LoadArticleTree(articleNodes));  // empty: no row to read a name from
-  EXPECT_TRUE(articles->LoadBookTree(bookNodes));
-  books->AddBook(0, "/a.pdf");
-  articles->AddArticle(0, "a");
-  EXPECT_FALSE(books->LoadArticleTree(articleNodes));
-  EXPECT_FALSE(articles->LoadBookTree(bookNodes));
-  EXPECT_TRUE(articleNodes.empty());
-  EXPECT_TRUE(bookNodes.empty());
-}
-
-// 1 stage ─┬─ 2 stage ── 4 article
-//          └─ 3 article
-// 5 stage (top) ── 6 article
-TEST_F(Sqlite3ArticleTree, DeletingAStageMovesOnlyItsDirectChildrenUp) {
-  ASSERT_EQ(m_db->AddArticleStage(0, "s1"), 1);
-  m_db->AddArticleStage(1, "s2");
-  m_db->AddArticle(1, "a3");
-  m_db->AddArticle(2, "a4");
-  m_db->AddArticleStage(0, "s5");
-  m_db->AddArticle(5, "a6");
-  m_db->DeleteArticleStage(2);
-  EXPECT_EQ(treeDump(m_file), "1|0|0|s1\n3|1|1|a3\n4|1|1|a4\n5|0|0|s5\n6|5|1|a6\n");
-  m_db->DeleteArticleStage(1);  // a top-level stage: its children go to the top level
-  EXPECT_EQ(treeDump(m_file), "3|0|1|a3\n4|0|1|a4\n5|0|0|s5\n6|5|1|a6\n");
-  m_db->DeleteArticleStage(6);  // an article: nothing happens
-  m_db->DeleteArticleStage(77);
-  EXPECT_EQ(treeDump(m_file), "3|0|1|a3\n4|0|1|a4\n5|0|0|s5\n6|5|1|a6\n");
-}
-
-TEST_F(Sqlite3BookTree, DeletingAStageMovesItsChildrenUpAndABookIdDeletesTheBook) {
-  m_db->AddBookStage(0, "s1");
-  m_db->AddBookStage(1, "s2");
-  m_db->AddBook(2, "/b3.pdf");
-  m_db->AddBook(1, "/b4.pdf");
-  m_db->DeleteBookStage(2);
-  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n3|1|1|/b3.pdf\n4|1|1|/b4.pdf\n");
-  m_db->DeleteBookStage(4);
-  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n3|1|1|/b3.pdf\n");
-}
-
-TEST_F(Sqlite3ArticleTree, DeletingAnArticleDeletesItsContentAndAStageIdKeepsTheStage) {
-  runSqliteTool(m_file,
-                "INSERT INTO tree_table (id, parent_id, type, name) VALUES (1, 0, 0, 's'), (2, 1, 1, 'a');"
-                "INSERT INTO content_table (node_id, html_text) VALUES (1, 'of the stage'), (2, 'of the article');");
-  m_db->DeleteArticle(1);
-  EXPECT_EQ(treeDump(m_file), "1|0|0|s\n2|1|1|a\n");
-  EXPECT_EQ(runSqliteTool(m_file, "SELECT node_id FROM content_table;"), "2\n");
-  m_db->DeleteArticle(2);
-  EXPECT_EQ(treeDump(m_file), "1|0|0|s\n");
-  EXPECT_EQ(runSqliteTool(m_file, "SELECT COUNT(*) FROM content_table;"), "0\n");
-}
-
-TEST_F(Sqlite3ArticleTree, DeletingByStoredTypeChoosesTheOperation) {
-  m_db->AddArticleStage(0, "s1");
-  m_db->AddArticle(1, "a2");
-  m_db->AddArticleStage(1, "s3");
-  m_db->AddArticle(3, "a4");
-  m_db->DeleteArticleNode(99);
-  m_db->DeleteArticleNode(2);
-  EXPECT_EQ(treeDump(m_file), "1|0|0|s1\n3|1|0|s3\n4|3|1|a4\n");
-  m_db->DeleteArticleNode(3);
-  EXPECT_EQ(treeDump(m_file), "1|0|0|s1\n4|1|1|a4\n");
-}
-
-TEST_F(Sqlite3BookTree, DeletingByStoredTypeChoosesTheOperation) {
-  m_db->AddBookStage(0, "s1");
-  m_db->AddBook(1, "/b2.pdf");
-  m_db->AddBookStage(1, "s3");
-  m_db->AddBook(3, "/b4.pdf");
-  m_db->DeleteBookNode(99);
-  m_db->DeleteBookNode(3);
-  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n2|1|1|/b2.pdf\n4|1|1|/b4.pdf\n");
-  m_db->DeleteBookNode(2);
-  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|s1\n4|1|1|/b4.pdf\n");
-}
-
-TEST_F(Sqlite3BookTree, RenamingTouchesStagesOnly) {
-  int stage = m_db->AddBookStage(0, "old");
-  int book = m_db->AddBook(stage, "/a.pdf");
-  EXPECT_TRUE(m_db->RenameBookStage(stage, "new"));
-  EXPECT_TRUE(m_db->RenameBookStage(book, "/b.pdf"));  // no stage matched: true, nothing changed
-  EXPECT_TRUE(m_db->RenameBookStage(42, "x"));
-  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|new\n2|1|1|/a.pdf\n");
-}
-
-TEST_F(Sqlite3ArticleTree, HasNoChildren) {
-  int stage = m_db->AddArticleStage(0, "s");
-  EXPECT_TRUE(m_db->HasNoChildren(stage));
-  EXPECT_TRUE(m_db->HasNoChildren(1234));
-  m_db->AddArticle(stage, "a");
-  EXPECT_FALSE(m_db->HasNoChildren(stage));
-  EXPECT_FALSE(m_db->HasNoChildren(0));
-  m_db->Close();
-  EXPECT_TRUE(m_db->HasNoChildren(stage));
-}
-
-TEST_F(Sqlite3BookTree, AddBooksAddsTheBatchInOrder) {
-  std::vector<int> ids{7};
-  EXPECT_TRUE(m_db->AddBooks(0, {}, ids));
-  EXPECT_EQ(ids, std::vector<int>{7});
-  int stage = m_db->AddBookStage(0, "imports");
-  EXPECT_TRUE(m_db->AddBooks(stage, {"/x/1.pdf", "/x/2 'two'.pdf", "/x/3.djvu"}, ids));
-  EXPECT_EQ(ids, (std::vector<int>{7, 2, 3, 4}));
-  EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|0|imports\n2|1|1|/x/1.pdf\n3|1|1|/x/2 'two'.pdf\n4|1|1|/x/3.djvu\n");
-  m_db->BeginTransaction();
-  EXPECT_FALSE(m_db->AddBooks(stage, {"/y.pdf"}, ids));  // never inside another transaction
-  m_db->CommitTransaction();
-}
-
 TEST_F(Sqlite3BookTree, ABookThatCannotBeAddedGivesZeroAndTheBatchGoesOn) {
   runSqliteTool(m_file,
                 "CREATE TRIGGER t BEFORE INSERT ON tree_table WHEN NEW.path_name = '/bad.pdf' "
@@ -235,15 +77,6 @@ TEST_F(Sqlite3BookTree, ABookThatCannotBeAddedGivesZeroAndTheBatchGoesOn) {
   EXPECT_TRUE(m_db->AddBooks(0, {"/a.pdf", "/bad.pdf", "/c.pdf"}, ids));
   EXPECT_EQ(ids, (std::vector<int>{1, 0, 2}));
   EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|1|/a.pdf\n2|0|1|/c.pdf\n");
-}
-
-TEST_F(Sqlite3ArticleTree, RenamingReachesStagesAndArticles) {
-  int stage = m_db->AddArticleStage(0, "stage");
-  int article = m_db->AddArticle(stage, "article");
-  EXPECT_TRUE(m_db->RenameArticleNode(stage, "stage 2"));
-  EXPECT_TRUE(m_db->RenameArticleNode(article, "article 2"));
-  EXPECT_TRUE(m_db->RenameArticleNode(99, "nobody"));
-  EXPECT_EQ(treeDump(m_file), "1|0|0|stage 2\n2|1|1|article 2\n");
 }
 
 // A stage is deleted with its children moved up, or not at all. The failures are made by
@@ -293,16 +126,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sqlite3StageDeletionFailure,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "InsideABatch" : "OnItsOwn");
                          });
-
-TEST_F(Sqlite3ArticleTree, StageDeletionNestsInABatchThatKeepsItsOtherChanges) {
-  m_db->AddArticleStage(0, "s1");
-  m_db->AddArticle(1, "a2");
-  m_db->BeginTransaction();
-  m_db->DeleteArticleNode(1);
-  m_db->AddArticle(0, "a3");
-  m_db->CommitTransaction();
-  EXPECT_EQ(treeDump(m_file), "2|0|1|a2\n3|0|1|a3\n");
-}
 
 // Rows made elsewhere whose parent links loop or name id 0: loading ends, deleting a stage
 // that is its own parent sends its children to the top instead of under a deleted node.

@@ -1,9 +1,12 @@
 #include "tests/database/server/BackEnds.h"
 
 #include "database/CMySQLConnect.h"
+#include "database/CSqlite3Connect.h"
 #include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/SqliteTool.h"
 #include "tests/support/MariaDbTestServer.h"
 
+#include <algorithm>
 #include <unistd.h>
 
 namespace dbtest {
@@ -16,15 +19,38 @@ std::filesystem::path databaseFolder() {
   return qvtest::freshFolder("database-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
 }
 
+TestDatabase sqliteDatabase(std::unique_ptr<CSqlite3Connect> db, const std::filesystem::path& file) {
+  return TestDatabase(std::move(db), [file](const std::string& sql) { return runSqliteTool(file, sql); });
+}
+
+// The client writes tab-separated fields; the tests read them as the sqlite3 tool writes them.
+TestDatabase mysqlDatabase(bool articles) {
+  std::string name;
+  std::unique_ptr<CDatabaseLayer> db = newMySQLDatabase(articles, &name);
+  return TestDatabase(std::move(db), [name](const std::string& sql) {
+    std::string rows = qvtest::mariaDbClient(sql, name);
+    std::replace(rows.begin(), rows.end(), '\t', '|');
+    return rows;
+  });
+}
+
 }  // namespace
 
-std::unique_ptr<CDatabaseLayer> SqliteBackEnd::newArticleDatabase() {
-  return dbtest::newArticleDatabase(databaseFolder() / "articles.adb");
+std::string TestDatabase::treeDump(const std::string& textColumn) const {
+  return tool("SELECT id, parent_id, type, " + textColumn + " FROM tree_table ORDER BY id;");
 }
 
-std::unique_ptr<CDatabaseLayer> SqliteBackEnd::newBookDatabase() {
-  return dbtest::newBookDatabase(databaseFolder() / "books.bdb");
+TestDatabase SqliteBackEnd::newArticleDatabase() {
+  const auto file = databaseFolder() / "articles.adb";
+  return sqliteDatabase(dbtest::newArticleDatabase(file), file);
 }
+
+TestDatabase SqliteBackEnd::newBookDatabase() {
+  const auto file = databaseFolder() / "books.bdb";
+  return sqliteDatabase(dbtest::newBookDatabase(file), file);
+}
+
+std::unique_ptr<CDatabaseLayer> SqliteBackEnd::newUnconnected() { return std::make_unique<CSqlite3Connect>(); }
 
 std::unique_ptr<CDatabaseLayer> newMySQLDatabase(bool articles, std::string* database) {
   const qvtest::MariaDbTestLogin& login = qvtest::mariaDbTestServer();
@@ -36,8 +62,10 @@ std::unique_ptr<CDatabaseLayer> newMySQLDatabase(bool articles, std::string* dat
   return db;
 }
 
-std::unique_ptr<CDatabaseLayer> MySQLBackEnd::newArticleDatabase() { return newMySQLDatabase(true); }
+TestDatabase MySQLBackEnd::newArticleDatabase() { return mysqlDatabase(true); }
 
-std::unique_ptr<CDatabaseLayer> MySQLBackEnd::newBookDatabase() { return newMySQLDatabase(false); }
+TestDatabase MySQLBackEnd::newBookDatabase() { return mysqlDatabase(false); }
+
+std::unique_ptr<CDatabaseLayer> MySQLBackEnd::newUnconnected() { return std::make_unique<CMySQLConnect>(); }
 
 }  // namespace dbtest

@@ -1,7 +1,7 @@
-#include "panes/CSelectDatabaseDlg.h"
+#include "database/widgets/CSelectDatabaseDlg.h"
 
-#include "panes/CFileDatabaseDlg.h"
-#include "panes/CServerDatabaseDlg.h"
+#include "database/widgets/CFileDatabaseDlg.h"
+#include "database/widgets/CServerDatabaseDlg.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

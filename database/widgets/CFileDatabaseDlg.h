@@ -28,8 +28,8 @@ class CFileDatabaseDlg : public QWidget {
   // The path as the field holds it, UTF-8.
   std::string FilePath() const;
 
-  // The default chooser: the panes' file dialogs with the article or book filter. A new
-  // file's folder must exist: otherwise a message, and nothing is chosen.
+  // The default chooser: the shared database file dialogs with the article or book filter.
+  // A new file's folder must exist: otherwise a message, and nothing is chosen.
   static std::optional<std::string> chooseWithFileDialog(QWidget* parent, bool openExisting, bool articles);
 
  protected:

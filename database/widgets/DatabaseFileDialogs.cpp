@@ -1,11 +1,14 @@
-#include "panes/DatabaseFileDialogs.h"
+#include "database/widgets/DatabaseFileDialogs.h"
 
+#include "framework/MessageService.h"
 #include "framework/Strings.h"
 
 #include <QFileDialog>
 #include <QStringList>
 
-namespace panes {
+#include <filesystem>
+
+namespace database {
 
 QString qtFileFilter(const QString& tableFilter) {
   const QStringList parts = tableFilter.split(QLatin1Char('|'));
@@ -36,11 +39,18 @@ std::optional<std::string> runFileDialog(QWidget* parent, int filterStringId, co
 }  // namespace
 
 std::optional<std::string> askDatabaseFileToCreate(QWidget* parent, int filterStringId, const QString& defaultSuffix) {
-  return runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptSave);
+  std::optional<std::string> chosen = runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptSave);
+  if (chosen && !std::filesystem::is_directory(std::filesystem::path(*chosen).parent_path())) {
+    framework::MessageService::show(
+        QStringLiteral("The folder of \"%1\" does not exist.").arg(QString::fromStdString(*chosen)), QMessageBox::Ok,
+        framework::MessageIcon::Warning);
+    return std::nullopt;
+  }
+  return chosen;
 }
 
 std::optional<std::string> askDatabaseFileToOpen(QWidget* parent, int filterStringId, const QString& defaultSuffix) {
   return runFileDialog(parent, filterStringId, defaultSuffix, QFileDialog::AcceptOpen);
 }
 
-}  // namespace panes
+}  // namespace database

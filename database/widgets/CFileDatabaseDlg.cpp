@@ -1,8 +1,7 @@
-#include "panes/CFileDatabaseDlg.h"
+#include "database/widgets/CFileDatabaseDlg.h"
 
-#include "framework/MessageService.h"
-#include "panes/DatabaseFileDialogs.h"
-#include "panes/DialogPageKeys.h"
+#include "database/widgets/DatabaseFileDialogs.h"
+#include "database/widgets/DialogPageKeys.h"
 #include "resources/ResourceIds.h"
 
 #include <QGridLayout>
@@ -10,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-
-#include <filesystem>
 
 CFileDatabaseDlg::CFileDatabaseDlg(QWidget* parent)
     : QWidget(parent),
@@ -41,18 +38,10 @@ void CFileDatabaseDlg::OnBrowse() {
 std::optional<std::string> CFileDatabaseDlg::chooseWithFileDialog(QWidget* parent, bool openExisting, bool articles) {
   const int filter = articles ? res::IDS_ARTICLE_DB_FILTER : res::IDS_BOOK_DB_FILTER;
   const QString suffix = articles ? QStringLiteral("adb") : QStringLiteral("bdb");
-  if (openExisting) return panes::askDatabaseFileToOpen(parent, filter, suffix);
-  std::optional<std::string> chosen = panes::askDatabaseFileToCreate(parent, filter, suffix);
-  // The save dialog accepts a name in a folder that does not exist.
-  if (chosen && !std::filesystem::is_directory(std::filesystem::path(*chosen).parent_path())) {
-    framework::MessageService::show(
-        QStringLiteral("The folder of \"%1\" does not exist.").arg(QString::fromStdString(*chosen)), QMessageBox::Ok,
-        framework::MessageIcon::Warning);
-    return std::nullopt;
-  }
-  return chosen;
+  return openExisting ? database::askDatabaseFileToOpen(parent, filter, suffix)
+                      : database::askDatabaseFileToCreate(parent, filter, suffix);
 }
 
 void CFileDatabaseDlg::keyPressEvent(QKeyEvent* event) {
-  if (!panes::swallowDialogKeys(event)) QWidget::keyPressEvent(event);
+  if (!database::swallowDialogKeys(event)) QWidget::keyPressEvent(event);
 }

@@ -1,11 +1,15 @@
 // "Select Database" and its two pages under the offscreen platform: defaults, the type
 // combo apart from the tabs, the port check, Browse with a scripted chooser and with the
-// real file dialog, and Connect against the test run's MariaDB server.
+// real file dialog, and Connect against the test run's MariaDB server. Also the shared
+// database file dialogs on their own: the filter they show and the folder check of the
+// create dialog, which the tree panes' New commands use as well.
 
+#include "database/widgets/CFileDatabaseDlg.h"
+#include "database/widgets/CSelectDatabaseDlg.h"
+#include "database/widgets/CServerDatabaseDlg.h"
+#include "database/widgets/DatabaseFileDialogs.h"
 #include "framework/MessageService.h"
-#include "panes/CFileDatabaseDlg.h"
-#include "panes/CSelectDatabaseDlg.h"
-#include "panes/CServerDatabaseDlg.h"
+#include "resources/ResourceIds.h"
 #include "tests/support/MariaDbTestServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -46,10 +50,12 @@ void enterTestServer(CSelectDatabaseDlg& dialog) {
 }
 
 // Answers the next modal file dialog with `path`, or cancels it when the path is empty.
-void answerFileDialog(const QString& path) {
-  QTimer::singleShot(0, [path] {
+// The dialog's name filters are written to `filters` when given.
+void answerFileDialog(const QString& path, QStringList* filters = nullptr) {
+  QTimer::singleShot(0, [path, filters] {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) qFatal("no file dialog");
+    if (filters) *filters = dialog->nameFilters();
     if (path.isEmpty()) {
       dialog->reject();
       return;
@@ -202,6 +208,58 @@ class DatabaseSelectionTest : public QObject {
     QVERIFY(messages.shown()[0].text.contains(QStringLiteral("missing")));
     answerFileDialog(QString());
     QCOMPARE(CFileDatabaseDlg::chooseWithFileDialog(nullptr, true, true), std::optional<std::string>());
+  }
+
+  // The string table's "text|pattern||" form becomes the form Qt shows as a filter.
+  void fileFiltersTakeQtsForm_data() {
+    QTest::addColumn<QString>("tableFilter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("articles") << QStringLiteral("Articles Database(*.adb)|*.adb||")
+                              << QStringLiteral("Articles Database(*.adb)");
+    QTest::newRow("pattern added") << QStringLiteral("Books|*.bdb||") << QStringLiteral("Books (*.bdb)");
+    QTest::newRow("several") << QStringLiteral("Text (*.txt)|*.txt|All|*.*||")
+                             << QStringLiteral("Text (*.txt);;All (*.*)");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("text without pattern") << QStringLiteral("Lonely") << QString();
+    QTest::newRow("ends at an empty text") << QStringLiteral("A|*.a||B|*.b||") << QStringLiteral("A (*.a)");
+  }
+  void fileFiltersTakeQtsForm() {
+    QFETCH(QString, tableFilter);
+    QFETCH(QString, expected);
+    QCOMPARE(database::qtFileFilter(tableFilter), expected);
+  }
+
+  // The save dialog accepts a name in a folder that does not exist; the create dialog
+  // refuses it with a message, for Browse and for the panes' New commands alike.
+  void theCreateDialogNeedsAnExistingFolder_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");  // relative to the folder; empty: nothing chosen
+    QTest::newRow("suffix added") << QStringLiteral("new") << QStringLiteral("new.adb");
+    QTest::newRow("suffix kept") << QStringLiteral("caf\u00e9.adb") << QStringLiteral("caf\u00e9.adb");
+    QTest::newRow("missing folder") << QStringLiteral("missing/new.adb") << QString();
+    QTest::newRow("missing folders") << QStringLiteral("missing/deeper/new.adb") << QString();
+  }
+  void theCreateDialogNeedsAnExistingFolder() {
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    ScriptedMessages messages;
+    const auto folder = qvtest::freshFolder("create-dialog");
+    const QString base = QString::fromStdString(folder.string()) + QLatin1Char('/');
+    QStringList filters;
+    answerFileDialog(base + answer, &filters);
+    const std::optional<std::string> chosen =
+        database::askDatabaseFileToCreate(nullptr, res::IDS_ARTICLE_DB_FILTER, QStringLiteral("adb"));
+    QCOMPARE(filters, QStringList{QStringLiteral("Articles Database(*.adb)")});
+    if (expected.isEmpty()) {
+      QCOMPARE(chosen, std::optional<std::string>());
+      QCOMPARE(messages.shown().size(), size_t(1));
+      QCOMPARE(messages.shown()[0].icon, MessageIcon::Warning);
+      QVERIFY(messages.shown()[0].text.contains(QStringLiteral("missing")));
+      QVERIFY(!std::filesystem::exists(folder / "missing"));
+      return;
+    }
+    QCOMPARE(chosen, std::optional<std::string>((base + expected).toStdString()));
+    QVERIFY(messages.shown().empty());
   }
 
   void enterAndEscInsideAPageKeepTheDialogOpen() {

@@ -1,8 +1,8 @@
-#include "panes/CServerDatabaseDlg.h"
+#include "database/widgets/CServerDatabaseDlg.h"
 
 #include "database/MySQLSession.h"
+#include "database/widgets/DialogPageKeys.h"
 #include "framework/MessageService.h"
-#include "panes/DialogPageKeys.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -110,5 +110,5 @@ void CServerDatabaseDlg::OnConnect() {
 }
 
 void CServerDatabaseDlg::keyPressEvent(QKeyEvent* event) {
-  if (!panes::swallowDialogKeys(event)) QWidget::keyPressEvent(event);
+  if (!database::swallowDialogKeys(event)) QWidget::keyPressEvent(event);
 }

@@ -4,9 +4,9 @@
 
 class QKeyEvent;
 
-namespace panes {
+namespace database {
 
 // Accepts Enter, Return and Esc and answers true; any other key answers false.
 bool swallowDialogKeys(QKeyEvent* event);
 
-}  // namespace panes
+}  // namespace database

@@ -1,8 +1,8 @@
-#include "panes/DialogPageKeys.h"
+#include "database/widgets/DialogPageKeys.h"
 
 #include <QKeyEvent>
 
-namespace panes {
+namespace database {
 
 bool swallowDialogKeys(QKeyEvent* event) {
   switch (event->key()) {
@@ -16,4 +16,4 @@ bool swallowDialogKeys(QKeyEvent* event) {
   }
 }
 
-}  // namespace panes
+}  // namespace database

@@ -1,0 +1,243 @@
+// Article content (three files and a language name) stored in, and loaded from, a real
+// article database of each back end: a SQLite file, and a database on the test run's
+// MariaDB server. The stored rows are read, and rows the interface cannot make are
+// written, by each back end's own tool.
+
+#include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/server/BackEnds.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using dbtest::readFile;
+using dbtest::writeFile;
+
+struct Content {
+  std::string html, richText, code, language;
+};
+
+// Upper-case hexadecimal, as both tools' hex() write it.
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char byte : bytes) text += {digits[byte >> 4], digits[byte & 15]};
+  return text;
+}
+
+// A literal's bytes, zero bytes included.
+template <size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+std::string utf16le(const std::string& ascii) {
+  std::string bytes{'\xff', '\xfe'};
+  for (char c : ascii) bytes += {c, '\0'};
+  return bytes;
+}
+
+// A fresh article database with one article, and the case's own folder for the files.
+template <typename BackEnd>
+class SharedContentBehaviour : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_db);
+    m_article = m_db->AddArticle(0, "article");
+    ASSERT_NE(m_article, 0);
+  }
+
+  fs::path in(const char* name) const { return m_folder / (std::string("in.") + name); }
+  fs::path out(const char* name) const { return m_folder / (std::string("out.") + name); }
+
+  bool save(const Content& content) {
+    writeFile(in("html"), content.html);
+    writeFile(in("rtf"), content.richText);
+    writeFile(in("code"), content.code);
+    return m_db->SaveArticleContent(m_article, "title", in("html"), in("rtf"), in("code"), content.language);
+  }
+  bool load(Content& content) {
+    bool loaded = m_db->LoadArticleContent(m_article, "title", out("html"), out("rtf"), out("code"), content.language);
+    if (!loaded) return false;  // a failed load need not write the files
+    content.html = readFile(out("html"));
+    content.richText = readFile(out("rtf"));
+    content.code = readFile(out("code"));
+    return loaded;
+  }
+  std::string contentRows() const {
+    return m_db.tool(
+        "SELECT id, node_id, hex(html_text), hex(rich_text), hex(code), language FROM content_table ORDER BY id;");
+  }
+
+  dbtest::TestDatabase m_db = BackEnd::newArticleDatabase();
+  fs::path m_folder = qvtest::freshFolder();
+  int m_article = 0;
+};
+
+TYPED_TEST_SUITE(SharedContentBehaviour, dbtest::AllBackEnds);
+
+TYPED_TEST(SharedContentBehaviour, ContentIsStoredAndLoadedByteForByte) {
+  const Content cases[] = {
+      {"<p>caf\xC3\xA9</p>", "{\\rtf1 'x'}", bytes("a\0b\0\0c"), "C++"},
+      {utf16le("<html><body>Grüße</body></html>"), bytes("{\\rtf1\0x}"), bytes("int main() { return 0; }\n\0\0tail\0"),
+       "C++"},
+      {"", "", "", ""},  // empty files stay empty values, and load as empty files
+      {bytes("\0"), "\xF0\x9F\x93\x9A`\\'\"", std::string(1000, '\xFF'), "Python"},
+  };
+  for (const Content& saved : cases) {
+    ASSERT_TRUE(this->save(saved));
+    Content loaded{"stale", "stale", "stale", "stale"};
+    ASSERT_TRUE(this->load(loaded));
+    EXPECT_EQ(loaded.html, saved.html);
+    EXPECT_EQ(loaded.richText, saved.richText);
+    EXPECT_EQ(loaded.code, saved.code);
+    EXPECT_EQ(loaded.language, saved.language);
+  }
+}
+
+TYPED_TEST(SharedContentBehaviour, TheFirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
+  ASSERT_TRUE(this->save({"<p>1</p>", "r1", "c1", "Python"}));
+  ASSERT_TRUE(this->save({"<p>2</p>", "r2", "c2", "Rübe"}));
+  EXPECT_EQ(this->contentRows(), "1|" + std::to_string(this->m_article) + "|3C703E323C2F703E|7232|6332|Rübe\n");
+  Content loaded;
+  ASSERT_TRUE(this->load(loaded));
+  EXPECT_EQ(loaded.language, "Rübe");
+}
+
+TYPED_TEST(SharedContentBehaviour, EmptyFilesAndLanguageAreStoredEmptyNotNull) {
+  ASSERT_TRUE(this->save({"", "", "", ""}));
+  EXPECT_EQ(this->m_db.tool("SELECT html_text IS NULL, rich_text IS NULL, code IS NULL, length(code), language IS "
+                            "NULL, length(language) FROM content_table;"),
+            "0|0|0|0|0|0\n");
+  writeFile(this->out("html"), "old content");
+  Content loaded{"x", "x", "x", "kept?"};
+  ASSERT_TRUE(this->load(loaded));
+  EXPECT_EQ(loaded.html, "");
+  EXPECT_EQ(loaded.richText, "");
+  EXPECT_EQ(loaded.code, "");
+  EXPECT_EQ(loaded.language, "");
+}
+
+TYPED_TEST(SharedContentBehaviour, ASaveWithAnUnreadableFileAnswersFalseAndChangesNothing) {
+  ASSERT_TRUE(this->save({"<p>kept</p>", "r", "c", "C"}));
+  const std::string before = this->contentRows();
+  writeFile(this->in("html"), "<p>new</p>");
+  fs::create_directory(this->m_folder / "folder");
+  ASSERT_EQ(::mkfifo((this->m_folder / "fifo").c_str(), 0600), 0);
+  const fs::path unreadable[] = {this->m_folder / "missing", this->m_folder / "folder", this->m_folder / "fifo",
+                                 this->m_folder / "in.html" / "below a file"};
+  for (const auto& richText : unreadable) {
+    EXPECT_FALSE(
+        this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), richText, this->in("code"), "Go"))
+        << richText;
+  }
+  EXPECT_EQ(this->contentRows(), before);
+}
+
+TYPED_TEST(SharedContentBehaviour, LoadingAnArticleThatWasNeverSavedWritesNothing) {
+  std::string language = "untouched";
+  EXPECT_FALSE(this->m_db->LoadArticleContent(this->m_article, "", this->out("html"), this->out("rtf"),
+                                              this->out("code"), language));
+  EXPECT_EQ(language, "untouched");
+  EXPECT_FALSE(fs::exists(this->out("html")));
+  EXPECT_FALSE(fs::exists(this->out("rtf")));
+  EXPECT_FALSE(fs::exists(this->out("code")));
+}
+
+// The code file cannot be written: the earlier files stay written and the language set.
+TYPED_TEST(SharedContentBehaviour, ALoadThatCannotWriteTheCodeFileAnswersFalse) {
+  ASSERT_TRUE(this->save({"<p>h</p>", "rich", "code", "Rust"}));
+  const fs::path& folder = this->m_folder;
+  fs::create_directory(folder / "folder");
+  const fs::path unwritable[] = {folder / "folder",       // a directory where the file should be
+                                 folder / "no" / "code",  // a folder that does not exist
+                                 fs::path("/dev/full")};  // every write fails: the disk is full
+  for (const auto& code : unwritable) {
+    fs::remove(this->out("html"));
+    fs::remove(this->out("rtf"));
+    std::string language;
+    EXPECT_FALSE(
+        this->m_db->LoadArticleContent(this->m_article, "", this->out("html"), this->out("rtf"), code, language))
+        << code;
+    EXPECT_EQ(language, "Rust");
+    EXPECT_EQ(readFile(this->out("html")), "<p>h</p>");
+    EXPECT_EQ(readFile(this->out("rtf")), "rich");
+  }
+}
+
+// The editor's temporary files are owner-only; a load rewrites them in place.
+TYPED_TEST(SharedContentBehaviour, LoadingReplacesExistingFilesAndKeepsTheirMode) {
+  ASSERT_TRUE(this->save({"<p>short</p>", "r", "c", ""}));
+  writeFile(this->out("html"), std::string(10000, 'x'));
+  fs::permissions(this->out("html"), fs::perms::owner_read | fs::perms::owner_write);
+  Content loaded;
+  ASSERT_TRUE(this->load(loaded));
+  EXPECT_EQ(loaded.html, "<p>short</p>");
+  EXPECT_EQ(fs::status(this->out("html")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Two rows for one article in a database made elsewhere: a save updates both, a load uses
+// the first.
+TYPED_TEST(SharedContentBehaviour, TwoRowsForOneArticle) {
+  const std::string node = std::to_string(this->m_article);
+  this->m_db.tool("INSERT INTO content_table (node_id, html_text, language) VALUES (" + node + ", X'" + hex("first") +
+                  "', 'A'), (" + node + ", X'" + hex("second") + "', 'B');");
+  Content loaded;
+  ASSERT_TRUE(this->load(loaded));
+  EXPECT_EQ(loaded.html, "first");
+  EXPECT_EQ(loaded.language, "A");
+  EXPECT_EQ(this->save({"both", "", "", "C"}), TypeParam::kSaveOverSeveralRowsAnswers);
+  EXPECT_EQ(this->m_db.tool("SELECT hex(html_text), language FROM content_table ORDER BY id;"),
+            hex("both") + "|C\n" + hex("both") + "|C\n");
+}
+
+TYPED_TEST(SharedContentBehaviour, AClosedDatabaseFailsBothWays) {
+  ASSERT_TRUE(this->save({"h", "r", "c", "C"}));
+  this->m_db->Close();
+  EXPECT_FALSE(this->save({"h2", "r2", "c2", "D"}));
+  Content loaded;
+  EXPECT_FALSE(this->load(loaded));
+  EXPECT_FALSE(fs::exists(this->out("html")));
+  EXPECT_EQ(this->m_db.tool("SELECT hex(html_text), language FROM content_table;"), hex("h") + "|C\n");
+}
+
+TYPED_TEST(SharedContentBehaviour, DeletingTheArticleDropsItsContent) {
+  ASSERT_TRUE(this->save({"h", "r", "c", "C"}));
+  this->m_db->DeleteArticleNode(this->m_article);
+  Content loaded;
+  EXPECT_FALSE(this->load(loaded));
+  EXPECT_EQ(this->m_db.tool("SELECT COUNT(*) FROM content_table;"), "0\n");
+}
+
+TYPED_TEST(SharedContentBehaviour, ContentFailuresLeaveTheStoredRowAndTheOutputs) {
+  const fs::path& folder = this->m_folder;
+  auto& db = this->m_db;
+  const int article = this->m_article;
+  std::string language = "kept";
+  // No row yet: false, outputs and language untouched.
+  EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "o2", folder / "o3", language));
+  EXPECT_EQ(language, "kept");
+  EXPECT_FALSE(std::filesystem::exists(folder / "o1"));
+
+  dbtest::writeFile(folder / "a", "A");
+  dbtest::writeFile(folder / "b", "B");
+  dbtest::writeFile(folder / "c", "C");
+  ASSERT_TRUE(db->SaveArticleContent(article, {}, folder / "a", folder / "b", folder / "c", "lang"));
+  // A missing input or a folder in its place: false, the row as it was.
+  EXPECT_FALSE(db->SaveArticleContent(article, {}, folder / "a", folder / "missing", folder / "c", "other"));
+  EXPECT_FALSE(db->SaveArticleContent(article, {}, folder / "a", folder, folder / "c", "other"));
+  // An output that cannot be created: false, the language already set.
+  EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "no" / "such", folder / "o3", language));
+  EXPECT_EQ(language, "lang");
+  EXPECT_EQ(dbtest::readFile(folder / "o1"), "A");
+  EXPECT_FALSE(std::filesystem::exists(folder / "o3"));
+
+  // Deleting the article takes its content along.
+  db->DeleteArticle(article);
+  EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "o2", folder / "o3", language));
+}
+
+}  // namespace
