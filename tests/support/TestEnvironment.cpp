@@ -59,7 +59,12 @@ void failRunningTest(const std::string& message) {
 
 }  // namespace
 
-fs::path scratchFolder() { return fs::path(QV_TEST_SCRATCH); }
+fs::path scratchFolder() {
+  // ctest runs each QtTest class of a program as a process of its own, at the same time as
+  // the others: each class gets its own scratch folder (and so its own settings folder).
+  const char* testClass = std::getenv("QV_TEST_CLASS");
+  return testClass != nullptr && *testClass != '\0' ? fs::path(QV_TEST_SCRATCH) / testClass : fs::path(QV_TEST_SCRATCH);
+}
 
 fs::path freshFolder(const std::string& name) {
   fs::path folder = scratchFolder() / "cases" / (name.empty() ? currentTestName() : name);

@@ -9,7 +9,8 @@
 
 namespace qvtest {
 
-// The test program's own scratch folder (exists).
+// The test program's own scratch folder, one for each QtTest class that ctest runs on its own
+// (exists once the program started).
 std::filesystem::path scratchFolder();
 
 // A new empty folder for the running GoogleTest case, or for `name` when given.
