@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CQuirevaultApp.h"
 #include "articles/widgets/CArticleTreeView.h"
+#include "books/widgets/CBookTreeView.h"
 #include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
 
@@ -14,6 +15,10 @@ namespace {
 
 CArticleTreeView* articlePaneOf(const CMainFrame& frame) {
   return qobject_cast<CArticleTreeView*>(frame.paneWidget(res::IDP_ARTICLES_PANE));
+}
+
+CBookTreeView* bookPaneOf(const CMainFrame& frame) {
+  return qobject_cast<CBookTreeView*>(frame.paneWidget(res::IDP_BOOKS_PANE));
 }
 
 CSearchResultView* searchResultPaneOf(const CMainFrame& frame) {
@@ -38,10 +43,20 @@ QWidget* createPaneWidget(CMainFrame& frame, int paneId) {
       articles->SetSearchResultProvider([&frame] { return searchResultPaneOf(frame); });
       return articles;
     }
+    case res::IDP_BOOKS_PANE: {
+      if (application == nullptr) break;  // the application holds the book database
+      // The article database is handed in so that New never creates a book database over it.
+      auto* books = new CBookTreeView(application->bookDatabase(), &application->articleDatabase());
+      books->SetSearchResultProvider([&frame] { return searchResultPaneOf(frame); });
+      return books;
+    }
     case res::IDP_SEARCH_RESULT_PANE: {
       auto* results = new CSearchResultView();
       results->SetResultOpener(CSearchResultView::kArticleResults, [&frame](int nodeId) {
         if (CArticleTreeView* articles = articlePaneOf(frame)) articles->OpenArticle(nodeId);
+      });
+      results->SetResultOpener(CSearchResultView::kBookResults, [&frame](int nodeId) {
+        if (CBookTreeView* books = bookPaneOf(frame)) books->OpenBook(nodeId);
       });
       return results;
     }

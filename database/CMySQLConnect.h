@@ -57,10 +57,8 @@ class CMySQLConnect : public CDatabaseLayer {
   void DeleteArticle(int id) override;
   void DeleteArticleNode(int id) override;
 
-  // Whether a transaction opened by BeginTransaction is held.
-  bool IsTransactionOpen() const;
-  // Undoes and releases the held transaction; nothing happens when none is held.
-  void RollbackTransaction();
+  bool IsTransactionOpen() const override;
+  void RollbackTransaction() override;
 
   // Failures go to this sink instead of the process-wide default.
   void SetErrorSink(database::ErrorSink sink);

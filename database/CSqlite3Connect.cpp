@@ -140,6 +140,15 @@ void CSqlite3Connect::CommitTransaction() {
   ignoringFailure([&] { connection().execute("commit transaction;"); });
 }
 
+bool CSqlite3Connect::IsTransactionOpen() const {
+  return m_pConnection && m_pConnection->handle() != nullptr && m_pConnection->inTransaction();
+}
+
+void CSqlite3Connect::RollbackTransaction() {
+  if (!IsTransactionOpen()) return;
+  ignoringFailure([&] { connection().execute("rollback transaction;"); });
+}
+
 CDatabaseLayer* CreateSqlite3Connect() { return new CSqlite3Connect(); }
 
 bool RegisterSqlite3Connect() { return DatabaseFactory::Instance().Register("sqlite3", CreateSqlite3Connect); }

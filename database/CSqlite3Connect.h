@@ -23,6 +23,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool Close() override;
   void BeginTransaction() override;
   void CommitTransaction() override;
+  bool IsTransactionOpen() const override;
+  void RollbackTransaction() override;
 
   bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
   int AddBookStage(int parentId, const std::string& name) override;

@@ -1,5 +1,6 @@
 #include "panes/COfficeTreeCtrl.h"
 
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 
@@ -50,4 +51,12 @@ void COfficeTreeCtrl::EditLabel(QTreeWidgetItem* item) {
     closeEditor(open, QAbstractItemDelegate::NoHint);
   }
   editItem(item);
+}
+
+void COfficeTreeCtrl::mousePressEvent(QMouseEvent* event) {
+  if (m_keepCurrentOnRightPress && event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
 }

@@ -94,6 +94,8 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   virtual void RebuildTree() = 0;
   // Drops the records, items and document links of the tree.
   virtual void ClearTreeState() = 0;
+  // Whether New may create a database at the path; a refusal counts as a failed create.
+  virtual bool MayCreateAt(const std::string& /*path*/) const { return true; }
 
   // The database flow, run by the pane's commands.
   void NewDatabase();
