@@ -259,7 +259,12 @@ void CBookTreeView::OnNewStage() {
     MessageService::show(QString::fromUtf8(kAddStageFailedText), QMessageBox::Ok, MessageIcon::Error);
     return;
   }
-  Tree()->setCurrentItem(InsertBookItem(NODE_STAGE, kNewStageName, target.item, id));
+  QTreeWidgetItem* item = InsertBookItem(NODE_STAGE, kNewStageName, target.item, id);
+  // Selecting scrolls to the item, which would expand its parent: the parent stays as it was.
+  const bool autoScroll = Tree()->hasAutoScroll();
+  Tree()->setAutoScroll(false);
+  Tree()->setCurrentItem(item);
+  Tree()->setAutoScroll(autoScroll);
 }
 
 void CBookTreeView::OnNewBook() {
