@@ -10,4 +10,5 @@ std::unique_ptr<QObject> makeBookTreeViewTest();
 std::unique_ptr<QObject> makeBookEditingTest();
 std::unique_ptr<QObject> makeBookOpeningTest();
 std::unique_ptr<QObject> makeBookImportTest();
+std::unique_ptr<QObject> makeBookFilesTest();
 }  // namespace booktest

@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
                                 {{"BookTreeViewTest", booktest::makeBookTreeViewTest},
                                  {"BookEditingTest", booktest::makeBookEditingTest},
                                  {"BookOpeningTest", booktest::makeBookOpeningTest},
-                                 {"BookImportTest", booktest::makeBookImportTest}});
+                                 {"BookImportTest", booktest::makeBookImportTest},
+                                 {"BookFilesTest", booktest::makeBookFilesTest}});
 }
