@@ -42,7 +42,7 @@ class Walk {
       m_report.folderError = folder.string() + ": " + (ec ? ec.message() : "not a folder");
       return;
     }
-    std::vector<fs::path> entries;
+    std::vector<fs::directory_entry> entries;
     if (!list(folder, entries, ec)) {
       m_report.folderError = folder.string() + ": " + ec.message();
       return;
@@ -52,29 +52,32 @@ class Walk {
 
  private:
   // The folder's entries in name order; false when it cannot be listed.
-  static bool list(const fs::path& folder, std::vector<fs::path>& entries, std::error_code& ec) {
+  // Entries keep the type the listing gave, so only links cost a status call.
+  static bool list(const fs::path& folder, std::vector<fs::directory_entry>& entries, std::error_code& ec) {
     fs::directory_iterator it(folder, ec);
     const fs::directory_iterator end;
     while (!ec && it != end) {
-      entries.push_back(it->path());
+      entries.push_back(*it);
       it.increment(ec);
     }
     if (ec) return false;
-    std::sort(entries.begin(), entries.end(),
-              [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
+    // All entries share the folder, so the whole paths sort as the names do.
+    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+      return a.path().native() < b.path().native();
+    });
     return true;
   }
 
   void walkFolder(const fs::path& folder, int parentId) {
-    std::vector<fs::path> entries;
+    std::vector<fs::directory_entry> entries;
     std::error_code ec;
     // The stage stays, empty: the folder exists, only its content could not be read.
     if (!list(folder, entries, ec)) m_report.unreadable.add(folder.string());
     walkEntries(folder, entries, parentId);
   }
 
-  void walkEntries(const fs::path& folder, const std::vector<fs::path>& entries, int parentId) {
-    for (const fs::path& entry : entries) {
+  void walkEntries(const fs::path& folder, const std::vector<fs::directory_entry>& entries, int parentId) {
+    for (const fs::directory_entry& entry : entries) {
       if (m_report.stopped) return;
       if (!m_target.KeepGoing(folder.string(), m_report.entriesSeen)) {
         m_report.stopped = true;
@@ -84,27 +87,30 @@ class Walk {
       try {
         handleEntry(entry, parentId);
       } catch (const std::exception&) {
-        m_report.unreadable.add(entry.string());
+        m_report.unreadable.add(entry.path().string());
       }
     }
   }
 
-  void handleEntry(const fs::path& entry, int parentId) {
+  void handleEntry(const fs::directory_entry& listed, int parentId) {
+    const fs::path& entry = listed.path();
     const std::string name = entry.filename().string();
     if (!isValidUtf8(name)) {
       m_report.badNames.add(entry.string());
       return;
     }
+    // The entry's own tests use the type the listing gave, and follow links.
     std::error_code ec;
-    const fs::file_status status = fs::status(entry, ec);  // links followed
-    if (status.type() == fs::file_type::not_found) return;  // a broken link, or gone meanwhile
+    const bool directory = listed.is_directory(ec);
+    const bool regular = !ec && !directory && listed.is_regular_file(ec);
+    if (ec == std::errc::no_such_file_or_directory) return;  // a broken link, or gone meanwhile
     if (ec) {
       m_report.unreadable.add(entry.string());
       return;
     }
-    if (fs::is_directory(status)) {
+    if (directory) {
       if (m_recursive) importSubFolder(entry, name, parentId);
-    } else if (fs::is_regular_file(status) && m_extensions.matches(name)) {
+    } else if (regular && m_extensions.matches(name)) {
       if (m_target.AddBook(parentId, entry.string()) == 0)
         m_report.notAdded.add(entry.string());
       else

@@ -160,7 +160,9 @@ TEST(FolderImport, PipesSocketsAndBrokenLinksAreSkippedSilently) {
   EXPECT_FALSE(report.hasProblems());
 }
 
-TEST(FolderImport, FilesThatVanishDuringTheWalkAreSkipped) {
+TEST(FolderImport, WhatVanishesDuringTheWalkEndsItNot) {
+  // The listing's types are trusted: a file gone after its folder was listed is stored like
+  // a file deleted after the import; a folder gone cannot be read and is reported.
   const fs::path root = qvtest::freshFolder();
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d/e.pdf"}) touch(root / name);
   RecordingTarget target;
@@ -170,7 +172,8 @@ TEST(FolderImport, FilesThatVanishDuringTheWalkAreSkipped) {
   };
   const books::ImportReport report =
       books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
-  EXPECT_EQ(target.outline(root), "a.pdf(0) b.pdf(0)");
+  EXPECT_EQ(target.outline(root), "a.pdf(0) b.pdf(0) c.pdf(0)");
+  EXPECT_EQ(report.unreadable.count, 1u);
   EXPECT_FALSE(report.stopped);
 }
 
