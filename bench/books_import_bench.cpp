@@ -7,7 +7,6 @@
 #include "database/DatabaseFactory.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

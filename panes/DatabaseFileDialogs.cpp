@@ -30,9 +30,8 @@ QString qtFileFilter(const QString& tableFilter) {
     const QString& text = parts[i];
     const QString& pattern = parts[i + 1];
     if (text.isEmpty()) break;
-    filters << everyFileForStarDotStar(text.contains(QLatin1Char('(')) ? text
-                                                                       : text + QStringLiteral(" (") + pattern +
-                                                                             QLatin1Char(')'));
+    filters << everyFileForStarDotStar(
+        text.contains(QLatin1Char('(')) ? text : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
 }

@@ -67,16 +67,15 @@ MenuItem articlePopup() {
 
 // The "Book" popup: every command of the book pane. Import shows Ctrl+I, which no table binds.
 MenuItem bookPopup() {
-  return popup("Book", {command("New Book Database...", ID_NEW_BOOK_DATABASE),
-                        command("Open Book Database...", ID_OPEN_BOOK_DATABASE),
-                        command("Save Book Database...", ID_SAVE_BOOK_DATABASE), separator(),
-                        command("New Stage\tCtrl+Alt+N", ID_BOOK_NEW_STAGE),
-                        command("Delete Stage\tAlt+Del", ID_BOOK_DELETE_STAGE), separator(),
-                        command("New Book...\tCtrl+N", ID_BOOK_NEW_BOOK), command("Import...\tCtrl+I", ID_BOOK_IMPORT),
-                        command("Delete Book\tDel", ID_BOOK_DELETE_BOOK), separator(),
-                        command("&Rename\tF2", ID_BOOK_RENAME), command("Delete Selected", ID_BOOK_DELETE_SELECTED),
-                        command("&Find...\tCtrl+F", ID_BOOK_FIND), separator(),
-                        command("Database Property...\tAlt+Enter", ID_BOOK_DATABASE_PROPERTY)});
+  return popup(
+      "Book",
+      {command("New Book Database...", ID_NEW_BOOK_DATABASE), command("Open Book Database...", ID_OPEN_BOOK_DATABASE),
+       command("Save Book Database...", ID_SAVE_BOOK_DATABASE), separator(),
+       command("New Stage\tCtrl+Alt+N", ID_BOOK_NEW_STAGE), command("Delete Stage\tAlt+Del", ID_BOOK_DELETE_STAGE),
+       separator(), command("New Book...\tCtrl+N", ID_BOOK_NEW_BOOK), command("Import...\tCtrl+I", ID_BOOK_IMPORT),
+       command("Delete Book\tDel", ID_BOOK_DELETE_BOOK), separator(), command("&Rename\tF2", ID_BOOK_RENAME),
+       command("Delete Selected", ID_BOOK_DELETE_SELECTED), command("&Find...\tCtrl+F", ID_BOOK_FIND), separator(),
+       command("Database Property...\tAlt+Enter", ID_BOOK_DATABASE_PROPERTY)});
 }
 
 std::vector<MenuItem> paneMenu() {

@@ -94,8 +94,8 @@ QString importMessage(const ImportOutcome& outcome) {
     text += QCoreApplication::translate("BookImport", "The folder cannot be imported: %1\n")
                 .arg(QString::fromStdString(report.folderError));
   if (!outcome.stored)
-    text += QCoreApplication::translate("BookImport",
-                                        "The database did not store the import; nothing of it was kept.\n");
+    text +=
+        QCoreApplication::translate("BookImport", "The database did not store the import; nothing of it was kept.\n");
   else if (outcome.databaseGaveUp)
     text += QCoreApplication::translate("BookImport",
                                         "The database refused an addition, so the import stopped; "
@@ -103,8 +103,7 @@ QString importMessage(const ImportOutcome& outcome) {
   text += pathLines("%1 entries could not be read:", report.unreadable);
   text += pathLines("%1 stages or books could not be added:", report.notAdded);
   text += pathLines("%1 names are not valid UTF-8 and were skipped:", report.badNames);
-  text += pathLines("%1 folder links lead back into the imported tree and were not followed:",
-                    report.linksNotFollowed);
+  text += pathLines("%1 folder links lead back into the imported tree and were not followed:", report.linksNotFollowed);
   if (text.isEmpty()) return {};
   return text + QCoreApplication::translate("BookImport", "\n%1 stages and %2 books were imported.")
                     .arg(outcome.stored ? report.stages : 0)

@@ -18,7 +18,7 @@ namespace books {
 
 struct ImportOutcome {
   ImportReport report;
-  bool cancelled = false;      // the user pressed Cancel
+  bool cancelled = false;       // the user pressed Cancel
   bool databaseGaveUp = false;  // an add was refused, or the back end dropped the transaction
   bool stored = true;           // false: the commit was refused and the batch rolled back
 };

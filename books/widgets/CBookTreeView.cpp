@@ -70,8 +70,7 @@ std::optional<ImportRequest> askImportRequest(QWidget* parent) {
 
 }  // namespace
 
-CBookTreeView::CBookTreeView(panes::OpenDatabase& database, const panes::OpenDatabase* articleDatabase,
-                             QWidget* parent)
+CBookTreeView::CBookTreeView(panes::OpenDatabase& database, const panes::OpenDatabase* articleDatabase, QWidget* parent)
     : panes::DatabaseTreePane(database, bookPaneSetup(), parent),
       m_articleDatabase(articleDatabase),
       m_importExtensions(CImportBooksDlg::kDefaultFilter),
@@ -171,8 +170,7 @@ void CBookTreeView::UpdateExpandButton(QTreeWidgetItem* stage) {
                                              : QTreeWidgetItem::DontShowIndicatorWhenChildless);
 }
 
-QTreeWidgetItem* CBookTreeView::InsertBookItem(int type, const std::string& pathName, QTreeWidgetItem* parent,
-                                               int id) {
+QTreeWidgetItem* CBookTreeView::InsertBookItem(int type, const std::string& pathName, QTreeWidgetItem* parent, int id) {
   const std::string name = books::fileNamePart(pathName);
   QTreeWidgetItem* item;
   if (type == NODE_STAGE) {

@@ -59,7 +59,9 @@ CImportBooksDlg::CImportBooksDlg(QWidget* parent)
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-ImportRequest CImportBooksDlg::Request() const { return {m_folder->text(), m_filter->text(), m_recursive->isChecked()}; }
+ImportRequest CImportBooksDlg::Request() const {
+  return {m_folder->text(), m_filter->text(), m_recursive->isChecked()};
+}
 
 void CImportBooksDlg::SetFolderChooser(std::function<std::optional<QString>(QWidget*, const QString&)> chooser) {
   m_chooseFolder = std::move(chooser);

@@ -10,10 +10,17 @@ TEST(BookNames, RfcNamesAreOneToFourDigitsAnyCharacterAndTxtInAnyCase) {
     const char* path;
     bool rfc;
   } cases[] = {
-      {"/docs/rfc2616.txt", true},   {"/docs/RFC2616.TXT", true},  {"rfc1.txt", true},
-      {"/docs/rfc10xtxt", true},     {"/d/rfc1\xC3\xA9txt", true},  // any one character, é included
-      {"/docs/rfc12345.txt", false}, {"/docs/myrfc1.txt", false},   {"/docs/rfc.txt", false},
-      {"/docs/rfc1.txt.bak", false}, {"/rfc1/notes.txt", false},    {"/docs/rfc1.txt/", false},
+      {"/docs/rfc2616.txt", true},
+      {"/docs/RFC2616.TXT", true},
+      {"rfc1.txt", true},
+      {"/docs/rfc10xtxt", true},
+      {"/d/rfc1\xC3\xA9txt", true},  // any one character, é included
+      {"/docs/rfc12345.txt", false},
+      {"/docs/myrfc1.txt", false},
+      {"/docs/rfc.txt", false},
+      {"/docs/rfc1.txt.bak", false},
+      {"/rfc1/notes.txt", false},
+      {"/docs/rfc1.txt/", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(books::isRfcFileName(c.path), c.rfc) << c.path;

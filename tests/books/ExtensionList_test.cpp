@@ -3,7 +3,6 @@
 #include "books/ExtensionList.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -27,9 +26,9 @@ TEST(ExtensionList, MatchesTheExtensionFromTheLastDotOfTheName) {
       {".pdf;.txt", "/x/archive.tar.pdf", true},
       {".pdf;.txt", "README", false},
       {".pdf;.txt", "/x.pdf/README", false},  // the folder's dot does not count
-      {".pdf; .txt", "b.txt", false},          // the blank belongs to the token
-      {"pdf;txt", "a.pdf", false},             // a token without its dot matches nothing
-      {".bashrc", "/home/.bashrc", true},      // a hidden name is all extension
+      {".pdf; .txt", "b.txt", false},         // the blank belongs to the token
+      {"pdf;txt", "a.pdf", false},            // a token without its dot matches nothing
+      {".bashrc", "/home/.bashrc", true},     // a hidden name is all extension
       {".", "trailing.", true},
       {"", "a.pdf", false},
       {".PDF", "a.pdf", true},

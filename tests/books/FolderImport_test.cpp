@@ -1,13 +1,13 @@
 // The folder import on real folder trees made by each test, reporting to a target that keeps
 // the nodes in memory as the pane keeps its records.
 #include "books/FolderImport.h"
-#include "tests/support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,9 +28,7 @@ class RecordingTarget : public books::ImportTarget {
  public:
   int AddStage(int parentId, const std::string& name) override { return add(parentId, true, name); }
   int AddBook(int parentId, const std::string& filePath) override { return add(parentId, false, filePath); }
-  bool KeepGoing(const std::string& folder, std::size_t seen) override {
-    return !keepGoing || keepGoing(folder, seen);
-  }
+  bool KeepGoing(const std::string& folder, std::size_t seen) override { return !keepGoing || keepGoing(folder, seen); }
 
   // "name(parent)" for each node in the order added; books by their path below `root`.
   std::string outline(const fs::path& root) const {
@@ -125,8 +123,7 @@ TEST(FolderImport, AStageThatWasNotAddedTakesItsContentWithIt) {
   touch(root / "good" / "g.pdf");
   RecordingTarget target;
   target.refuse = [](const std::string& text) { return text == "bad"; };
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(target.outline(root), "good(0) good/g.pdf(100)");
   EXPECT_EQ(report.notAdded.count, 1u);
   ASSERT_EQ(report.notAdded.first.size(), 1u);
@@ -135,14 +132,14 @@ TEST(FolderImport, AStageThatWasNotAddedTakesItsContentWithIt) {
 
 TEST(FolderImport, OddNamesAreStoredAsTheyAreAndInvalidUtf8IsSkippedAndReported) {
   const fs::path root = qvtest::freshFolder();
-  const std::vector<std::string> odd = {"-dash.pdf", "new\nline.pdf", "quote'\"`$(x).pdf", "back\\slash.pdf",
-                                        " blank .pdf", "\xE4\xB8\xAD\xE6\x96\x87.pdf", "tab\t.pdf"};
+  const std::vector<std::string> odd = {"-dash.pdf",       "new\nline.pdf", "quote'\"`$(x).pdf",
+                                        "back\\slash.pdf", " blank .pdf",   "\xE4\xB8\xAD\xE6\x96\x87.pdf",
+                                        "tab\t.pdf"};
   for (const std::string& name : odd) touch(root / name);
   touch(root / "bad\xFFname.pdf");
   fs::create_directory(root / "bad\xC3(folder");
   RecordingTarget target;
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   ASSERT_EQ(target.nodes.size(), odd.size());
   for (const Node& node : target.nodes) EXPECT_TRUE(fs::exists(node.text)) << node.text;
   EXPECT_EQ(report.badNames.count, 2u);
@@ -154,8 +151,7 @@ TEST(FolderImport, PipesSocketsAndBrokenLinksAreSkippedSilently) {
   fs::create_symlink(root / "gone.pdf", root / "broken.pdf");
   touch(root / "real.pdf");
   RecordingTarget target;
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(target.outline(root), "real.pdf(0)");
   EXPECT_FALSE(report.hasProblems());
 }
@@ -170,8 +166,7 @@ TEST(FolderImport, WhatVanishesDuringTheWalkEndsItNot) {
     if (seen == 1) fs::remove_all(root / "c.pdf"), fs::remove_all(root / "d");
     return true;
   };
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(target.outline(root), "a.pdf(0) b.pdf(0) c.pdf(0)");
   EXPECT_EQ(report.unreadable.count, 1u);
   EXPECT_FALSE(report.stopped);
@@ -195,8 +190,7 @@ TEST(FolderImport, UnreadableFoldersAreReportedAndTheWalkGoesOn) {
   touch(root / "open.pdf");
   fs::permissions(root / "locked", fs::perms::none);
   RecordingTarget target;
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   fs::permissions(root / "locked", fs::perms::owner_all);
   EXPECT_EQ(target.outline(root), "locked(0) open.pdf(0)");
   EXPECT_EQ(report.unreadable.count, 1u);
@@ -207,8 +201,7 @@ TEST(FolderImport, StopsBeforeTheNextEntryWhenTheTargetSaysSo) {
   for (int i = 0; i < 20; ++i) touch(root / ("s" + std::to_string(i % 3)) / (std::to_string(i) + ".pdf"));
   RecordingTarget target;
   target.keepGoing = [](const std::string&, std::size_t seen) { return seen < 5; };
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_TRUE(report.stopped);
   EXPECT_EQ(report.entriesSeen, 5u);
   EXPECT_EQ(target.nodes.size(), 5u);
@@ -218,8 +211,7 @@ TEST(FolderImport, ManyReportedPathsKeepOnlyTheFirstFew) {
   const fs::path root = qvtest::freshFolder();
   for (int i = 0; i < 12; ++i) touch(root / (std::to_string(i) + "\xFF.pdf"));
   RecordingTarget target;
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(report.badNames.count, 12u);
   EXPECT_EQ(report.badNames.first.size(), books::PathList::kKept);
 }

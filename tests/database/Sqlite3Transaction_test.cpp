@@ -5,9 +5,8 @@
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {

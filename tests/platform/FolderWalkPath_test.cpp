@@ -1,11 +1,11 @@
 // The walk path refuses a folder it is already inside of, however it is reached.
 #include "platform/FolderWalkPath.h"
-#include "tests/support/TestEnvironment.h"
 
-#include <gtest/gtest.h>
+#include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +26,7 @@ TEST(FolderWalkPath, RefusesAFolderOnThePathWhetherReachedByNameOrByLink) {
   EXPECT_FALSE(walk.enter(root / "a" / "b" / "up", ec)) << "a link to the parent";
   EXPECT_FALSE(ec);
   EXPECT_FALSE(walk.enter(root / "a" / "b" / "toA", ec)) << "an absolute link to the start";
-  EXPECT_FALSE(walk.enter(root / "a" / "b" / "." , ec)) << "the folder itself";
+  EXPECT_FALSE(walk.enter(root / "a" / "b" / ".", ec)) << "the folder itself";
   EXPECT_EQ(walk.depth(), 2u);
   EXPECT_TRUE(walk.enter(root / "a" / "b" / "away", ec)) << "a link elsewhere is walked";
   walk.leave();

@@ -1,7 +1,6 @@
 // The book pane's editing commands on real book databases: new stages and books, the three
 // deletes, renaming stages, and Find.
 #include "books/widgets/CBookTreeView.h"
-
 #include "database/CSqlite3Connect.h"
 #include "framework/MessageService.h"
 #include "panes/COfficeTreeCtrl.h"
@@ -216,7 +215,6 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.outline(), QStringLiteral("Specs readme"));
     QCOMPARE(booktest::storedOutline(library.path), std::string("Specs(0) rfc2616.txt(5) readme(0)"));
     QCOMPARE(rig.pane->Records().size(), std::size_t(3));
-
   }
 
   void findListsExistingBooksByFileNameIgnoringCase() {

@@ -2,7 +2,6 @@
 // database that refuses part of the way (a lock held by another connection).
 #include "books/widgets/CBookTreeView.h"
 #include "books/widgets/CImportBooksDlg.h"
-
 #include "database/CSqlite3Connect.h"
 #include "framework/MessageService.h"
 #include "platform/SqliteConnection.h"

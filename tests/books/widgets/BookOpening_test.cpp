@@ -1,7 +1,6 @@
 // Opening books: RFC texts in the program's RFC reader, everything else with the desktop
 // opener (a recording script here), from the tree and from the search results.
 #include "books/widgets/CBookTreeView.h"
-
 #include "framework/Application.h"
 #include "framework/Document.h"
 #include "framework/DocumentTemplate.h"
@@ -78,9 +77,10 @@ class BookOpeningTest : public QObject {
       const char* relative;
       bool reader;
     } cases[] = {
-        {"rfc2616.txt", true},           {"RFC868.TXT", true},         {"rfc10xtxt", true},
-        {"rfc12345.txt", false},         {"myrfc1.txt", false},        {"rfc1/notes.txt", false},
-        {"-leading dash.pdf", false},    {"with 'quote' $(x).pdf", false},
+        {"rfc2616.txt", true},        {"RFC868.TXT", true},
+        {"rfc10xtxt", true},          {"rfc12345.txt", false},
+        {"myrfc1.txt", false},        {"rfc1/notes.txt", false},
+        {"-leading dash.pdf", false}, {"with 'quote' $(x).pdf", false},
     };
     std::vector<booktest::NodeSpec> nodes;
     for (const auto& c : cases) {

@@ -18,9 +18,8 @@
 namespace booktest {
 
 void registerRfcReader() {
-  static framework::DocumentTemplate* registered =
-      framework::Application::instance()->documentManager().addDocTemplate(
-          std::make_unique<framework::DocumentTemplate>(res::IDR_RFC_READER_TYPE, rfc::rfcReaderClasses()));
+  static framework::DocumentTemplate* registered = framework::Application::instance()->documentManager().addDocTemplate(
+      std::make_unique<framework::DocumentTemplate>(res::IDR_RFC_READER_TYPE, rfc::rfcReaderClasses()));
   (void)registered;
 }
 
@@ -126,8 +125,8 @@ std::vector<BookNodeRecord> storedBooks(const std::filesystem::path& path) {
 std::string storedOutline(const std::filesystem::path& path) {
   std::string text;
   for (const BookNodeRecord& node : storedBooks(path))
-    text += (text.empty() ? "" : " ") + books::fileNamePart(node.path_name) + "(" + std::to_string(node.parent_id) +
-            ")";
+    text +=
+        (text.empty() ? "" : " ") + books::fileNamePart(node.path_name) + "(" + std::to_string(node.parent_id) + ")";
   return text;
 }
 

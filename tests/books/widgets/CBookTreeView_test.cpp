@@ -32,10 +32,9 @@ constexpr int kBook = NODE_LEAF;
 
 // Stages three levels deep: "Shelf" (1) > "Level2" (2) > "Level3" (3) > "deep.pdf" (4);
 // "Shelf" also holds "a.pdf" (5); "Other" (6) holds "b.txt" (7); "Empty" (8) holds nothing.
-const std::vector<NodeSpec> kShelves = {{0, kStage, "Shelf"},        {1, kStage, "Level2"},
-                                        {2, kStage, "Level3"},       {3, kBook, "/books/deep.pdf"},
-                                        {1, kBook, "/books/a.pdf"},  {0, kStage, "Other"},
-                                        {6, kBook, "/books/b.txt"},  {0, kStage, "Empty"}};
+const std::vector<NodeSpec> kShelves = {
+    {0, kStage, "Shelf"},       {1, kStage, "Level2"}, {2, kStage, "Level3"},      {3, kBook, "/books/deep.pdf"},
+    {1, kBook, "/books/a.pdf"}, {0, kStage, "Other"},  {6, kBook, "/books/b.txt"}, {0, kStage, "Empty"}};
 
 QStringList offeredTexts(const ScriptedPopups& popups, std::size_t index) {
   QStringList texts;
