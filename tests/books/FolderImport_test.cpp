@@ -183,6 +183,19 @@ TEST(FolderImport, AChosenFolderThatIsMissingEmptyOrAFileImportsNothingAndSaysWh
   }
 }
 
+TEST(FolderImport, EntriesThatCannotBeExaminedAreReportedAndTheWalkGoesOn) {
+  const fs::path root = qvtest::freshFolder();
+  fs::create_symlink("self.pdf", root / "self.pdf");  // resolving it fails with ELOOP
+  touch(root / "z.pdf");
+  RecordingTarget target;
+  const books::ImportReport report =
+      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root), "z.pdf(0)");
+  EXPECT_EQ(report.unreadable.count, 1u);
+  ASSERT_EQ(report.unreadable.first.size(), 1u);
+  EXPECT_EQ(report.unreadable.first[0], (root / "self.pdf").string());
+}
+
 TEST(FolderImport, UnreadableFoldersAreReportedAndTheWalkGoesOn) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   const fs::path root = qvtest::freshFolder();

@@ -10,9 +10,11 @@
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
 #include "tests/support/TestEnvironment.h"
+#include "xmlstore/CConfigWriter.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QProcess>
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidgetItem>
@@ -81,6 +83,18 @@ class BookTreeViewTest : public QObject {
     QCOMPARE(rig.pane->OpenDatabasePath(), path.string());
     QVERIFY(booktest::storedBooks(path).empty());
     QVERIFY(rig.enabled(res::ID_BOOK_IMPORT));
+    // The sqlite3 tool sees the book schema (no content table) in a UTF-16 file.
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {QString::fromStdString(path.string()),
+                                           QStringLiteral("PRAGMA encoding; SELECT name FROM sqlite_master WHERE "
+                                                          "type='table' AND name NOT LIKE 'sqlite%' ORDER BY name;")});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()), QStringLiteral("UTF-16le\ntree_table\n"));
+    // The path is remembered for the configuration file.
+    QVERIFY(GetConfigWriter().Save());
+    const std::string saved =
+        qvtest::readFile(qvtest::scratchFolder() / "config" / "Brenwick Quirevault" / "config.xml");
+    QVERIFY(saved.find("<bookdatabase>" + path.string() + "</bookdatabase>") != std::string::npos);
     ScriptedMessages messages;
     rig.run(res::ID_BOOK_DATABASE_PROPERTY);
     QCOMPARE(messages.texts(), QStringList{QString::fromStdString(path.string())});
