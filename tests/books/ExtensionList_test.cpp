@@ -3,6 +3,7 @@
 #include "books/ExtensionList.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,27 @@ TEST(ExtensionList, MatchesTheExtensionFromTheLastDotOfTheName) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(books::ExtensionList(c.filter).matches(c.name), c.matches) << c.filter << " / " << c.name;
+}
+
+TEST(ExtensionList, RandomBytesInFiltersAndNamesNeverMatchWithoutTheirDotAndNeverFail) {
+  std::mt19937 random(20091015);
+  std::uniform_int_distribution<int> byte(0, 255);
+  std::uniform_int_distribution<int> length(0, 24);
+  const auto randomText = [&] {
+    std::string text(static_cast<std::size_t>(length(random)), '\0');
+    for (char& c : text) c = static_cast<char>(byte(random));
+    return text;
+  };
+  for (int round = 0; round < 2000; ++round) {
+    const std::string filter = randomText();
+    const books::ExtensionList list(filter);
+    for (const std::string& token : list.tokens()) EXPECT_FALSE(token.empty());
+    const std::string name = randomText();
+    if (list.matches(name)) {
+      const std::string base = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
+      EXPECT_NE(base.find('.'), std::string::npos) << "a name without a dot has no extension";
+    }
+  }
 }
 
 }  // namespace

@@ -188,8 +188,7 @@ TEST(FolderImport, EntriesThatCannotBeExaminedAreReportedAndTheWalkGoesOn) {
   fs::create_symlink("self.pdf", root / "self.pdf");  // resolving it fails with ELOOP
   touch(root / "z.pdf");
   RecordingTarget target;
-  const books::ImportReport report =
-      books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(target.outline(root), "z.pdf(0)");
   EXPECT_EQ(report.unreadable.count, 1u);
   ASSERT_EQ(report.unreadable.first.size(), 1u);
