@@ -60,6 +60,8 @@ class CQuirevaultApp : public framework::Application {
   // The article database: the article pane opens and closes it, the article documents
   // load and store through it.
   panes::OpenDatabase& articleDatabase() { return m_articleDatabase; }
+  // The book database: the book pane opens and closes it.
+  panes::OpenDatabase& bookDatabase() { return m_bookDatabase; }
 
   // The dialog File Open asks with; "" when cancelled (tests answer it themselves).
   using OpenFileChooser = std::function<QString(QWidget* parent)>;
@@ -79,6 +81,7 @@ class CQuirevaultApp : public framework::Application {
 
   std::filesystem::path m_programFolder;
   panes::OpenDatabase m_articleDatabase;
+  panes::OpenDatabase m_bookDatabase;
   std::map<int, framework::DocumentClasses> m_documentClasses;
   std::unique_ptr<platform::RegistryProfile> m_profile;
   QPointer<CMainFrame> m_mainFrame;

@@ -4,6 +4,7 @@
 #include "app/CQuirevaultApp.h"
 #include "app/DockingPanes.h"
 #include "articles/widgets/CArticleTreeView.h"
+#include "books/widgets/CBookTreeView.h"
 #include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
 
@@ -27,6 +28,17 @@ CSearchResultView* searchResultPaneFor(CMainFrame& frame) {
   return qobject_cast<CSearchResultView*>(results->paneWindow());
 }
 
+CBookTreeView* bookPaneOf(const CMainFrame& frame) {
+  return qobject_cast<CBookTreeView*>(frame.paneWidget(res::IDP_BOOKS_PANE));
+}
+
+// Rows of a database that closed name nodes that no longer open: they go with it.
+void forgetResultsWhenClosed(panes::OpenDatabase& database, CSearchResultView* results, int kind) {
+  database.addCloseListener([results = QPointer<CSearchResultView>(results), kind] {
+    if (results) results->ForgetResultsOf(kind);
+  });
+}
+
 QWidget* emptyPane(int paneId) {
   auto* empty = new QWidget();
   empty->setObjectName(QStringLiteral("emptyPane%1").arg(paneId));
@@ -45,15 +57,24 @@ QWidget* createPaneWidget(CMainFrame& frame, int paneId) {
       articles->SetSearchResultProvider([&frame] { return searchResultPaneFor(frame); });
       return articles;
     }
+    case res::IDP_BOOKS_PANE: {
+      if (application == nullptr) break;  // the application holds the book database
+      // The article database is handed in so that New never creates a book database over it.
+      auto* books = new CBookTreeView(application->bookDatabase(), &application->articleDatabase());
+      books->SetSearchResultProvider([&frame] { return searchResultPaneFor(frame); });
+      return books;
+    }
     case res::IDP_SEARCH_RESULT_PANE: {
       auto* results = new CSearchResultView();
       results->SetResultOpener(CSearchResultView::kArticleResults, [&frame](int nodeId) {
         if (CArticleTreeView* articles = articlePaneOf(frame)) articles->OpenArticle(nodeId);
       });
+      results->SetResultOpener(CSearchResultView::kBookResults, [&frame](int nodeId) {
+        if (CBookTreeView* books = bookPaneOf(frame)) books->OpenBook(nodeId);
+      });
       if (application != nullptr) {
-        application->articleDatabase().addCloseListener([results = QPointer<CSearchResultView>(results)] {
-          if (results) results->ForgetResultsOf(CSearchResultView::kArticleResults);
-        });
+        forgetResultsWhenClosed(application->articleDatabase(), results, CSearchResultView::kArticleResults);
+        forgetResultsWhenClosed(application->bookDatabase(), results, CSearchResultView::kBookResults);
       }
       return results;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The windows of the main frame's panes, made when a pane first shows, and the wiring
-// between them: the article pane lists its finds in the search-result pane, and the
-// search-result pane opens articles through the article pane. Each finds the other
+// between them: the tree panes list their finds in the search-result pane, and the
+// search-result pane opens articles and books through their panes. Each finds the other
 // through the frame's panes by id when it needs it, since either may be made first.
 
 class CArticleTreeView;

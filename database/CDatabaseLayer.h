@@ -26,7 +26,15 @@ class CDatabaseLayer {
 
   // Brackets a batch of changes; failures are swallowed and the brackets do not nest.
   virtual void BeginTransaction() = 0;
-  virtual void CommitTransaction() = 0;
+  // True when the held batch is now stored; false when none was held, or when the commit
+  // failed, in which case the batch was rolled back (nothing of it is stored) and no
+  // transaction is left open.
+  virtual bool CommitTransaction() = 0;
+  // Whether a transaction opened by BeginTransaction is still held: false after a commit,
+  // and after a failure that made the back end give the whole transaction up.
+  virtual bool IsTransactionOpen() const = 0;
+  // Undoes and releases the held transaction; nothing happens when none is held.
+  virtual void RollbackTransaction() = 0;
 
   // Appends every node to the vector (not cleared first).
   virtual bool LoadBookTree(std::vector<BookNodeRecord>& nodes) = 0;

@@ -125,10 +125,13 @@ void CMySQLConnect::BeginTransaction() {
   });
 }
 
-void CMySQLConnect::CommitTransaction() {
-  if (!m_pTransaction) return;
+bool CMySQLConnect::CommitTransaction() {
+  if (!m_pTransaction) return false;
   std::unique_ptr<mysqlpp::Transaction> transaction = std::move(m_pTransaction);  // released in any case
-  whenConnected([&] { transaction->commit(); });
+  return whenConnected(false, [&] {
+    transaction->commit();
+    return true;
+  });
 }
 
 bool CMySQLConnect::IsTransactionOpen() const { return m_pTransaction != nullptr; }

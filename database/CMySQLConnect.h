@@ -30,7 +30,7 @@ class CMySQLConnect : public CDatabaseLayer {
             const std::string& password) override;
   bool Close() override;
   void BeginTransaction() override;
-  void CommitTransaction() override;
+  bool CommitTransaction() override;
 
   bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
   int AddBookStage(int parentId, const std::string& name) override;
@@ -57,10 +57,8 @@ class CMySQLConnect : public CDatabaseLayer {
   void DeleteArticle(int id) override;
   void DeleteArticleNode(int id) override;
 
-  // Whether a transaction opened by BeginTransaction is held.
-  bool IsTransactionOpen() const;
-  // Undoes and releases the held transaction; nothing happens when none is held.
-  void RollbackTransaction();
+  bool IsTransactionOpen() const override;
+  void RollbackTransaction() override;
 
   // Failures go to this sink instead of the process-wide default.
   void SetErrorSink(database::ErrorSink sink);

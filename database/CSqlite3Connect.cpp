@@ -139,11 +139,20 @@ void CSqlite3Connect::BeginTransaction() {
 
 // A batch whose commit fails is rolled back rather than left open: every later operation
 // would otherwise write into a transaction that nobody commits.
-void CSqlite3Connect::CommitTransaction() {
-  ignoringFailure([&] {
+bool CSqlite3Connect::CommitTransaction() {
+  return orFailure(false, [&] {
     SqliteConnection& db = connection();
-    if (db.inTransaction()) database::commitOrRollBack(db);
+    return db.inTransaction() && database::commitOrRollBack(db);
   });
+}
+
+bool CSqlite3Connect::IsTransactionOpen() const {
+  return m_pConnection && m_pConnection->handle() != nullptr && m_pConnection->inTransaction();
+}
+
+void CSqlite3Connect::RollbackTransaction() {
+  if (!IsTransactionOpen()) return;
+  ignoringFailure([&] { connection().execute("rollback transaction;"); });
 }
 
 CDatabaseLayer* CreateSqlite3Connect() { return new CSqlite3Connect(); }

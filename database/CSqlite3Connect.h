@@ -22,7 +22,9 @@ class CSqlite3Connect : public CDatabaseLayer {
             const std::string& password) override;
   bool Close() override;
   void BeginTransaction() override;
-  void CommitTransaction() override;
+  bool CommitTransaction() override;
+  bool IsTransactionOpen() const override;
+  void RollbackTransaction() override;
 
   bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
   int AddBookStage(int parentId, const std::string& name) override;

@@ -1,6 +1,7 @@
 #include "panes/COfficeTreeCtrl.h"
 
 #include <QItemSelectionModel>
+#include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 
@@ -60,4 +61,12 @@ void COfficeTreeCtrl::focusInEvent(QFocusEvent* event) {
   QTreeWidget::focusInEvent(event);
   if (!hadCurrent && currentIndex().isValid())
     selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void COfficeTreeCtrl::mousePressEvent(QMouseEvent* event) {
+  if (m_keepCurrentOnRightPress && event->button() == Qt::RightButton) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mousePressEvent(event);
 }

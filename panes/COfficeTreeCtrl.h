@@ -32,11 +32,18 @@ class COfficeTreeCtrl : public QTreeWidget {
   // committed first, as a click elsewhere would commit it: the view opens no editor
   // while another one is open.
   void EditLabel(QTreeWidgetItem* item);
+  // When set, a right-button press leaves the current item as it is (the context menu still
+  // comes), for a pane whose menu is about the item selected before the click.
+  void SetKeepCurrentOnRightPress(bool keep) { m_keepCurrentOnRightPress = keep; }
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
 
  private:
+  bool m_keepCurrentOnRightPress = false;
   LabelCommitHook m_commitHook;
   QPointer<QWidget> m_labelEditor;
   friend class OfficeTreeLabelDelegate;

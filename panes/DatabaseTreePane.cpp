@@ -205,7 +205,8 @@ void DatabaseTreePane::NewDatabase() {
   CloseDocuments();
   m_database.close();
   ClearTreeState();
-  if (m_database.makeConnection() && m_database.get()->Create(*path, {}, {}, {}) && CreateTables(*m_database.get())) {
+  if (MayCreateAt(*path) && m_database.makeConnection() && m_database.get()->Create(*path, {}, {}, {}) &&
+      CreateTables(*m_database.get())) {
     m_database.setOpen(true);
     RememberOpenDatabase(*path);
     UpdateCommandStates();

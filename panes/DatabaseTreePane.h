@@ -99,6 +99,8 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // damaged file, a file of another kind). The default rebuilds the tree and counts that
   // as read: a pane whose load can fail answers for itself.
   virtual bool LoadTree();
+  // Whether New may create a database at the path; a refusal counts as a failed create.
+  virtual bool MayCreateAt(const std::string& /*path*/) const { return true; }
 
   // The database flow, run by the pane's commands.
   void NewDatabase();

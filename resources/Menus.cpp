@@ -65,10 +65,23 @@ MenuItem articlePopup() {
        separator(), command("Database Property...\tAlt+Enter", ID_ARTICLE_DATABASE_PROPERTY)});
 }
 
+// The "Book" popup: every command of the book pane. Import shows Ctrl+I, which no table binds.
+MenuItem bookPopup() {
+  return popup(
+      "Book",
+      {command("New Book Database...", ID_NEW_BOOK_DATABASE), command("Open Book Database...", ID_OPEN_BOOK_DATABASE),
+       command("Save Book Database...", ID_SAVE_BOOK_DATABASE), separator(),
+       command("New Stage\tCtrl+Alt+N", ID_BOOK_NEW_STAGE), command("Delete Stage\tAlt+Del", ID_BOOK_DELETE_STAGE),
+       separator(), command("New Book...\tCtrl+N", ID_BOOK_NEW_BOOK), command("Import...\tCtrl+I", ID_BOOK_IMPORT),
+       command("Delete Book\tDel", ID_BOOK_DELETE_BOOK), separator(), command("&Rename\tF2", ID_BOOK_RENAME),
+       command("Delete Selected", ID_BOOK_DELETE_SELECTED), command("&Find...\tCtrl+F", ID_BOOK_FIND), separator(),
+       command("Database Property...\tAlt+Enter", ID_BOOK_DATABASE_PROPERTY)});
+}
+
 std::vector<MenuItem> paneMenu() {
   return {popup("PopupPanes", {command("&Floating", ID_PANE_FLOATING), command("Doc&kable", ID_PANE_DOCKABLE),
                                command("&Auto Hide", ID_PANE_AUTOHIDE)}),
-          articlePopup()};
+          articlePopup(), bookPopup()};
 }
 
 }  // namespace
@@ -97,6 +110,12 @@ const Toolbar& toolbar(int toolbarId) {
         {ID_NEW_ARTICLE_DATABASE, ID_OPEN_ARTICLE_DATABASE, ID_SAVE_ARTICLE_DATABASE, 0, ID_ARTICLE_NEW_STAGE,
          ID_ARTICLE_DELETE_STAGE, 0, ID_ARTICLE_NEW_ARTICLE, ID_ARTICLE_DELETE_ARTICLE, 0, ID_ARTICLE_RENAME,
          ID_ARTICLE_DELETE_SELECTED, ID_ARTICLE_FIND, 0, ID_ARTICLE_DATABASE_PROPERTY}}},
+      {IDR_BOOK_TOOLBAR,
+       {IDR_BOOK_TOOLBAR,
+        "Book",
+        {ID_NEW_BOOK_DATABASE, ID_OPEN_BOOK_DATABASE, ID_SAVE_BOOK_DATABASE, 0, ID_BOOK_NEW_STAGE, ID_BOOK_DELETE_STAGE,
+         0, ID_BOOK_NEW_BOOK, ID_BOOK_IMPORT, ID_BOOK_DELETE_BOOK, 0, ID_BOOK_RENAME, ID_BOOK_DELETE_SELECTED,
+         ID_BOOK_FIND, 0, ID_BOOK_DATABASE_PROPERTY}}},
   };
   return toolbars.at(toolbarId);
 }
@@ -131,6 +150,15 @@ const std::vector<Accelerator>& accelerators(int tableId) {
         {"Alt+Del", ID_ARTICLE_DELETE_STAGE},
         {"Ctrl+Alt+N", ID_ARTICLE_NEW_STAGE},
         {"Ctrl+F", ID_ARTICLE_FIND}}},
+      {IDR_BOOK_ACCELERATORS,
+       {{"Alt+Return", ID_BOOK_DATABASE_PROPERTY},
+        {"Alt+Enter", ID_BOOK_DATABASE_PROPERTY},
+        {"Del", ID_BOOK_DELETE_BOOK},
+        {"Ctrl+N", ID_BOOK_NEW_BOOK},
+        {"F2", ID_BOOK_RENAME},
+        {"Alt+Del", ID_BOOK_DELETE_STAGE},
+        {"Ctrl+Alt+N", ID_BOOK_NEW_STAGE},
+        {"Ctrl+F", ID_BOOK_FIND}}},
   };
   return tables.at(tableId);
 }

@@ -26,8 +26,8 @@ struct Toolbar {
   std::vector<int> buttons;  // command ids; 0 is a separator
 };
 
-// Toolbars IDR_MAINFRAME ("Standard"), IDR_FORMAT_TOOLBAR ("Format") and the article pane's
-// IDR_ARTICLE_TOOLBAR. Throws std::out_of_range for an unknown id.
+// Toolbars IDR_MAINFRAME ("Standard"), IDR_FORMAT_TOOLBAR ("Format") and the panes'
+// IDR_ARTICLE_TOOLBAR and IDR_BOOK_TOOLBAR. Throws std::out_of_range for an unknown id.
 const Toolbar& toolbar(int toolbarId);
 
 struct Accelerator {
@@ -35,11 +35,11 @@ struct Accelerator {
   int commandId = 0;
 };
 
-// The accelerator tables IDR_MAINFRAME and IDR_ARTICLE_ACCELERATORS (alternates included,
+// The accelerator tables IDR_MAINFRAME, IDR_ARTICLE_ACCELERATORS and IDR_BOOK_ACCELERATORS (alternates included,
 // in table order). Throws std::out_of_range for an unknown id.
 const std::vector<Accelerator>& accelerators(int tableId);
 
-// The popup of a pane's commands: the popup of IDR_PANE_MENU with that title ("Article").
+// The popup of a pane's commands: the popup of IDR_PANE_MENU with that title ("Article", "Book").
 // Throws std::out_of_range when there is none.
 const MenuItem& panePopup(const std::string& title);
 

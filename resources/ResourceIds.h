@@ -11,7 +11,7 @@ inline constexpr int IDR_QUIREVAULT_TYPE = 130;  // start-page template; its men
 inline constexpr int IDR_RFC_READER_TYPE = 128;  // RFC reader template
 inline constexpr int IDR_ARTICLE_TYPE = 108;     // article template
 inline constexpr int IDR_FORMAT_TOOLBAR = 324;   // "Format" toolbar
-inline constexpr int IDR_PANE_MENU = 313;        // pane menus: "PopupPanes", then "Article"
+inline constexpr int IDR_PANE_MENU = 313;        // pane menus: "PopupPanes", "Article", then "Book"
 inline constexpr int IDD_ABOUTBOX = 330;
 inline constexpr int IDB_ABOUT_BACKGROUND = 329;
 
@@ -25,6 +25,19 @@ inline constexpr int IDR_ARTICLE_TOOLBAR = 314;
 inline constexpr int IDB_ARTICLE_TREE_IMAGES = 317;
 inline constexpr int IDR_ARTICLE_ACCELERATORS = 321;
 inline constexpr int IDC_ARTICLE_TREE = 255;
+
+// ---- The "Books" pane ----
+inline constexpr int IDB_TREE_IMAGES = 310;  // the strip of the book tree and the RFC reader's index trees
+inline constexpr int IDR_BOOK_TOOLBAR = 322;
+inline constexpr int IDR_BOOK_ACCELERATORS = 326;
+inline constexpr int IDC_BOOK_TREE = 255;
+
+// ---- The import dialog ----
+inline constexpr int IDD_IMPORT_BOOKS = 327;
+inline constexpr int IDC_IMPORT_FOLDER = 1014;
+inline constexpr int IDC_IMPORT_BROWSE = 1015;
+inline constexpr int IDC_IMPORT_FILTER = 1016;
+inline constexpr int IDC_IMPORT_RECURSIVE = 1017;
 
 // ---- About box controls ----
 inline constexpr int IDC_ABOUT_TITLE = 1019;

@@ -10,6 +10,22 @@
 
 namespace database {
 
+namespace {
+
+// "*.*" means every file in a table filter; to Qt it means names with a dot, which would hide
+// "README". Each "*.*" pattern inside the parentheses becomes "*".
+QString everyFileForStarDotStar(const QString& filter) {
+  const int open = filter.lastIndexOf(QLatin1Char('('));
+  const int close = filter.lastIndexOf(QLatin1Char(')'));
+  if (open < 0 || close < open) return filter;
+  QStringList patterns = filter.mid(open + 1, close - open - 1).split(QLatin1Char(';'));
+  for (QString& pattern : patterns)
+    if (pattern.trimmed() == QLatin1String("*.*")) pattern = QStringLiteral("*");
+  return filter.left(open + 1) + patterns.join(QLatin1Char(';')) + filter.mid(close);
+}
+
+}  // namespace
+
 QString qtFileFilter(const QString& tableFilter) {
   const QStringList parts = tableFilter.split(QLatin1Char('|'));
   QStringList filters;
@@ -17,7 +33,8 @@ QString qtFileFilter(const QString& tableFilter) {
     const QString& text = parts[i];
     const QString& pattern = parts[i + 1];
     if (text.isEmpty()) break;
-    filters << (text.contains(QLatin1Char('(')) ? text : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
+    filters << everyFileForStarDotStar(
+        text.contains(QLatin1Char('(')) ? text : text + QStringLiteral(" (") + pattern + QLatin1Char(')'));
   }
   return filters.join(QStringLiteral(";;"));
 }

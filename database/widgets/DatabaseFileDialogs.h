@@ -11,7 +11,8 @@
 class QWidget;
 
 // "Articles Database(*.adb)|*.adb||" becomes "Articles Database(*.adb)"; a text without its
-// pattern in parentheses gets " (pattern)" added. Several pairs are joined with ";;".
+// pattern in parentheses gets " (pattern)" added. Several pairs are joined with ";;". A "*.*"
+// pattern means every file, as in the table: "All files(*.*)|*.*||" becomes "All files(*)".
 
 namespace database {
 QString qtFileFilter(const QString& tableFilter);

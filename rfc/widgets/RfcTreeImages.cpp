@@ -13,15 +13,34 @@ constexpr int kImageCount = 10;
 constexpr int kSelectedImage = 2;
 const QColor kMaskColour(255, 0, 255);
 
-// The image strip: small page and heading glyphs on a mask-coloured ground.
+constexpr int kStageImage = 0;
+constexpr int kSelectedStageImage = 1;
+
+// A closed folder, or an open one for the selected stage.
+void drawStage(QPainter& painter, int left, bool open) {
+  const QColor edge(150, 110, 20);
+  painter.setPen(edge);
+  painter.setBrush(QColor(240, 200, 80));
+  painter.drawRect(left + 1, 3, 5, 2);  // the tab
+  painter.drawRect(left + 1, 4, 13, 9);
+  if (open) {
+    painter.setBrush(QColor(255, 225, 130));
+    const QPoint front[] = {{left + 3, 7}, {left + 15, 7}, {left + 13, 13}, {left + 1, 13}};
+    painter.drawPolygon(front, 4);
+  }
+}
+
+// The image strip: stage folders, then small page and heading glyphs, on a mask-coloured ground.
 QPixmap imageStrip() {
   QPixmap strip(kImageSize * kImageCount, kImageSize);
   strip.fill(kMaskColour);
   QPainter painter(&strip);
+  drawStage(painter, kStageImage * kImageSize, false);
+  drawStage(painter, kSelectedStageImage * kImageSize, true);
   const QColor colours[kImageCount] = {Qt::darkGray,       Qt::darkBlue,  QColor(255, 200, 0), QColor(90, 90, 90),
                                        QColor(0, 90, 160), Qt::darkGreen, Qt::darkRed,         Qt::darkCyan,
                                        Qt::darkMagenta,    Qt::black};
-  for (int i = 0; i < kImageCount; ++i) {
+  for (int i = kSelectedStageImage + 1; i < kImageCount; ++i) {
     const int left = i * kImageSize;
     painter.setPen(colours[i]);
     painter.setBrush(Qt::white);
@@ -39,6 +58,8 @@ QPixmap maskedImage(const QPixmap& strip, int index) {
 }
 
 }  // namespace
+
+QImage treeImageStrip() { return imageStrip().toImage(); }
 
 const QList<QIcon>& readerTreeIcons() {
   static const QList<QIcon> icons = [] {

@@ -393,7 +393,7 @@ class MainFrameTest : public QObject {
 
     rightClick(tabs, tabs->tabRect(0).center(), Qt::ControlModifier);
     QCOMPARE(popups.offered().size(), size_t{1});
-    QCOMPARE(offeredTexts(popups, 0), (QStringList{"&Open", "Open Containing &Folder"}));
+    QCOMPARE(offeredTexts(popups, 0), (QStringList{"&Open", "Open Containing &Folder", "Copy &Path", "P&roperties"}));
 
     // A document whose file is gone shows nothing.
     fs::remove(m_frame->activeDocument()->pathName().toStdString());

@@ -218,7 +218,7 @@ class DatabaseSelectionTest : public QObject {
                               << QStringLiteral("Articles Database(*.adb)");
     QTest::newRow("pattern added") << QStringLiteral("Books|*.bdb||") << QStringLiteral("Books (*.bdb)");
     QTest::newRow("several") << QStringLiteral("Text (*.txt)|*.txt|All|*.*||")
-                             << QStringLiteral("Text (*.txt);;All (*.*)");
+                             << QStringLiteral("Text (*.txt);;All (*)");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("text without pattern") << QStringLiteral("Lonely") << QString();
     QTest::newRow("ends at an empty text") << QStringLiteral("A|*.a||B|*.b||") << QStringLiteral("A (*.a)");

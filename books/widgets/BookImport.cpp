@@ -1,0 +1,113 @@
+#include "books/widgets/BookImport.h"
+
+#include "database/BatchTransaction.h"
+#include "database/CDatabaseLayer.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+
+namespace books {
+
+namespace {
+
+// How often the progress dialog is brought up to date and Cancel can be pressed.
+constexpr qint64 kProgressIntervalMs = 100;
+
+// Stores what the walk finds, and stops it on Cancel or when the database gives up: an add
+// refused once is refused again (a lock held elsewhere, a full disk), and each refusal may
+// first wait for the lock.
+class DatabaseImportTarget : public ImportTarget {
+ public:
+  DatabaseImportTarget(database::BatchTransaction& transaction, const NodeAdder& addStage, const NodeAdder& addBook,
+                       QProgressDialog& progress, ImportOutcome& outcome)
+      : m_transaction(transaction), m_addStage(addStage), m_addBook(addBook), m_progress(progress), m_outcome(outcome) {
+    m_sinceUpdate.start();
+  }
+
+  int AddStage(int parentId, const std::string& name) override { return checked(m_addStage(parentId, name)); }
+  int AddBook(int parentId, const std::string& filePath) override { return checked(m_addBook(parentId, filePath)); }
+
+  bool KeepGoing(const std::string& folder, std::size_t entriesSeen) override {
+    if (entriesSeen == 0 || m_sinceUpdate.elapsed() >= kProgressIntervalMs) {
+      m_progress.setLabelText(QCoreApplication::translate("BookImport", "%1 entries examined\n%2")
+                                  .arg(entriesSeen)
+                                  .arg(QString::fromStdString(folder)));
+      m_progress.setValue(0);
+      // A busy dialog's setValue handles no events itself.
+      QCoreApplication::processEvents();
+      m_sinceUpdate.restart();
+    }
+    if (m_progress.wasCanceled()) m_outcome.cancelled = true;
+    if (!m_transaction.isOpen()) m_outcome.databaseGaveUp = true;
+    return !m_outcome.cancelled && !m_outcome.databaseGaveUp;
+  }
+
+ private:
+  int checked(int id) {
+    if (id == 0) m_outcome.databaseGaveUp = true;
+    return id;
+  }
+
+  database::BatchTransaction& m_transaction;
+  const NodeAdder& m_addStage;
+  const NodeAdder& m_addBook;
+  QProgressDialog& m_progress;
+  ImportOutcome& m_outcome;
+  QElapsedTimer m_sinceUpdate;
+};
+
+QString pathLines(const char* title, const PathList& paths) {
+  if (paths.count == 0) return {};
+  QString text = QCoreApplication::translate("BookImport", title).arg(paths.count);
+  for (const std::string& path : paths.first) text += QStringLiteral("\n    ") + QString::fromStdString(path);
+  if (paths.count > paths.first.size()) text += QStringLiteral("\n    ...");
+  return text + QLatin1Char('\n');
+}
+
+}  // namespace
+
+ImportOutcome runImport(CDatabaseLayer& database, const std::string& folder, bool recursive, int parentId,
+                        const ExtensionList& extensions, const NodeAdder& addStage, const NodeAdder& addBook,
+                        QWidget* dialogParent) {
+  ImportOutcome outcome;
+  QProgressDialog progress(QCoreApplication::translate("BookImport", "Importing books..."),
+                           QCoreApplication::translate("BookImport", "Cancel"), 0, 0, dialogParent);
+  progress.setWindowTitle(QCoreApplication::translate("BookImport", "Import"));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(500);
+  {
+    database::BatchTransaction transaction(database);
+    DatabaseImportTarget target(transaction, addStage, addBook, progress, outcome);
+    outcome.report = importFolder(folder, recursive, parentId, extensions, target);
+    // A transaction the back end gave up on (or never began) took the additions with it.
+    const bool held = transaction.isOpen();
+    outcome.stored = transaction.end() && held;
+  }
+  return outcome;
+}
+
+QString importMessage(const ImportOutcome& outcome) {
+  const ImportReport& report = outcome.report;
+  QString text;
+  if (!report.folderError.empty())
+    text += QCoreApplication::translate("BookImport", "The folder cannot be imported: %1\n")
+                .arg(QString::fromStdString(report.folderError));
+  if (!outcome.stored)
+    text +=
+        QCoreApplication::translate("BookImport", "The database did not store the import; nothing of it was kept.\n");
+  else if (outcome.databaseGaveUp)
+    text += QCoreApplication::translate("BookImport",
+                                        "The database refused an addition, so the import stopped; "
+                                        "what was added before it was kept.\n");
+  text += pathLines("%1 entries could not be read:", report.unreadable);
+  text += pathLines("%1 stages or books could not be added:", report.notAdded);
+  text += pathLines("%1 names are not valid UTF-8 and were skipped:", report.badNames);
+  text += pathLines("%1 folder links lead back into the imported tree and were not followed:", report.linksNotFollowed);
+  if (text.isEmpty()) return {};
+  return text + QCoreApplication::translate("BookImport", "\n%1 stages and %2 books were imported.")
+                    .arg(outcome.stored ? report.stages : 0)
+                    .arg(outcome.stored ? report.books : 0);
+}
+
+}  // namespace books

@@ -1,0 +1,30 @@
+#include "platform/FolderWalkPath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace platform {
+
+bool FolderWalkPath::enter(const std::filesystem::path& folder, std::error_code& ec) {
+  ec.clear();
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) {
+    ec.assign(errno, std::generic_category());
+    return false;
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    ec = std::make_error_code(std::errc::not_a_directory);
+    return false;
+  }
+  const std::pair<dev_t, ino_t> identity(status.st_dev, status.st_ino);
+  if (std::find(m_folders.begin(), m_folders.end(), identity) != m_folders.end()) return false;
+  m_folders.push_back(identity);
+  return true;
+}
+
+void FolderWalkPath::leave() {
+  if (!m_folders.empty()) m_folders.pop_back();
+}
+
+}  // namespace platform

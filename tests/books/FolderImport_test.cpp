@@ -1,0 +1,231 @@
+// The folder import on real folder trees made by each test, reporting to a target that keeps
+// the nodes in memory as the pane keeps its records.
+#include "books/FolderImport.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Node {
+  int id;
+  int parent;
+  bool stage;
+  std::string text;
+};
+
+class RecordingTarget : public books::ImportTarget {
+ public:
+  int AddStage(int parentId, const std::string& name) override { return add(parentId, true, name); }
+  int AddBook(int parentId, const std::string& filePath) override { return add(parentId, false, filePath); }
+  bool KeepGoing(const std::string& folder, std::size_t seen) override { return !keepGoing || keepGoing(folder, seen); }
+
+  // "name(parent)" for each node in the order added; books by their path below `root`.
+  std::string outline(const fs::path& root) const {
+    std::string text;
+    for (const Node& node : nodes) {
+      std::string shown = node.text;
+      if (!node.stage) shown = fs::path(node.text).lexically_relative(root).string();
+      text += (text.empty() ? "" : " ") + shown + "(" + std::to_string(node.parent) + ")";
+    }
+    return text;
+  }
+
+  std::vector<Node> nodes;
+  std::function<bool(const std::string& name)> refuse;
+  std::function<bool(const std::string&, std::size_t)> keepGoing;
+
+ private:
+  int add(int parentId, bool stage, const std::string& text) {
+    if (refuse && refuse(text)) return 0;
+    const int id = 100 + static_cast<int>(nodes.size());
+    nodes.push_back({id, parentId, stage, text});
+    return id;
+  }
+};
+
+void touch(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+const char* const kDefaultFilter = ".pdf;.txt;.chm;.doc;.xls;.ppt;.rtf";
+
+TEST(FolderImport, FoldersBecomeStagesAndMatchingFilesBooksInNameOrder) {
+  const fs::path root = qvtest::freshFolder();
+  for (const char* name : {"c.zip", "b.txt", "a.PDF", "x/d.chm", "x/e.bin", "empty/.keep-not-a-book", "README"})
+    touch(root / name);
+  RecordingTarget target;
+  const books::ImportReport report =
+      books::importFolder(root.string(), true, 7, books::ExtensionList(kDefaultFilter), target);
+  EXPECT_EQ(target.outline(root), "a.PDF(7) b.txt(7) empty(7) x(7) x/d.chm(103)");
+  EXPECT_EQ(report.stages, 2u);
+  EXPECT_EQ(report.books, 3u);
+  EXPECT_FALSE(report.hasProblems());
+  for (const Node& node : target.nodes) {
+    if (!node.stage) {
+      EXPECT_TRUE(fs::path(node.text).is_absolute()) << node.text;
+    }
+  }
+}
+
+TEST(FolderImport, WithoutRecursionOnlyTheFolder_sOwnFilesAndNoStages) {
+  const fs::path root = qvtest::freshFolder();
+  touch(root / "top.pdf");
+  touch(root / "sub" / "inner.pdf");
+  RecordingTarget target;
+  books::importFolder(root.string(), false, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root), "top.pdf(0)");
+}
+
+TEST(FolderImport, ARelativeFolderIsTakenFromTheCurrentFolderAndStoredInFull) {
+  const fs::path root = qvtest::freshFolder();
+  touch(root / "rel" / "r.pdf");
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+  RecordingTarget target;
+  books::importFolder("./rel/../rel", true, 0, books::ExtensionList(".pdf"), target);
+  fs::current_path(before);
+  ASSERT_EQ(target.nodes.size(), 1u);
+  EXPECT_EQ(target.nodes[0].text, (root / "rel" / "r.pdf").string());
+}
+
+TEST(FolderImport, LinksBackIntoTheTreeAreNotFollowedAndLinksElsewhereAre) {
+  const fs::path root = qvtest::freshFolder();
+  touch(root / "tree" / "sub" / "s.pdf");
+  touch(root / "other" / "o.pdf");
+  fs::create_directory_symlink("..", root / "tree" / "sub" / "loop");
+  fs::create_directory_symlink(root / "tree", root / "tree" / "self");
+  fs::create_directory_symlink(root / "other", root / "tree" / "sub" / "away");
+  fs::create_symlink(root / "other" / "o.pdf", root / "tree" / "linked.pdf");
+  RecordingTarget target;
+  const books::ImportReport report =
+      books::importFolder((root / "tree").string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root / "tree"), "linked.pdf(0) sub(0) away(101) sub/away/o.pdf(102) sub/s.pdf(101)");
+  EXPECT_EQ(report.linksNotFollowed.count, 2u);  // "self" and "sub/loop"
+  EXPECT_EQ(report.stages, 2u);
+}
+
+TEST(FolderImport, AStageThatWasNotAddedTakesItsContentWithIt) {
+  const fs::path root = qvtest::freshFolder();
+  touch(root / "bad" / "inner" / "deep.pdf");
+  touch(root / "bad" / "b.pdf");
+  touch(root / "good" / "g.pdf");
+  RecordingTarget target;
+  target.refuse = [](const std::string& text) { return text == "bad"; };
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root), "good(0) good/g.pdf(100)");
+  EXPECT_EQ(report.notAdded.count, 1u);
+  ASSERT_EQ(report.notAdded.first.size(), 1u);
+  EXPECT_EQ(report.notAdded.first[0], (root / "bad").string());
+}
+
+TEST(FolderImport, OddNamesAreStoredAsTheyAreAndInvalidUtf8IsSkippedAndReported) {
+  const fs::path root = qvtest::freshFolder();
+  const std::vector<std::string> odd = {"-dash.pdf",       "new\nline.pdf", "quote'\"`$(x).pdf",
+                                        "back\\slash.pdf", " blank .pdf",   "\xE4\xB8\xAD\xE6\x96\x87.pdf",
+                                        "tab\t.pdf"};
+  for (const std::string& name : odd) touch(root / name);
+  touch(root / "bad\xFFname.pdf");
+  fs::create_directory(root / "bad\xC3(folder");
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  ASSERT_EQ(target.nodes.size(), odd.size());
+  for (const Node& node : target.nodes) EXPECT_TRUE(fs::exists(node.text)) << node.text;
+  EXPECT_EQ(report.badNames.count, 2u);
+}
+
+TEST(FolderImport, PipesSocketsAndBrokenLinksAreSkippedSilently) {
+  const fs::path root = qvtest::freshFolder();
+  ASSERT_EQ(::mkfifo((root / "pipe.pdf").c_str(), 0600), 0);
+  fs::create_symlink(root / "gone.pdf", root / "broken.pdf");
+  touch(root / "real.pdf");
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root), "real.pdf(0)");
+  EXPECT_FALSE(report.hasProblems());
+}
+
+TEST(FolderImport, WhatVanishesDuringTheWalkEndsItNot) {
+  // The listing's types are trusted: a file gone after its folder was listed is stored like
+  // a file deleted after the import; a folder gone cannot be read and is reported.
+  const fs::path root = qvtest::freshFolder();
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf", "d/e.pdf"}) touch(root / name);
+  RecordingTarget target;
+  target.keepGoing = [&](const std::string&, std::size_t seen) {
+    if (seen == 1) fs::remove_all(root / "c.pdf"), fs::remove_all(root / "d");
+    return true;
+  };
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root), "a.pdf(0) b.pdf(0) c.pdf(0)");
+  EXPECT_EQ(report.unreadable.count, 1u);
+  EXPECT_FALSE(report.stopped);
+}
+
+TEST(FolderImport, AChosenFolderThatIsMissingEmptyOrAFileImportsNothingAndSaysWhy) {
+  const fs::path root = qvtest::freshFolder();
+  touch(root / "file.pdf");
+  for (const std::string& folder : {std::string(), (root / "missing").string(), (root / "file.pdf").string()}) {
+    RecordingTarget target;
+    const books::ImportReport report = books::importFolder(folder, true, 0, books::ExtensionList(".pdf"), target);
+    EXPECT_TRUE(target.nodes.empty()) << folder;
+    EXPECT_FALSE(report.folderError.empty()) << folder;
+  }
+}
+
+TEST(FolderImport, EntriesThatCannotBeExaminedAreReportedAndTheWalkGoesOn) {
+  const fs::path root = qvtest::freshFolder();
+  fs::create_symlink("self.pdf", root / "self.pdf");  // resolving it fails with ELOOP
+  touch(root / "z.pdf");
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(root), "z.pdf(0)");
+  EXPECT_EQ(report.unreadable.count, 1u);
+  ASSERT_EQ(report.unreadable.first.size(), 1u);
+  EXPECT_EQ(report.unreadable.first[0], (root / "self.pdf").string());
+}
+
+TEST(FolderImport, UnreadableFoldersAreReportedAndTheWalkGoesOn) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  const fs::path root = qvtest::freshFolder();
+  touch(root / "locked" / "hidden.pdf");
+  touch(root / "open.pdf");
+  fs::permissions(root / "locked", fs::perms::none);
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  fs::permissions(root / "locked", fs::perms::owner_all);
+  EXPECT_EQ(target.outline(root), "locked(0) open.pdf(0)");
+  EXPECT_EQ(report.unreadable.count, 1u);
+}
+
+TEST(FolderImport, StopsBeforeTheNextEntryWhenTheTargetSaysSo) {
+  const fs::path root = qvtest::freshFolder();
+  for (int i = 0; i < 20; ++i) touch(root / ("s" + std::to_string(i % 3)) / (std::to_string(i) + ".pdf"));
+  RecordingTarget target;
+  target.keepGoing = [](const std::string&, std::size_t seen) { return seen < 5; };
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_TRUE(report.stopped);
+  EXPECT_EQ(report.entriesSeen, 5u);
+  EXPECT_EQ(target.nodes.size(), 5u);
+}
+
+TEST(FolderImport, ManyReportedPathsKeepOnlyTheFirstFew) {
+  const fs::path root = qvtest::freshFolder();
+  for (int i = 0; i < 12; ++i) touch(root / (std::to_string(i) + "\xFF.pdf"));
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(report.badNames.count, 12u);
+  EXPECT_EQ(report.badNames.first.size(), books::PathList::kKept);
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// The book pane's editing commands on real book databases: new stages and books, the three
+// deletes, renaming stages, and Find.
+#include "books/widgets/CBookTreeView.h"
+#include "database/CSqlite3Connect.h"
+#include "framework/MessageService.h"
+#include "panes/COfficeTreeCtrl.h"
+#include "platform/SqliteConnection.h"
+#include "resources/ResourceIds.h"
+#include "tests/books/widgets/BookPaneRig.h"
+#include "tests/books/widgets/BookTests.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+#include <chrono>
+#include <filesystem>
+
+using booktest::BookPaneRig;
+using booktest::NodeSpec;
+using framework::ScriptedMessages;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kStage = NODE_STAGE;
+constexpr int kBook = NODE_LEAF;
+
+// A library of real files: "Papers" (1) with "Net.PDF" (2) and stage "Old" (3) holding
+// "old.txt" (4); "Specs" (5) with "rfc2616.txt" (6); top-level book "readme" (7).
+struct Library {
+  fs::path folder = qvtest::freshFolder();
+  fs::path path = folder / "library.bdb";
+  BookPaneRig rig;
+  Library() {
+    for (const char* name : {"Net.PDF", "old.txt", "rfc2616.txt", "readme"}) booktest::touch(folder / "files" / name);
+    booktest::makeBookDatabase(path, {{0, kStage, "Papers"},
+                                      {1, kBook, file("Net.PDF")},
+                                      {1, kStage, "Old"},
+                                      {3, kBook, file("old.txt")},
+                                      {0, kStage, "Specs"},
+                                      {5, kBook, file("rfc2616.txt")},
+                                      {0, kBook, file("readme")}});
+    rig.open(path);
+  }
+  std::string file(const char* name) const { return (folder / "files" / name).string(); }
+  void lock(platform::SqliteConnection& locker) {
+    dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+    locker.open(path);
+    QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
+  }
+};
+
+const QString kLibraryOutline = QStringLiteral("Papers[Net.PDF Old] Specs readme");
+
+QStringList resultTexts(const BookPaneRig& rig) {
+  QTableWidget* table = rig.results->List();
+  QStringList texts;
+  for (int row = 0; row < table->rowCount(); ++row) texts << table->item(row, 0)->text();
+  return texts;
+}
+
+}  // namespace
+
+class BookEditingTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void newStageGoesLastUnderTheTargetAndIsSelectedButNotExpanded() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.select("Net.PDF");  // a book: its stage is the target
+    rig.run(res::ID_BOOK_NEW_STAGE);
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF Old NewStage] Specs readme"));
+    QCOMPARE(rig.pane->Tree()->currentItem()->text(0), QStringLiteral("NewStage"));
+    QVERIFY(rig.labelEditor() == nullptr);
+    rig.select("readme");  // a top-level book: the top level
+    rig.run(res::ID_BOOK_NEW_STAGE);
+    rig.select("Specs");  // a stage never expanded: it now counts as filled
+    rig.run(res::ID_BOOK_NEW_STAGE);
+    QVERIFY(!rig.item("Specs")->isExpanded());
+    rig.item("Specs")->setExpanded(true);
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF Old NewStage] Specs[NewStage] readme NewStage"));
+    QCOMPARE(booktest::storedOutline(library.path),
+             std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0) NewStage(1) "
+                         "NewStage(0) NewStage(5)"));
+    QCOMPARE(rig.pane->Records().size(), std::size_t(10));
+  }
+
+  void newBookGoesBesideTheSelectedBookAndExpandsItsStage() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.item("Papers")->setExpanded(false);
+    rig.select("Net.PDF");
+    const fs::path added = library.folder / "files" / "added.chm";
+    booktest::touch(added);
+    rig.bookPath = added.string();
+    rig.run(res::ID_BOOK_NEW_BOOK);
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF Old added.chm] Specs readme"));
+    QVERIFY(rig.item("Papers")->isExpanded());
+    QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("added.chm"));
+    QCOMPARE(rig.pane->Records().back().path_name, added.string());
+    // A stage without children gains its button with its first book.
+    rig.select("Old");
+    rig.item("Old")->setExpanded(true);
+    rig.select("old.txt");
+    ScriptedMessages messages;
+    rig.run(res::ID_BOOK_DELETE_BOOK);  // No is the default: nothing happens
+    QVERIFY(rig.item("old.txt") != nullptr);
+    // A cancelled dialog adds nothing.
+    rig.bookPath.reset();
+    rig.run(res::ID_BOOK_NEW_BOOK);
+    QCOMPARE(rig.pane->Records().size(), std::size_t(8));
+  }
+
+  void addsTheDatabaseRefusesShowAMessageAndNoItem() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    platform::SqliteConnection locker;
+    library.lock(locker);
+    rig.select("Papers");
+    rig.bookPath = library.file("readme");
+    ScriptedMessages messages;
+    rig.run(res::ID_BOOK_NEW_STAGE);
+    rig.run(res::ID_BOOK_NEW_BOOK);
+    QCOMPARE(messages.texts(), (QStringList{QStringLiteral("The new stage could not be added to the database."),
+                                            QStringLiteral("The new book could not be added to the database.")}));
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QCOMPARE(rig.outline(), kLibraryOutline);
+    QCOMPARE(rig.pane->Records().size(), std::size_t(7));
+    QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Papers"));
+  }
+
+  void deleteBookAsksWithItsNameAndKeepsTheFileAndTheRecord() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.select("Net.PDF");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_BOOK_DELETE_BOOK);
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral(
+                 "Do you want to delete the book \"Net.PDF\"? It cannot be recovered if has been deleted.")});
+    QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Old] Specs readme"));
+    QVERIFY(fs::exists(library.file("Net.PDF")));
+    QCOMPARE(rig.pane->Records().size(), std::size_t(7));
+    QCOMPARE(booktest::storedOutline(library.path),
+             std::string("Papers(0) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
+    // Until the next reload Find still lists it, and its row still opens it.
+    rig.findText = QStringLiteral("net");
+    rig.run(res::ID_BOOK_FIND);
+    QCOMPARE(resultTexts(rig), QStringList{QStringLiteral("Net.PDF")});
+  }
+
+  void deleteStageOfAnEmptyStageDropsTheItemAndOfAFullOneMovesItsChildrenUp() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.select("Old");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_BOOK_DELETE_STAGE);
+    QCOMPARE(messages.texts().front(),
+             QStringLiteral("Do you want to delete the stage \"Old\" ? It cannot be recovered if has been deleted."));
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF old.txt] Specs readme"));  // reloaded
+    rig.select("Specs");
+    rig.run(res::ID_BOOK_NEW_STAGE);
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_BOOK_DELETE_STAGE);  // the new, empty stage
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF old.txt] Specs readme"));
+    // Its parent has its one stored child again, so it keeps its button.
+    QCOMPARE(rig.item("Specs")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  }
+
+  void renameChangesStagesOnlyAndKeepsTheLabelTheDatabaseRefuses() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.select("Net.PDF");
+    QVERIFY(!rig.enabled(res::ID_BOOK_RENAME));
+    QVERIFY(!(rig.item("Net.PDF")->flags() & Qt::ItemIsEditable));
+    QTest::keyClick(rig.pane->Tree(), Qt::Key_F2);
+    QVERIFY(rig.labelEditor() == nullptr);
+
+    rig.select("Old");
+    rig.run(res::ID_BOOK_RENAME);
+    rig.finishEdit(QStringLiteral("Archiv – \"alt\" %s"), Qt::Key_Return);
+    QCOMPARE(rig.item("Papers")->child(1)->text(0), QStringLiteral("Archiv – \"alt\" %s"));
+    rig.run(res::ID_BOOK_RENAME);
+    rig.finishEdit(QString(), Qt::Key_Return);  // empty: kept
+    rig.run(res::ID_BOOK_RENAME);
+    rig.finishEdit(QStringLiteral("Cancelled"), Qt::Key_Escape);
+    QCOMPARE(rig.item("Papers")->child(1)->text(0), QStringLiteral("Archiv – \"alt\" %s"));
+
+    platform::SqliteConnection locker;
+    library.lock(locker);
+    rig.run(res::ID_BOOK_RENAME);
+    rig.finishEdit(QStringLiteral("Refused"), Qt::Key_Return);
+    QCOMPARE(rig.item("Papers")->child(1)->text(0), QStringLiteral("Archiv – \"alt\" %s"));
+    locker.execute("ROLLBACK;");
+    locker.close();
+    QVERIFY(booktest::storedOutline(library.path).find("Archiv – \"alt\" %s(1)") != std::string::npos);
+  }
+
+  void deleteSelectedRemovesTheWholeSubtreeInOneGo() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.select("Papers");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_BOOK_DELETE_SELECTED);
+    QCOMPARE(messages.texts().front(),
+             QStringLiteral("Are you sure to delete the selected node and all its children, as this can not be "
+                            "recovered ?"));
+    QCOMPARE(rig.outline(), QStringLiteral("Specs readme"));
+    QCOMPARE(booktest::storedOutline(library.path), std::string("Specs(0) rfc2616.txt(5) readme(0)"));
+    QCOMPARE(rig.pane->Records().size(), std::size_t(3));
+  }
+
+  void findListsExistingBooksByFileNameIgnoringCase() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    rig.findText = QStringLiteral("NET");
+    rig.run(res::ID_BOOK_FIND);
+    QCOMPARE(resultTexts(rig), QStringList{QStringLiteral("Net.PDF")});
+    rig.findText = QString();
+    rig.run(res::ID_BOOK_FIND);
+    QCOMPARE(resultTexts(rig), (QStringList{"Net.PDF", "old.txt", "rfc2616.txt", "readme"}));
+    // Stages are not listed even when named like a file; gone files are not either.
+    fs::remove(library.file("old.txt"));
+    fs::create_symlink("loop", library.folder / "files" / "loop");
+    rig.bookPath = (library.folder / "files" / "loop").string();
+    rig.select("Specs");
+    rig.run(res::ID_BOOK_NEW_BOOK);
+    rig.findText = QString();
+    rig.run(res::ID_BOOK_FIND);
+    QCOMPARE(resultTexts(rig), (QStringList{"Net.PDF", "rfc2616.txt", "readme"}));
+    QCOMPARE(rig.results->ResultKind(), int(CSearchResultView::kBookResults));
+  }
+};
+
+std::unique_ptr<QObject> booktest::makeBookEditingTest() { return std::make_unique<BookEditingTest>(); }
+
+#include "BookEditing_test.moc"

@@ -1,0 +1,214 @@
+// Importing folder trees into the book pane: what is stored, the dialog, Cancel, and a
+// database that refuses part of the way (a lock held by another connection).
+#include "books/widgets/CBookTreeView.h"
+#include "books/widgets/CImportBooksDlg.h"
+#include "database/CSqlite3Connect.h"
+#include "framework/MessageService.h"
+#include "platform/SqliteConnection.h"
+#include "platform/SqliteQuery.h"
+#include "resources/ResourceIds.h"
+#include "tests/books/widgets/BookPaneRig.h"
+#include "tests/books/widgets/BookTests.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+
+#include <chrono>
+#include <filesystem>
+
+using booktest::BookPaneRig;
+using framework::ScriptedMessages;
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kDefaultFilter = QString::fromLatin1(CImportBooksDlg::kDefaultFilter);
+
+// A folder of documents: a.PDF, b.txt, c.zip and x/d.chm, and an empty folder.
+fs::path documentFolder() {
+  const fs::path folder = qvtest::freshFolder(std::string(QTest::currentTestFunction()) + "-documents");
+  for (const char* name : {"a.PDF", "b.txt", "c.zip", "x/d.chm"}) booktest::touch(folder / name);
+  fs::create_directories(folder / "empty");
+  return folder;
+}
+
+// A rig with a new book database holding the stage "Target" (1) and the book "keep.pdf" (2).
+struct ImportRig {
+  fs::path path = qvtest::freshFolder() / "import.bdb";
+  BookPaneRig rig;
+  ImportRig() {
+    booktest::makeBookDatabase(path, {{0, NODE_STAGE, "Target"}, {0, NODE_LEAF, "/elsewhere/keep.pdf"}});
+    rig.open(path);
+    dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+  }
+  // Whether another connection can write now (the pane holds no transaction).
+  bool databaseFree() {
+    platform::SqliteConnection other;
+    other.open(path);
+    const bool free = other.execute("BEGIN IMMEDIATE;") == 0;
+    other.execute("ROLLBACK;");
+    return free;
+  }
+};
+
+void cancelProgressWhenItShows() {
+  QTimer::singleShot(0, [] {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(widget)) progress->cancel();
+  });
+}
+
+}  // namespace
+
+class BookImportTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void importsFoldersAsStagesAndMatchingFilesAsBooksBelowTheSelectedStage() {
+    const fs::path folder = documentFolder();
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    rig.select("Target");
+    ScriptedMessages messages;
+    rig.import(folder, kDefaultFilter);
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join("|")));
+    QCOMPARE(booktest::storedOutline(fixture.path),
+             std::string("Target(0) keep.pdf(0) a.PDF(1) b.txt(1) empty(1) x(1) d.chm(6)"));
+    for (const BookNodeRecord& record : booktest::storedBooks(fixture.path))
+      if (record.type == NODE_LEAF && record.id > 2) QVERIFY(fs::exists(record.path_name));
+    QCOMPARE(rig.outline(), QStringLiteral("Target[a.PDF b.txt empty x] keep.pdf"));  // reloaded
+    QCOMPARE(rig.pane->ImportExtensions().size(), std::size_t(7));
+    QVERIFY(fixture.databaseFree());
+
+    // Again, from a book at the top level, without recursion and with a blank in the filter:
+    // everything matching is added a second time.
+    rig.select("keep.pdf");
+    rig.import(folder, QStringLiteral(".pdf; .txt"), false);
+    QCOMPARE(rig.outline(), QStringLiteral("Target[a.PDF b.txt empty x] keep.pdf a.PDF"));
+    QCOMPARE(rig.pane->ImportExtensions(), (std::vector<std::string>{".pdf", " .txt"}));
+  }
+
+  void aFolderThatCannotBeImportedSaysSoAndStoresNothing() {
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    for (const fs::path& folder : {fs::path(), fs::path("/nonexistent/folder"), fixture.path}) {
+      ScriptedMessages messages;
+      rig.import(folder, kDefaultFilter);
+      QCOMPARE(messages.texts().size(), 1);
+      QVERIFY(messages.texts().front().startsWith(QStringLiteral("The folder cannot be imported")));
+      QCOMPARE(booktest::storedOutline(fixture.path), std::string("Target(0) keep.pdf(0)"));
+      QVERIFY(fixture.databaseFree());
+    }
+  }
+
+  void linkLoopsAreWalkedOnceAndReported() {
+    const fs::path folder = documentFolder();
+    fs::create_directory_symlink("..", folder / "x" / "loop");
+    fs::create_directory_symlink("../x", folder / "x" / "again");
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    ScriptedMessages messages;
+    rig.import(folder, kDefaultFilter);
+    QCOMPARE(booktest::storedOutline(fixture.path),
+             std::string("Target(0) keep.pdf(0) a.PDF(0) b.txt(0) empty(0) x(0) d.chm(6)"));
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.texts().front().contains(QStringLiteral("2 folder links lead back")));
+    QVERIFY(messages.texts().front().contains(QString::fromStdString((folder / "x" / "loop").string())));
+  }
+
+  void cancelStopsTheWalkAndLeavesTheDatabaseConsistent() {
+    const fs::path folder = documentFolder();
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    ScriptedMessages messages;
+    cancelProgressWhenItShows();
+    rig.import(folder, kDefaultFilter);
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join("|")));
+    QCOMPARE(booktest::storedOutline(fixture.path), std::string("Target(0) keep.pdf(0)"));
+    QVERIFY(fixture.databaseFree());
+    // The pane goes on working.
+    rig.import(folder, kDefaultFilter);
+    QCOMPARE(booktest::storedBooks(fixture.path).size(), std::size_t(7));
+  }
+
+  void aLockedDatabaseStopsTheImportWithOneMessageAndNothingHalfDone() {
+    const fs::path folder = documentFolder();
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    platform::SqliteConnection locker;
+    locker.open(fixture.path);
+    QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
+    ScriptedMessages messages;
+    rig.import(folder, kDefaultFilter);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().front().contains(QStringLiteral("did not store")), qPrintable(messages.texts().front()));
+    QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Warning);
+    locker.execute("ROLLBACK;");
+    locker.close();
+    QCOMPARE(booktest::storedOutline(fixture.path), std::string("Target(0) keep.pdf(0)"));
+    QCOMPARE(rig.outline(), QStringLiteral("Target keep.pdf"));
+    QVERIFY(fixture.databaseFree());
+  }
+
+  void aRefusedCommitRollsBackSoLaterChangesAreStored() {
+    const fs::path folder = documentFolder();
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    // A reader inside its transaction keeps the commit from taking the file.
+    platform::SqliteConnection reader;
+    reader.open(fixture.path);
+    QCOMPARE(reader.execute("BEGIN;"), 0);
+    QCOMPARE(reader.scalarInt("SELECT count(*) FROM tree_table;"), 2);
+    ScriptedMessages messages;
+    rig.import(folder, kDefaultFilter);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.texts().front().contains(QStringLiteral("did not store")));
+    QVERIFY(!rig.pane->GetDatabase()->IsTransactionOpen());
+    reader.execute("ROLLBACK;");
+    reader.close();
+    QCOMPARE(rig.outline(), QStringLiteral("Target keep.pdf"));
+    rig.select("Target");
+    rig.run(res::ID_BOOK_NEW_STAGE);
+    QCOMPARE(booktest::storedOutline(fixture.path), std::string("Target(0) keep.pdf(0) NewStage(1)"));
+  }
+
+  void theDialogStartsWithTheDefaultsAndBrowseKeepsTheTextWhenCancelled() {
+    CImportBooksDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Import books from directory(ies):"));
+    auto* folder = dialog.findChild<QLineEdit*>(QStringLiteral("control%1").arg(res::IDC_IMPORT_FOLDER));
+    auto* filter = dialog.findChild<QLineEdit*>(QStringLiteral("control%1").arg(res::IDC_IMPORT_FILTER));
+    auto* browse = dialog.findChild<QToolButton*>(QStringLiteral("control%1").arg(res::IDC_IMPORT_BROWSE));
+    auto* recursive = dialog.findChild<QCheckBox*>(QStringLiteral("control%1").arg(res::IDC_IMPORT_RECURSIVE));
+    QVERIFY(folder && filter && browse && recursive);
+    QCOMPARE(filter->text(), kDefaultFilter);
+    QVERIFY(recursive->isChecked());
+    QStringList offered;
+    std::optional<QString> chosen;
+    dialog.SetFolderChooser([&](QWidget*, const QString& typed) {
+      offered << typed;
+      return chosen;
+    });
+    folder->setText(QStringLiteral("/typed"));
+    browse->click();
+    QCOMPARE(folder->text(), QStringLiteral("/typed"));
+    chosen = QStringLiteral("/chosen folder");
+    browse->click();
+    QCOMPARE(offered, (QStringList{"/typed", "/typed"}));
+    recursive->setChecked(false);
+    filter->clear();
+    const ImportRequest request = dialog.Request();
+    QCOMPARE(request.folder, QStringLiteral("/chosen folder"));
+    QVERIFY(request.filter.isEmpty());
+    QVERIFY(!request.recursive);
+  }
+};
+
+std::unique_ptr<QObject> booktest::makeBookImportTest() { return std::make_unique<BookImportTest>(); }
+
+#include "BookImport_test.moc"
