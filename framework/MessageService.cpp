@@ -43,6 +43,7 @@ QMessageBox::StandardButton runOnGuiThread(const MessageRequest& request) {
   }
   QMessageBox box(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption, request.text,
                   request.buttons, QApplication::activeWindow());
+  box.setTextFormat(request.textFormat);
   box.setDefaultButton(MessageService::defaultAnswer(request));
   const int answer = box.exec();
   return static_cast<QMessageBox::StandardButton>(answer);

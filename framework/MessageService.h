@@ -26,6 +26,8 @@ struct MessageRequest {
   QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
   // Empty: the product title.
   QString caption;
+  // Qt::PlainText for texts that come from outside (a file list), never to be read as markup.
+  Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 class MessageService {

@@ -1,0 +1,160 @@
+#include "platform/InstanceChannel.h"
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QObject>
+#include <QPointer>
+#include <QStandardPaths>
+#include <QString>
+
+#include <mutex>
+#include <system_error>
+
+namespace platform {
+
+namespace {
+
+// A message is one short word; anything longer is not ours.
+constexpr int kMaxMessageBytes = 256;
+// Connections served at the same time; more are closed at once.
+constexpr int kMaxOpenConnections = 16;
+
+std::mutex g_folderMutex;
+std::filesystem::path g_folder;
+
+QString toQString(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+std::filesystem::path preparedFolder() {
+  auto folder = instanceFolder();
+  std::error_code ec;
+  if (!folder.empty() && !std::filesystem::exists(folder, ec)) {
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  }
+  return folder;
+}
+
+}  // namespace
+
+std::filesystem::path instanceFolder() {
+  {
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    if (!g_folder.empty()) return g_folder;
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation).toStdString();
+}
+
+void setInstanceFolder(const std::filesystem::path& folder) {
+  std::lock_guard<std::mutex> lock(g_folderMutex);
+  g_folder = folder;
+}
+
+struct InstanceChannel::State {
+  std::string name;
+  std::filesystem::path folder;
+  std::unique_ptr<QLockFile> lock;
+  bool first = false;
+  std::unique_ptr<QLocalServer> server;
+  Handler handler;
+  int openConnections = 0;
+
+  void accept();
+  void serve(QLocalSocket* socket);
+};
+
+void InstanceChannel::State::accept() {
+  while (QLocalSocket* socket = server->nextPendingConnection()) {
+    if (openConnections >= kMaxOpenConnections) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++openConnections;
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, [this, socket] {
+      --openConnections;
+      socket->deleteLater();
+    });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { serve(socket); });
+    if (socket->bytesAvailable() > 0) serve(socket);
+  }
+}
+
+void InstanceChannel::State::serve(QLocalSocket* socket) {
+  QPointer<QLocalSocket> guard(socket);
+  if (!socket->canReadLine()) {
+    if (socket->bytesAvailable() > kMaxMessageBytes) socket->abort();
+    return;
+  }
+  const QByteArray line = socket->readLine(kMaxMessageBytes + 1).trimmed();
+  // One message per connection: later bytes are not read.
+  QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
+  const std::string reply = handler ? handler(line.toStdString()) : std::string();
+  // The handler may have run a nested event loop in which the peer went away.
+  if (!guard || guard->state() != QLocalSocket::ConnectedState) return;
+  if (!reply.empty()) {
+    guard->write(QByteArray::fromStdString(reply + "\n"));
+    guard->waitForBytesWritten(1000);
+  }
+  if (guard) guard->disconnectFromServer();
+}
+
+InstanceChannel::InstanceChannel(std::string name) : m_state(std::make_unique<State>()) {
+  m_state->name = std::move(name);
+  m_state->folder = preparedFolder();
+  if (m_state->folder.empty()) return;
+  m_state->lock = std::make_unique<QLockFile>(toQString(m_state->folder / (m_state->name + ".lock")));
+  // A lock whose holder has died is taken over at once (Qt checks the holder's process);
+  // with no stale time, a live holder's lock never ages out, however long it runs.
+  m_state->lock->setStaleLockTime(0);
+  m_state->first = m_state->lock->tryLock(0);
+}
+
+InstanceChannel::~InstanceChannel() {
+  if (m_state->server) m_state->server->close();
+  m_state->server.reset();
+  if (m_state->lock && m_state->first) m_state->lock->unlock();
+}
+
+bool InstanceChannel::isFirst() const { return m_state->first; }
+
+bool InstanceChannel::listen(Handler handler) {
+  // Listening replaces whatever socket is at the path: only the lock holder may.
+  if (!m_state->first || m_state->server) return false;
+  auto server = std::make_unique<QLocalServer>();
+  server->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server->listen(toQString(m_state->folder / m_state->name))) return false;
+  m_state->handler = std::move(handler);
+  State* state = m_state.get();
+  QObject::connect(server.get(), &QLocalServer::newConnection, server.get(), [state] { state->accept(); });
+  m_state->server = std::move(server);
+  return true;
+}
+
+InstanceSendResult InstanceChannel::send(const std::string& name, const std::string& message, bool waitForAnswer,
+                                         std::string* answer) {
+  const auto folder = instanceFolder();
+  if (folder.empty()) return InstanceSendResult::NoListener;
+  QLocalSocket socket;
+  socket.connectToServer(toQString(folder / name));
+  if (!socket.waitForConnected(5000)) return InstanceSendResult::NoListener;
+  socket.write(QByteArray::fromStdString(message + "\n"));
+  // A message written just before the process ends would be lost unless flushed.
+  if (!socket.waitForBytesWritten(5000)) return InstanceSendResult::NoListener;
+  if (!waitForAnswer) {
+    socket.disconnectFromServer();
+    return InstanceSendResult::Sent;
+  }
+  QByteArray received;
+  while (socket.state() == QLocalSocket::ConnectedState && !received.contains('\n') &&
+         received.size() <= kMaxMessageBytes) {
+    if (!socket.waitForReadyRead(-1)) break;
+    received += socket.readAll();
+  }
+  received += socket.readAll();
+  if (answer) *answer = received.left(received.indexOf('\n')).toStdString();
+  return InstanceSendResult::Answered;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The updater's command line: which mode each form of it selects, and the refusals.
+
+#include "updater/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using updater::UpdaterMode;
+
+TEST(CommandLineTest, TheFirstOptionOfTheFixedOrderDecides) {
+  struct Case {
+    std::vector<std::string> words;
+    UpdaterMode mode;
+  } cases[] = {
+      {{}, UpdaterMode::Dialog},
+      {{"-h"}, UpdaterMode::Help},
+      {{"--help"}, UpdaterMode::Help},
+      {{"--rollback", "--filelist"}, UpdaterMode::Rollback},
+      {{"--filelist", "--rollback"}, UpdaterMode::Rollback},
+      {{"-f"}, UpdaterMode::FileList},
+      {{"--exit"}, UpdaterMode::Exit},
+      {{"-e", "-c"}, UpdaterMode::Exit},
+      {{"--check"}, UpdaterMode::Check},
+      {{"-c"}, UpdaterMode::Check},
+      {{"--checkonly"}, UpdaterMode::CheckOnly},
+      {{"-o"}, UpdaterMode::CheckOnly},
+      {{"--prompt"}, UpdaterMode::Dialog},
+      {{"--multi"}, UpdaterMode::Dialog},
+      {{"--mul"}, UpdaterMode::Dialog},
+      {{"word", "another"}, UpdaterMode::Dialog},  // positional words are ignored
+      {{"--help", "--bogus"}, UpdaterMode::Refused},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const auto& w : c.words) shown += w + " ";
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(updater::parseCommandLine(c.words).mode, c.mode);
+  }
+}
+
+TEST(CommandLineTest, MergeTakesItsValueAndShortMIsMerge) {
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"-m", "list.xml"}, {"-mlist.xml"}, {"--merge", "list.xml"}, {"--merge=list.xml"}}) {
+    const auto line = updater::parseCommandLine(words);
+    EXPECT_EQ(line.mode, UpdaterMode::Merge) << words[0];
+    EXPECT_EQ(line.mergeTarget, "list.xml") << words[0];
+  }
+  const auto withPrompt = updater::parseCommandLine({"-f", "-p"});
+  EXPECT_EQ(withPrompt.mode, UpdaterMode::FileList);
+  EXPECT_TRUE(withPrompt.prompt);
+}
+
+TEST(CommandLineTest, RefusalsCarryTheParsersMessageAndTheOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string begins;
+  } cases[] = {
+      {{"--bogus"}, "unrecognised option '--bogus'"},
+      {{"--che"}, "option '--che' is ambiguous"},
+      {{"-m"}, "the required argument for option '--merge' is missing"},
+  };
+  for (const auto& c : cases) {
+    const auto line = updater::parseCommandLine(c.words);
+    ASSERT_EQ(line.mode, UpdaterMode::Refused) << c.words[0];
+    EXPECT_EQ(line.error.rfind(c.begins, 0), 0u) << line.error;
+    EXPECT_NE(line.error.find("\r\nAvailable arguments:\n"), std::string::npos);
+    EXPECT_NE(line.error.find("--filelist"), std::string::npos);
+  }
+}
+
+TEST(CommandLineTest, TheHelpTextShowsOnlyTheVisibleOptions) {
+  const std::string text = updater::visibleOptionsText();
+  for (const char* shown : {"-h [ --help ]", "-m [ --merge ] arg", "-e [ --exit ]", "Run as rollback mode"}) {
+    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+  }
+  EXPECT_EQ(text.find("multi"), std::string::npos);
+  EXPECT_EQ(text.find("checkonly"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// The built updater started from a copy of its program folder: the command line's
+// one-shot modes, the single instance and the messages a second updater sends.
+
+#include "platform/InstanceChannel.h"
+#include "platform/Registry.h"
+#include "platform/VersionInfo.h"
+#include "tests/updater/UpdaterTesting.h"
+
+#include <QElapsedTimer>
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using updatertest::ProgramCopy;
+using updatertest::RunResult;
+
+class UpdaterProgramTest : public updatertest::UpdaterFixture {};
+
+TEST_F(UpdaterProgramTest, TheProgramCarriesTheProductVersion) {
+  EXPECT_EQ(platform::updater::GetFileVersionString(m_copy.folder() / "updater"), QV_PROJECT_VERSION);
+}
+
+TEST_F(UpdaterProgramTest, HelpAndRefusedCommandLinesShowTheOptionsAndStartNothing) {
+  const RunResult help = m_copy.run({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.errors.find("-h [ --help ]"), std::string::npos) << help.errors;
+  EXPECT_EQ(help.errors.find("checkonly"), std::string::npos);
+
+  const RunResult refused = m_copy.run({"--bogus"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_EQ(refused.errors.rfind("unrecognised option '--bogus'\r\nAvailable arguments:\n", 0), 0u) << refused.errors;
+
+  const RunResult ambiguous = m_copy.run({"--che"});
+  EXPECT_EQ(ambiguous.exitCode, 2);
+  EXPECT_NE(ambiguous.errors.find("ambiguous"), std::string::npos);
+}
+
+TEST_F(UpdaterProgramTest, ModesWithoutTheirWindowsSaySoClearly) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* message;
+  } cases[] = {
+      {{}, "The update dialog is not available"},
+      {{"--prompt"}, "The update dialog is not available"},
+      {{"--multi"}, "The update dialog is not available"},
+      {{"--rollback", "--filelist"}, "The rollback dialog is not available"},
+      {{"-f"}, "Generating and merging file lists is not available"},
+      {{"-m", "list.xml"}, "Generating and merging file lists is not available"},
+      // A check with nobody listening runs the dialog here, as the first instance.
+      {{"--check"}, "The update dialog is not available"},
+  };
+  for (const auto& c : cases) {
+    const RunResult result = m_copy.run(c.words);
+    EXPECT_EQ(result.exitCode, 1) << c.message;
+    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+  }
+  EXPECT_FALSE(fs::exists(m_copy.folder() / "list.xml"));
+}
+
+TEST_F(UpdaterProgramTest, ALaterInstanceEndsSilentlyAndExitWithNobodyListeningDoesNothing) {
+  platform::InstanceChannel first("BrenwickUpdaterUniqueInstance");
+  ASSERT_TRUE(first.isFirst());
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{}, {"--rollback"}, {"--check"}, {"--exit"}, {"--multi"}}) {
+    const RunResult result = m_copy.run(words);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "") << (words.empty() ? "" : words[0]);
+  }
+}
+
+TEST_F(UpdaterProgramTest, ExitAndCheckReachTheRunningInstance) {
+  updatertest::EventLoopApplication application;
+  std::vector<std::string> received;
+  platform::InstanceChannel first("BrenwickUpdaterUniqueInstance");
+  ASSERT_TRUE(first.listen([&](const std::string& message) {
+    received.push_back(message);
+    return message == "exit" ? std::string("bye") : std::string();
+  }));
+  const RunResult check = m_copy.runPumping({"--check"});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.errors, "");
+  const RunResult exit = m_copy.runPumping({"-e"});
+  EXPECT_EQ(exit.exitCode, 0);
+  EXPECT_EQ(received, (std::vector<std::string>{"check", "exit"}));
+}
+
+TEST_F(UpdaterProgramTest, StartUpPublishesItsPathOnlyInAnExistingKeyAndClearsItsScratchFolder) {
+  // No key: nothing is created.
+  EXPECT_EQ(m_copy.run({"--help"}).exitCode, 0);
+  EXPECT_FALSE(fs::exists(platform::registryHiveFile(platform::RegistryHive::LocalMachine)));
+
+  ASSERT_TRUE(
+      platform::RegistryKey::create(platform::RegistryHive::LocalMachine, "SOFTWARE\\Brenwick Software\\Updater")
+          .isOpen());
+  // The scratch folder goes, with a link inside it, whose target stays.
+  const fs::path outside = m_root / "outside.txt";
+  std::ofstream(outside) << "keep";
+  fs::create_directories(m_copy.folder() / "qazwsxed" / "deep");
+  std::ofstream(m_copy.folder() / "qazwsxed" / "deep" / "old.bin") << "old";
+  fs::create_symlink(outside, m_copy.folder() / "qazwsxed" / "link");
+
+  EXPECT_EQ(m_copy.run({"--help"}).exitCode, 0);
+  const auto key =
+      platform::RegistryKey::open(platform::RegistryHive::LocalMachine, "Software\\Brenwick Software\\Updater");
+  EXPECT_EQ(key.readString("InstallPath"), (m_copy.folder() / "updater").string());
+  EXPECT_FALSE(fs::exists(m_copy.folder() / "qazwsxed"));
+  EXPECT_EQ(qvtest::readFile(outside), "keep");
+}
+
+}  // namespace

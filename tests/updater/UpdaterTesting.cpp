@@ -1,0 +1,113 @@
+#include "tests/updater/UpdaterTesting.h"
+
+#include "platform/InstanceChannel.h"
+#include "platform/Registry.h"
+#include "updater/CUpdateConfig.h"
+#include "updater/ModuleFolder.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace updatertest {
+
+namespace {
+int g_argc = 1;
+char g_name[] = "updater_tests";
+char* g_argv[] = {g_name, nullptr};
+}  // namespace
+
+ProgramCopy::ProgramCopy(const fs::path& folder, std::map<std::string, std::string> environment)
+    : m_folder(folder), m_environment(std::move(environment)) {
+  fs::create_directories(m_folder);
+  for (const char* file : {"updater", "UpdateConfig.xml"}) {
+    fs::copy_file(qvtest::programFolder() / file, m_folder / file, fs::copy_options::overwrite_existing);
+  }
+}
+
+RunResult ProgramCopy::run(const std::vector<std::string>& words,
+                           const std::map<std::string, std::string>& extra) const {
+  return start(words, extra, false);
+}
+
+RunResult ProgramCopy::runPumping(const std::vector<std::string>& words) const { return start(words, {}, true); }
+
+RunResult ProgramCopy::start(const std::vector<std::string>& words, const std::map<std::string, std::string>& extra,
+                             bool pump) const {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  for (const auto& [name, value] : m_environment)
+    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const auto& [name, value] : extra)
+    environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  process.setProcessEnvironment(environment);
+  QStringList arguments;
+  for (const auto& word : words) arguments << QString::fromStdString(word);
+  process.start(QString::fromStdString((m_folder / "updater").string()), arguments);
+  RunResult result;
+  if (!process.waitForStarted(10000)) return result;
+  bool finished = false;
+  if (pump) {
+    finished = EventLoopApplication::pumpUntil([&] { return process.waitForFinished(5); });
+  } else {
+    finished = process.waitForFinished(120000);
+  }
+  if (!finished) {
+    process.kill();
+    process.waitForFinished();
+    return result;
+  }
+  result.errors = process.readAllStandardError().toStdString();
+  if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+  return result;
+}
+
+EventLoopApplication::EventLoopApplication() : m_application(new QCoreApplication(g_argc, g_argv)) {}
+EventLoopApplication::~EventLoopApplication() { delete m_application; }
+
+void EventLoopApplication::pumpOnce() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QThread::msleep(1);
+}
+
+long long EventLoopApplication::nowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool EventLoopApplication::elapsed(long long startMs, int limit) { return nowMs() - startMs > limit; }
+
+void UpdaterFixture::SetUp() {
+  m_root = qvtest::freshFolder();
+  m_configHome = m_root / "config";
+  fs::create_directories(m_configHome);
+  // The child finds its hives under its XDG_CONFIG_HOME; this process is pointed there too.
+  platform::setRegistryFolder(m_configHome / "Brenwick Software" / "Registry");
+  // A socket path must fit in 108 bytes: a short private folder, as the runtime folder is.
+  char runtime[] = "/tmp/qv-updater-XXXXXX";
+  ASSERT_NE(::mkdtemp(runtime), nullptr);
+  m_runtime = runtime;
+  platform::setInstanceFolder(m_runtime);
+  m_module = m_root / "updater-folder";
+  fs::create_directories(m_module);
+  updater::setModuleFolder(m_module);
+  m_copy = ProgramCopy(m_root / "bin", {{"XDG_CONFIG_HOME", m_configHome.string()},
+                                        {"XDG_RUNTIME_DIR", m_runtime.string()},
+                                        {"QT_QPA_PLATFORM", "offscreen"}});
+}
+
+void UpdaterFixture::TearDown() {
+  CUpdateConfig::Destroy();
+  updater::setModuleFolder({});
+  platform::setInstanceFolder({});
+  platform::setRegistryFolder({});
+  std::error_code ec;
+  fs::remove_all(m_runtime, ec);
+}
+
+}  // namespace updatertest

@@ -1,0 +1,181 @@
+#include "updater/CDoUpdate.h"
+
+#include "platform/DesktopServices.h"
+#include "platform/Registry.h"
+#include "updater/CBackupDB.h"
+#include "updater/CUpdateConfig.h"
+#include "updater/Rollback.h"
+#include "updater/UserMessages.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <exception>
+
+namespace {
+
+constexpr const char* kProductListKey = "Software\\BWK Software\\Updater\\SoftwareList";
+// How long Stop waits for the workers between two turns of the event loop.
+constexpr int kJoinSliceMilliseconds = 20;
+
+}  // namespace
+
+CDoUpdate& CDoUpdate::Instance() {
+  static CDoUpdate controller;
+  return controller;
+}
+
+CDoUpdate::CDoUpdate() = default;
+
+CDoUpdate::~CDoUpdate() {
+  ++m_run;
+  for (auto& item : m_items) item->Interrupt();
+  ClearItems();
+}
+
+void CDoUpdate::ClearItems() {
+  // No product is deleted while its worker runs.
+  for (auto& item : m_items) item->Join();
+  m_items.clear();
+}
+
+bool CDoUpdate::LoadSoftwareList() {
+  if (m_bBusy) return !m_items.empty();
+  ClearItems();
+  std::vector<std::unique_ptr<CSoftwareUpdate>> found;
+  {
+    using platform::RegistryHive;
+    using platform::RegistryKey;
+    const RegistryKey list = RegistryKey::open(RegistryHive::LocalMachine, kProductListKey);
+    // The list key is opened with write access: a key the user may not write gives no products.
+    if (!list.isOpen() || !list.isWritable()) return false;
+    for (const std::string& subKey : list.subKeyNames()) {
+      const RegistryKey product =
+          RegistryKey::open(RegistryHive::LocalMachine, std::string(kProductListKey) + "\\" + subKey);
+      if (!product.isOpen() || !product.isWritable()) continue;
+      const std::string name = product.readString("Name").value_or("");
+      const std::string url = product.readString("UpdateURL").value_or("");
+      const std::string installPath = product.readString("InstallPath").value_or("");
+      const std::string iconFile = product.readString("IconFile").value_or("");
+      if (name.empty() || url.empty() || installPath.empty() || iconFile.empty()) continue;
+      found.push_back(std::make_unique<CSoftwareUpdate>(name, url, installPath, iconFile,
+                                                        product.readString("PublicKey").value_or(""), m_messages));
+    }
+  }
+  for (auto& product : found) {
+    product->SetDownloadOptions(m_downloadOptions);
+    if (product->CheckUpdate()) m_items.push_back(std::move(product));
+  }
+  return !m_items.empty();
+}
+
+void CDoUpdate::KeepOnly(std::size_t index) {
+  if (m_bBusy || index >= m_items.size()) return;
+  for (auto& item : m_items) item->Join();
+  // Those after the index first, then those before it.
+  m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index) + 1, m_items.end());
+  m_items.erase(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::string CDoUpdate::GetChangeLog() const {
+  std::string log;
+  for (const auto& item : m_items) log += "====" + item->GetName() + "====\r\n" + item->GetChangeLog() + "\r\n";
+  return log;
+}
+
+void CDoUpdate::UpdateAll() {
+  // After a finished run the list is empty: OK then starts nothing.
+  if (m_bBusy || m_items.empty()) return;
+  m_bAllSucceeded = true;
+  m_finishedCount = 0;
+  m_bBusy = true;
+  const unsigned run = ++m_run;
+  // The run's first backup copy opens its group in the database beside the updater.
+  CBackupDB::SetSharedFolder(CSoftwareUpdate::ModuleFolder());
+  CBackupDB::BeginSharedRun();
+  for (auto& item : m_items) {
+    item->StartUpdate(
+        m_itemProgress, [this] { OnItemStep(); }, [this, run] { OnItemFinished(run); });
+  }
+}
+
+void CDoUpdate::OnItemStep() {
+  if (m_step) m_step();
+}
+
+void CDoUpdate::OnItemFinished(unsigned run) {
+  // Exactly one worker, the last, goes on.
+  if (m_finishedCount.fetch_add(1) + 1 != static_cast<int>(m_items.size())) return;
+  bool all = true;
+  for (const auto& item : m_items) all = all && item->Succeeded();
+  m_bAllSucceeded = all;
+  m_bBusy = false;
+  // The rest happens on the GUI thread: this worker never waits there and deletes nothing.
+  if (QCoreApplication* application = QCoreApplication::instance()) {
+    std::weak_ptr<int> alive = m_lifetime;
+    QMetaObject::invokeMethod(
+        application,
+        [this, alive, run] {
+          if (!alive.expired()) OnRunCompleted(run);
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void CDoUpdate::OnRunCompleted(unsigned run) {
+  // A run that Stop took over, or that a later run replaced, reports nothing more.
+  if (run != m_run || m_stopping) return;
+  if (m_finished) m_finished();
+  if (run != m_run) return;  // the callback started a new run
+  ClearItems();
+}
+
+void CDoUpdate::WaitForWorkers() {
+  for (auto& item : m_items) {
+    // Workers may be waiting for a box that shows on this thread: keep the loop turning.
+    while (!item->Join(kJoinSliceMilliseconds)) QCoreApplication::processEvents();
+  }
+}
+
+void CDoUpdate::Stop() {
+  if (!m_bBusy || m_stopping) return;
+  m_stopping = true;
+  for (auto& item : m_items) item->Interrupt();
+  WaitForWorkers();
+  const bool finished = m_finishedCount.load() == static_cast<int>(m_items.size());
+  ++m_run;  // a completion posted meanwhile is dropped
+  const int group = CBackupDB::GetSharedRunGroup();
+  // Only what this run replaced is undone; a run that backed nothing up opened no group.
+  if (!finished && group >= 0) {
+    try {
+      const std::vector<std::string> kept = updater::RollbackGroup(group, CSoftwareUpdate::ModuleFolder());
+      if (!kept.empty()) {
+        std::string text = "These files could not be restored; their backup copies are kept:";
+        for (const auto& path : kept) text += "\n" + path;
+        updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Warning, true});
+      }
+    } catch (const std::exception& error) {
+      // A database that cannot be read must not end the updater.
+      updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error});
+    }
+  }
+  m_bBusy = false;
+  m_stopping = false;
+}
+
+void CDoUpdate::CheckOnly() {
+  const CUpdateConfig& config = CUpdateConfig::Instance();
+  const std::string software = config.GetSoftware();
+  const std::string installPath = config.GetInstallPath();
+  CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey(),
+                          m_messages);
+  product.SetDownloadOptions(m_downloadOptions);
+  if (!product.CheckUpdate() || m_messages == nullptr) return;
+  const updater::MessageAnswer answer =
+      m_messages->show({"New version of " + software + " is detected, do you want to update now?",
+                        updater::MessageButtons::YesNo, updater::MessageIcon::Question});
+  if (answer != updater::MessageAnswer::Yes) return;
+  std::error_code ec;
+  // A missing opener is not reported, as the shell reported nothing.
+  platform::openWithDesktop(config.GetWebsite(), ec);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The updater's one controller of products: reads the installed products from the
+// registry, checks them one after the other and keeps those with updates; starts one
+// worker per product, counts the products that finish and tells the dialog when all are
+// done; stops a running update and rolls back what that run replaced; and runs the
+// check-only mode the main program asks for.
+//
+// Threads: everything here runs on the GUI thread (which needs a running Qt event loop
+// for the completion to arrive), except the callbacks, which the workers call.
+
+#include "updater/CSoftwareUpdate.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace updater {
+class UserMessages;
+}
+
+class CDoUpdate {
+ public:
+  using ItemProgress = CSoftwareUpdate::ItemProgress;
+  using Notice = CSoftwareUpdate::Notice;
+
+  // The process-wide controller.
+  static CDoUpdate& Instance();
+
+  CDoUpdate();
+  // Stops a running update (without rolling it back) and waits for its workers.
+  ~CDoUpdate();
+  CDoUpdate(const CDoUpdate&) = delete;
+  CDoUpdate& operator=(const CDoUpdate&) = delete;
+
+  // Where the boxes of the controller and its products go (null: nowhere). Set before
+  // LoadSoftwareList; it must outlive the products.
+  void SetMessages(updater::UserMessages* messages) { m_messages = messages; }
+
+  // How the products' downloads connect (tests trust their loopback certificate here).
+  void SetDownloadOptions(const net::HttpDownloadOptions& options) { m_downloadOptions = options; }
+
+  // Rebuilds the list from the registry and checks every product; true when at least
+  // one has updates. May take long (each check downloads a file list).
+  bool LoadSoftwareList();
+  std::vector<std::unique_ptr<CSoftwareUpdate>>& GetItems() { return m_items; }
+  // Keeps only the product at `index` (ignored when out of range or while busy).
+  void KeepOnly(std::size_t index);
+  // "====<name>====\r\n<change log>\r\n" for every listed product.
+  std::string GetChangeLog() const;
+
+  // Called on worker threads: the progress of one file (row, percent), and once per installed file.
+  void SetItemProgressCallback(ItemProgress callback) { m_itemProgress = std::move(callback); }
+  void SetStepCallback(Notice callback) { m_step = std::move(callback); }
+  // Called on the GUI thread when every product of the run has finished; afterwards the
+  // products are deleted.
+  void SetFinishedCallback(Notice callback) { m_finished = std::move(callback); }
+
+  // Starts one worker per listed product; nothing when there is no product or a run is busy.
+  void UpdateAll();
+  // Stops a running update: interrupts every worker, waits for all of them (keeping the
+  // event loop running, so boxes the workers wait for still show), then rolls back the
+  // backup group this run opened, unless every product had finished by then.
+  void Stop();
+  bool IsBusy() const { return m_bBusy; }
+  bool AllSucceeded() const { return m_bAllSucceeded; }
+
+  // Checks the product named in UpdateConfig.xml and, when it has updates, offers to
+  // open its website. Downloads nothing but the file list (and its signature).
+  void CheckOnly();
+
+ private:
+  void ClearItems();
+  void OnItemStep();
+  void OnItemFinished(unsigned run);
+  void OnRunCompleted(unsigned run);
+  void WaitForWorkers();
+
+  std::atomic<bool> m_bBusy{false};
+  std::atomic<bool> m_bAllSucceeded{true};
+  std::atomic<int> m_finishedCount{0};
+  std::vector<std::unique_ptr<CSoftwareUpdate>> m_items;
+  ItemProgress m_itemProgress;
+  Notice m_step;
+  Notice m_finished;
+  // Identifies the current run, so a completion posted by an earlier or stopped run is dropped.
+  std::atomic<unsigned> m_run{0};
+  bool m_stopping = false;
+  updater::UserMessages* m_messages = nullptr;
+  net::HttpDownloadOptions m_downloadOptions;
+  // Expires with the controller, so a completion still queued for it is dropped.
+  std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);
+};

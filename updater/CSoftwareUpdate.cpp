@@ -1,0 +1,277 @@
+#include "updater/CSoftwareUpdate.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/PathConfinement.h"
+#include "platform/TemporaryFile.h"
+#include "updater/CActionRunner.h"
+#include "updater/CBackupDB.h"
+#include "updater/CFileListReader.h"
+#include "updater/CFileMD5.h"
+#include "updater/CFileSize.h"
+#include "updater/CHttpDownloader.h"
+#include "updater/FileListSignature.h"
+#include "updater/ModuleFolder.h"
+#include "updater/UserMessages.h"
+
+#include <algorithm>
+#include <chrono>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Names in a file list may use either separator; here only '/' separates.
+std::string localName(std::string name) {
+  std::replace(name.begin(), name.end(), '\\', '/');
+  return name;
+}
+
+std::string withoutTrailingSeparator(std::string path) {
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+  return path;
+}
+
+// The permission bits of an existing file; 0600 when they cannot be read.
+mode_t fileMode(const fs::path& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return S_IRUSR | S_IWUSR;
+  return status.st_mode & 07777;
+}
+
+}  // namespace
+
+CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::string installPath, std::string iconFile,
+                                 std::string publicKey, updater::UserMessages* messages)
+    : m_name(std::move(name)),
+      m_updateUrl(std::move(updateUrl)),
+      m_installPath(withoutTrailingSeparator(std::move(installPath))),
+      m_iconFile(std::move(iconFile)),
+      m_publicKey(std::move(publicKey)),
+      m_messages(messages) {
+  std::error_code ec;
+  // Missing folders are made one level deep; a failure shows later, when a file needs them.
+  fs::create_directory(BackupFolder(), ec);
+  m_downloadFolder = fs::path(m_installPath) / "UpdateDownload";
+  fs::create_directory(m_downloadFolder, ec);
+}
+
+CSoftwareUpdate::~CSoftwareUpdate() {
+  // A joinable thread is detached by its destructor; the owner joins before deleting.
+  ClearEntries();
+}
+
+fs::path CSoftwareUpdate::ModuleFolder() { return updater::moduleFolder(); }
+
+fs::path CSoftwareUpdate::BackupFolder() { return updater::moduleFolder() / CBackupDB::kBackupFolderName; }
+
+void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
+
+bool CSoftwareUpdate::CheckUpdate() {
+  ClearEntries();
+  const fs::path listFile = ModuleFolder() / "filelist.xml";
+  const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
+  bool listed = false;
+  if (DownloadFileList(listFile, signatureFile)) {
+    CFileListReader reader(m_messages);
+    reader.SetInstallPath(m_installPath);
+    std::string address, port, path;
+    if (reader.Parse(listFile, address, port, path)) {
+      m_server = address;
+      m_port = port;
+      m_path = path;
+      m_changeLog = reader.GetChangeLog();
+      m_entries = reader.TakeEntries();
+      listed = true;
+    }
+  }
+  std::error_code ec;
+  fs::remove(listFile, ec);
+  fs::remove(signatureFile, ec);
+  return listed && !m_entries.empty();
+}
+
+bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
+  try {
+    CHttpDownloader listDownloader(m_messages, m_downloadOptions);
+    if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) return false;
+    if (m_publicKey.empty()) return true;
+    // A product with a key uses nothing of a list whose signature does not verify.
+    // A missing signature is told below, in one message, not as a failed download.
+    CHttpDownloader signatureDownloader(nullptr, m_downloadOptions);
+    std::string why = "its signature could not be downloaded";
+    if (signatureDownloader.DownloadUrl(updater::signatureUrl(m_updateUrl), signatureFile) &&
+        updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
+      return true;
+    }
+    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
+                                   ") is not signed by its publisher: nothing of it is used (" + why + ").",
+                               updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool CSoftwareUpdate::StartUpdate(ItemProgress itemProgress, Notice step, Notice finished) {
+  m_itemProgress = std::move(itemProgress);
+  m_step = std::move(step);
+  m_finished = std::move(finished);
+  m_bSucceeded = true;
+  m_workerEnded = false;
+  m_thread = boost::thread([this] { Run(); });
+  return true;
+}
+
+void CSoftwareUpdate::Interrupt() { m_thread.interrupt(); }
+
+bool CSoftwareUpdate::Join(int milliseconds) {
+  if (!m_thread.joinable()) return true;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (milliseconds >= 0 && !m_workerEnded) {
+    if (std::chrono::steady_clock::now() >= limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  m_thread.join();
+  return true;
+}
+
+void CSoftwareUpdate::Run() {
+  struct EndMark {
+    std::atomic<bool>& ended;
+    ~EndMark() { ended = true; }
+  } endMark{m_workerEnded};
+  try {
+    for (auto& entry : m_entries) UpdateEntry(*entry);
+  } catch (const boost::thread_interrupted&) {
+    // Stopped on request: the controller knows, and reports nothing more.
+    return;
+  } catch (...) {
+    // Any other failure still ends the run, so the controller leaves its busy state.
+    m_bSucceeded = false;
+  }
+  if (m_finished) m_finished();
+}
+
+void CSoftwareUpdate::RunActions(const std::vector<UpdateAction>& actions) {
+  if (actions.empty()) return;
+  CActionRunner runner(m_installPath, m_messages);
+  // Action results are not examined: a failed action does not stop the entry.
+  for (const auto& action : actions) runner(action);
+}
+
+void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
+  boost::this_thread::interruption_point();
+  RunActions(entry.preActions);
+  boost::this_thread::interruption_point();
+
+  bool replace = true;
+  fs::path localPath;
+  if (!DownloadFile(entry, localPath, replace)) {
+    m_bSucceeded = false;
+    return;
+  }
+  boost::this_thread::interruption_point();
+
+  std::error_code ec;
+  // The digest from the list is compared exactly: an upper-case digest never matches.
+  if (CFileMD5().GetMD5String(localPath) != entry.hash) {
+    fs::remove(localPath, ec);
+    m_bSucceeded = false;
+    return;
+  }
+  if (replace && !ReplaceFile(entry, localPath)) {
+    fs::remove(localPath, ec);
+    m_bSucceeded = false;
+    return;
+  }
+  boost::this_thread::interruption_point();
+  RunActions(entry.postActions);
+  boost::this_thread::interruption_point();
+  if (m_step) m_step();
+}
+
+bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& localPath, bool& replace) {
+  const std::string remotePath = m_path + entry.name;
+  const std::string name = localName(entry.name);
+  const fs::path installFolder(m_installPath);
+  const fs::path target = installFolder / name;
+  localPath = m_downloadFolder / name;
+
+  // Nothing is written outside the installation (or its download folder).
+  if (!platform::isPathInside(installFolder, target) || !platform::isPathInside(m_downloadFolder, localPath)) {
+    updater::tell(m_messages, {"The file list names a file outside the installation folder: " + entry.name,
+                               updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+    return false;
+  }
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(target, ec))) {
+    // A file new to the installation is downloaded straight into place.
+    replace = false;
+    localPath = target;
+  } else if (entry.skipIfExists) {
+    return false;
+  }
+
+  const fs::path folder = localPath.parent_path();
+  if (!fs::is_directory(folder, ec)) {
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder)) {
+      updater::tell(m_messages, {folder.string(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+      return false;
+    }
+  }
+  m_curSize = entry.size;
+  m_curRow = entry.listRow;
+  // The list's `url` element has no scheme: files come over http, vouched for by their digests.
+  net::HttpDownloadOptions options = m_downloadOptions;
+  options.secure = false;
+  CHttpDownloader downloader(m_messages, options);
+  downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
+  return downloader.Download(m_server, m_port, remotePath, localPath);
+}
+
+void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
+  // A listed size of 0 or less (a missing size reads -1) gives no percentage.
+  if (!m_itemProgress || m_curSize <= 0) return;
+  const std::uint64_t size = static_cast<std::uint64_t>(m_curSize);
+  const std::uint64_t percent = received >= size ? 100 : received * 100 / size;
+  m_itemProgress(m_curRow, static_cast<int>(percent));
+}
+
+bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& downloaded) {
+  const fs::path target = fs::path(m_installPath) / localName(entry.name);
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec)) return false;
+  const mode_t mode = fileMode(target);
+
+  // The backup copy: a new file of its own (unique among all workers), never re-created.
+  platform::TemporaryFile backup(BackupFolder(), "bak", ".tmp");
+  if (!backup.valid() || !platform::copyFileToDescriptor(target, backup.descriptor(), ec) ||
+      ::fchmod(backup.descriptor(), mode) != 0 || !backup.close()) {
+    return false;
+  }
+  const std::string hash = CFileMD5().GetMD5String(backup.path());
+  CFileSize backupSize;
+  backupSize.Read(backup.path());
+  const std::int64_t size = backupSize.GetSize();
+  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec) return false;
+  try {
+    // No file is replaced without its backup row.
+    if (!CBackupDB::AddSharedBackupFile(entry.name, hash, size, backup.path().filename().string(), m_installPath)) {
+      return false;
+    }
+  } catch (const std::exception&) {
+    return false;
+  }
+  const fs::path kept = backup.release();
+
+  // The new file is made beside the target with the target's mode and renamed over it:
+  // the target is never half written, and a running program can be replaced too.
+  if (!platform::copyFileAtomically(downloaded, target, mode, ec)) return false;
+  (void)kept;
+  fs::remove(downloaded, ec);
+  return true;
+}

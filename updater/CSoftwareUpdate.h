@@ -1,0 +1,101 @@
+#pragma once
+// One installed product kept up to date: its check downloads the product's file list and
+// keeps the entries whose local file needs updating; its update runs on a worker thread
+// of its own and, per entry, runs the pre-actions, downloads the file, verifies its MD5,
+// backs up and replaces the installed file, runs the post-actions and reports progress.
+//
+// Threads: construction, CheckUpdate and StartUpdate on the GUI thread; Run and the
+// callbacks on the product's worker. The object must outlive its worker: Join() first.
+
+#include "net/CHttpDownloadClient.h"
+#include "updater/UpdateFileEntry.h"
+
+#include <atomic>
+#include <boost/thread/thread.hpp>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace updater {
+class UserMessages;
+}
+
+class CSoftwareUpdate {
+ public:
+  using ItemProgress = std::function<void(int row, int percent)>;
+  using Notice = std::function<void()>;
+
+  // publicKey: when not empty, the product's file list must carry a valid signature.
+  // messages: where the product's boxes go (null: nowhere); it must outlive the product.
+  CSoftwareUpdate(std::string name, std::string updateUrl, std::string installPath, std::string iconFile,
+                  std::string publicKey = {}, updater::UserMessages* messages = nullptr);
+  // Does not wait for a running worker: the owner joins it first.
+  ~CSoftwareUpdate();
+  CSoftwareUpdate(const CSoftwareUpdate&) = delete;
+  CSoftwareUpdate& operator=(const CSoftwareUpdate&) = delete;
+
+  const std::string& GetName() const { return m_name; }
+  const std::string& GetUpdateUrl() const { return m_updateUrl; }
+  const std::string& GetInstallPath() const { return m_installPath; }
+  const std::string& GetIconFile() const { return m_iconFile; }
+  const std::string& GetServer() const { return m_server; }
+  const std::string& GetPort() const { return m_port; }
+  const std::string& GetPath() const { return m_path; }
+  const std::string& GetChangeLog() const { return m_changeLog; }
+  std::vector<std::unique_ptr<UpdateFileEntry>>& GetEntries() { return m_entries; }
+  // Whether every entry of the run was installed.
+  bool Succeeded() const { return m_bSucceeded; }
+
+  // How downloads connect (time-outs, certificates trusted besides the system's).
+  void SetDownloadOptions(const net::HttpDownloadOptions& options) { m_downloadOptions = options; }
+
+  // Downloads and reads the file list; true when at least one entry needs updating.
+  bool CheckUpdate();
+
+  // Starts the worker; `finished` is called once it went through every entry, or failed.
+  // Backup copies go to the backup database's group of the current run.
+  bool StartUpdate(ItemProgress itemProgress, Notice step, Notice finished);
+  // Asks the worker to stop at its next interruption point.
+  void Interrupt();
+  // Waits for the worker to end, at most `milliseconds` (negative: no limit); true once it has.
+  bool Join(int milliseconds = -1);
+
+  // The updater's folder and its backup folder.
+  static std::filesystem::path ModuleFolder();
+  static std::filesystem::path BackupFolder();
+
+ private:
+  bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
+  void Run();
+  void UpdateEntry(UpdateFileEntry& entry);
+  bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, bool& replace);
+  bool ReplaceFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded);
+  void OnDownloadProgress(std::uint64_t received);
+  void RunActions(const std::vector<UpdateAction>& actions);
+  void ClearEntries();
+
+  std::string m_name;
+  std::string m_updateUrl;
+  std::string m_installPath;
+  std::string m_iconFile;
+  std::string m_publicKey;
+  updater::UserMessages* m_messages;
+  net::HttpDownloadOptions m_downloadOptions;
+  std::string m_server;
+  std::string m_port;
+  std::string m_path;
+  std::string m_changeLog;
+  std::int64_t m_curSize = 0;
+  int m_curRow = 0;
+  std::atomic<bool> m_bSucceeded{true};
+  std::vector<std::unique_ptr<UpdateFileEntry>> m_entries;
+  std::filesystem::path m_downloadFolder;
+  ItemProgress m_itemProgress;
+  Notice m_step;
+  Notice m_finished;
+  std::atomic<bool> m_workerEnded{false};
+  boost::thread m_thread;
+};

@@ -1,0 +1,174 @@
+#include "updater/CUpdaterApp.h"
+
+#include "framework/MessageService.h"
+#include "platform/LibraryLoader.h"
+#include "platform/ProgramPaths.h"
+#include "platform/Registry.h"
+#include "platform/RegistryProfile.h"
+#include "updater/CDoUpdate.h"
+#include "updater/CUpdateConfig.h"
+#include "updater/ModuleFolder.h"
+#include "updater/UserMessages.h"
+
+#include <system_error>
+
+namespace {
+
+constexpr const char* kCompanyKey = "Brenwick Software";
+constexpr const char* kInstallPathKey = "SOFTWARE\\Brenwick Software\\Updater";
+constexpr const char* kScratchFolder = "qazwsxed";
+const QString kCaption = QStringLiteral("Updater");
+
+CUpdaterApp::ModeEntry g_updateDialog;
+CUpdaterApp::ModeEntry g_rollbackDialog;
+CUpdaterApp::ModeEntry g_fileList;
+
+framework::MessageIcon iconOf(updater::MessageIcon icon) {
+  switch (icon) {
+    case updater::MessageIcon::None:
+      return framework::MessageIcon::None;
+    case updater::MessageIcon::Information:
+      return framework::MessageIcon::Information;
+    case updater::MessageIcon::Warning:
+      return framework::MessageIcon::Warning;
+    case updater::MessageIcon::Error:
+      return framework::MessageIcon::Error;
+    case updater::MessageIcon::Question:
+      return framework::MessageIcon::Question;
+  }
+  return framework::MessageIcon::Default;
+}
+
+// The engine's boxes shown as the program's message boxes, on the GUI thread (a worker
+// waits there for the answer).
+class ProgramMessages : public updater::UserMessages {
+ public:
+  updater::MessageAnswer show(const updater::UserMessage& message) override {
+    framework::MessageRequest box;
+    box.text = QString::fromStdString(message.text);
+    box.buttons =
+        message.buttons == updater::MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    box.icon = iconOf(message.icon);
+    box.caption = kCaption;
+    if (message.plainText) box.textFormat = Qt::PlainText;
+    switch (framework::MessageService::show(box)) {
+      case QMessageBox::Yes:
+        return updater::MessageAnswer::Yes;
+      case QMessageBox::No:
+        return updater::MessageAnswer::No;
+      default:
+        return updater::MessageAnswer::Ok;
+    }
+  }
+};
+
+ProgramMessages g_messages;
+
+void showText(const std::string& text, framework::MessageIcon icon, const QString& caption = kCaption) {
+  framework::MessageRequest box;
+  box.text = QString::fromStdString(text);
+  box.icon = icon;
+  box.caption = caption;
+  framework::MessageService::show(box);
+}
+
+}  // namespace
+
+CUpdaterApp::CUpdaterApp(int& argc, char** argv, std::vector<std::string> words)
+    : QApplication(argc, argv), m_words(std::move(words)), m_executablePath(platform::executablePath()) {
+  setApplicationName(kCaption);
+  updater::setModuleFolder(m_executablePath.parent_path());
+  CDoUpdate::Instance().SetMessages(&g_messages);
+}
+
+CUpdaterApp::~CUpdaterApp() {
+  ExitInstance();
+  CDoUpdate::Instance().SetMessages(nullptr);
+}
+
+void CUpdaterApp::SetUpdateDialogEntry(ModeEntry entry) { g_updateDialog = std::move(entry); }
+void CUpdaterApp::SetRollbackDialogEntry(ModeEntry entry) { g_rollbackDialog = std::move(entry); }
+void CUpdaterApp::SetFileListEntry(ModeEntry entry) { g_fileList = std::move(entry); }
+
+int CUpdaterApp::InitInstance() {
+  RemoveScratchFolder();
+  m_channel = std::make_unique<platform::InstanceChannel>(kInstanceName);
+  WriteInstallPath();
+  const updater::CommandLine commandLine = updater::parseCommandLine(m_words);
+  if (ParseCommandLine(commandLine) && m_channel->isFirst()) m_exitCode = RunDialogMode(commandLine);
+  // A later process that reached a dialog mode ends silently: the first one has the window.
+  m_channel.reset();
+  return m_exitCode;
+}
+
+void CUpdaterApp::ExitInstance() {
+  if (CDoUpdate::Instance().IsBusy()) CDoUpdate::Instance().Stop();
+  CUpdateConfig::Destroy();
+  RemoveScratchFolder();
+}
+
+bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
+  using updater::UpdaterMode;
+  switch (commandLine.mode) {
+    case UpdaterMode::Refused:
+      showText(commandLine.error, framework::MessageIcon::Error);
+      m_exitCode = 2;
+      return false;
+    case UpdaterMode::Help:
+      showText(updater::visibleOptionsText(), framework::MessageIcon::None,
+               QStringLiteral("Updater accepts arguments:"));
+      return false;
+    case UpdaterMode::Rollback:
+    case UpdaterMode::Dialog:
+      return true;
+    case UpdaterMode::FileList:
+    case UpdaterMode::Merge:
+      if (!g_fileList) {
+        showText("Generating and merging file lists is not available in this build of the updater.",
+                 framework::MessageIcon::Error);
+        m_exitCode = 1;
+        return false;
+      }
+      m_exitCode = g_fileList(*this, commandLine);
+      return false;
+    case UpdaterMode::Exit:
+      // Waits until the running updater has stopped its work and answered.
+      platform::InstanceChannel::send(kInstanceName, "exit", true);
+      return false;
+    case UpdaterMode::Check:
+      // With nobody listening, this process checks itself (when it is the first).
+      return platform::InstanceChannel::send(kInstanceName, "check", false) == platform::InstanceSendResult::NoListener;
+    case UpdaterMode::CheckOnly:
+      CDoUpdate::Instance().CheckOnly();
+      return false;
+  }
+  return false;
+}
+
+int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
+  // The crash handler installs itself when the library loads; a missing library is ignored.
+  std::string loadError;
+  platform::loadLibraryBesideProgram("libfaultcap.so", loadError);
+  m_profile = std::make_unique<platform::RegistryProfile>(kCompanyKey, "Updater");
+  const bool rollback = commandLine.mode == updater::UpdaterMode::Rollback;
+  const ModeEntry& entry = rollback ? g_rollbackDialog : g_updateDialog;
+  if (!entry) {
+    showText(rollback ? "The rollback dialog is not available in this build of the updater."
+                      : "The update dialog is not available in this build of the updater.",
+             framework::MessageIcon::Error);
+    return 1;
+  }
+  return entry(*this, commandLine);
+}
+
+void CUpdaterApp::RemoveScratchFolder() const {
+  std::error_code ec;
+  // Links inside are removed, never followed; failures are ignored.
+  std::filesystem::remove_all(m_executablePath.parent_path() / kScratchFolder, ec);
+}
+
+void CUpdaterApp::WriteInstallPath() const {
+  // The key is never created: only an installed updater publishes its place.
+  auto key = platform::RegistryKey::open(platform::RegistryHive::LocalMachine, kInstallPathKey);
+  if (key.isOpen() && key.isWritable()) key.writeString("InstallPath", m_executablePath.string());
+}

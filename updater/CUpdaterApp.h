@@ -1,0 +1,58 @@
+#pragma once
+// The updater program: start-up, the command line and its modes, and the single
+// instance. One-shot modes (help, asking the running updater to exit or to check,
+// check-only) end the process without a window of their own; the dialog modes run only
+// in the first instance.
+
+#include "platform/InstanceChannel.h"
+#include "updater/CommandLine.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class RegistryProfile;
+}
+
+class CUpdaterApp : public QApplication {
+ public:
+  // The name under which the first instance is locked and listens.
+  static constexpr const char* kInstanceName = "BrenwickUpdaterUniqueInstance";
+
+  // `words`: the command line after the program name, copied before Qt removes its own options.
+  CUpdaterApp(int& argc, char** argv, std::vector<std::string> words);
+  ~CUpdaterApp() override;
+
+  // Runs the start-up and the chosen mode; the process's exit status.
+  int InitInstance();
+  void ExitInstance();
+
+  // The channel of the first instance, for the update dialog to listen on.
+  platform::InstanceChannel& Channel() { return *m_channel; }
+
+  // Entries of the modes whose windows or file-list tools live in other libraries; each
+  // returns the exit status. Unset, the mode ends with a message saying it is missing.
+  using ModeEntry = std::function<int(CUpdaterApp&, const updater::CommandLine&)>;
+  static void SetUpdateDialogEntry(ModeEntry entry);
+  static void SetRollbackDialogEntry(ModeEntry entry);
+  static void SetFileListEntry(ModeEntry entry);
+
+ private:
+  // False when a one-shot mode has run or the command line was refused.
+  bool ParseCommandLine(const updater::CommandLine& commandLine);
+  int RunDialogMode(const updater::CommandLine& commandLine);
+  void RemoveScratchFolder() const;
+  void WriteInstallPath() const;
+
+  std::vector<std::string> m_words;
+  // Taken once: after the updater has replaced its own file the link names a deleted file.
+  std::filesystem::path m_executablePath;
+  std::unique_ptr<platform::InstanceChannel> m_channel;
+  std::unique_ptr<platform::RegistryProfile> m_profile;
+  int m_exitCode = 0;
+};
