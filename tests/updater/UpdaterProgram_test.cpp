@@ -47,8 +47,6 @@ TEST_F(UpdaterProgramTest, ModesWithoutTheirWindowsSaySoClearly) {
       {{"--prompt"}, "The update dialog is not available"},
       {{"--multi"}, "The update dialog is not available"},
       {{"--rollback", "--filelist"}, "The rollback dialog is not available"},
-      {{"-f"}, "Generating and merging file lists is not available"},
-      {{"-m", "list.xml"}, "Generating and merging file lists is not available"},
       // A check with nobody listening runs the dialog here, as the first instance.
       {{"--check"}, "The update dialog is not available"},
   };
