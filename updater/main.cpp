@@ -1,5 +1,6 @@
 // The updater program.
 #include "updater/CUpdaterApp.h"
+#include "updater/DialogModes.h"
 #include "updater/FileListMode.h"
 
 #include <cstdlib>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   CUpdaterApp::SetFileListEntry(runFileListMode);
+  CUpdaterApp::SetRollbackDialogEntry(runRollbackDialog);
   CUpdaterApp application(argc, argv, std::move(words));
   return application.InitInstance();
 }
