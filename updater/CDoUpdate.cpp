@@ -39,31 +39,34 @@ void CDoUpdate::ClearItems() {
   m_items.clear();
 }
 
+std::vector<std::unique_ptr<CSoftwareUpdate>> CDoUpdate::ReadProducts() const {
+  using platform::RegistryHive;
+  using platform::RegistryKey;
+  std::vector<std::unique_ptr<CSoftwareUpdate>> products;
+  const RegistryKey list = RegistryKey::open(RegistryHive::LocalMachine, kProductListKey);
+  // The list key is opened with write access: a key the user may not write gives no products.
+  if (!list.isOpen() || !list.isWritable()) return products;
+  for (const std::string& subKey : list.subKeyNames()) {
+    const RegistryKey product =
+        RegistryKey::open(RegistryHive::LocalMachine, std::string(kProductListKey) + "\\" + subKey);
+    if (!product.isOpen() || !product.isWritable()) continue;
+    const std::string name = product.readString("Name").value_or("");
+    const std::string url = product.readString("UpdateURL").value_or("");
+    const std::string installPath = product.readString("InstallPath").value_or("");
+    const std::string iconFile = product.readString("IconFile").value_or("");
+    if (name.empty() || url.empty() || installPath.empty() || iconFile.empty()) continue;
+    products.push_back(std::make_unique<CSoftwareUpdate>(name, url, installPath, iconFile,
+                                                         product.readString("PublicKey").value_or(""), m_messages));
+    products.back()->SetDownloadOptions(m_downloadOptions);
+  }
+  return products;
+}
+
 bool CDoUpdate::LoadSoftwareList() {
   if (m_bBusy) return !m_items.empty();
   ClearItems();
-  std::vector<std::unique_ptr<CSoftwareUpdate>> found;
-  {
-    using platform::RegistryHive;
-    using platform::RegistryKey;
-    const RegistryKey list = RegistryKey::open(RegistryHive::LocalMachine, kProductListKey);
-    // The list key is opened with write access: a key the user may not write gives no products.
-    if (!list.isOpen() || !list.isWritable()) return false;
-    for (const std::string& subKey : list.subKeyNames()) {
-      const RegistryKey product =
-          RegistryKey::open(RegistryHive::LocalMachine, std::string(kProductListKey) + "\\" + subKey);
-      if (!product.isOpen() || !product.isWritable()) continue;
-      const std::string name = product.readString("Name").value_or("");
-      const std::string url = product.readString("UpdateURL").value_or("");
-      const std::string installPath = product.readString("InstallPath").value_or("");
-      const std::string iconFile = product.readString("IconFile").value_or("");
-      if (name.empty() || url.empty() || installPath.empty() || iconFile.empty()) continue;
-      found.push_back(std::make_unique<CSoftwareUpdate>(name, url, installPath, iconFile,
-                                                        product.readString("PublicKey").value_or(""), m_messages));
-    }
-  }
-  for (auto& product : found) {
-    product->SetDownloadOptions(m_downloadOptions);
+  // Checks run one after the other; a product without updates is dropped.
+  for (auto& product : ReadProducts()) {
     if (product->CheckUpdate()) m_items.push_back(std::move(product));
   }
   return !m_items.empty();

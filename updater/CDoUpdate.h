@@ -71,6 +71,8 @@ class CDoUpdate {
   void CheckOnly();
 
  private:
+  // The complete products listed in the registry, in its order, not yet checked.
+  std::vector<std::unique_ptr<CSoftwareUpdate>> ReadProducts() const;
   void ClearItems();
   void OnItemStep();
   void OnItemFinished(unsigned run);

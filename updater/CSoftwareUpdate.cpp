@@ -54,9 +54,14 @@ CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::s
   std::error_code ec;
   // Missing folders are made one level deep; a failure shows later, when a file needs them.
   fs::create_directory(BackupFolder(), ec);
+  // A relative (or empty) installation folder would be taken from wherever the updater
+  // was started: such a product is never touched.
+  if (!HasUsableInstallPath()) return;
   m_downloadFolder = fs::path(m_installPath) / "UpdateDownload";
   fs::create_directory(m_downloadFolder, ec);
 }
+
+bool CSoftwareUpdate::HasUsableInstallPath() const { return fs::path(m_installPath).is_absolute(); }
 
 CSoftwareUpdate::~CSoftwareUpdate() {
   // A joinable thread is detached by its destructor; the owner joins before deleting.
@@ -71,6 +76,7 @@ void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
 bool CSoftwareUpdate::CheckUpdate() {
   ClearEntries();
+  if (!HasUsableInstallPath()) return false;
   const fs::path listFile = ModuleFolder() / "filelist.xml";
   const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
   bool listed = false;
@@ -257,7 +263,8 @@ bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& 
   CFileSize backupSize;
   backupSize.Read(backup.path());
   const std::int64_t size = backupSize.GetSize();
-  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec) return false;
+  // The copy must be whole: its size that of the target, and a digest for any content.
+  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec || (hash.empty() && size > 0)) return false;
   try {
     // No file is replaced without its backup row.
     if (!CBackupDB::AddSharedBackupFile(entry.name, hash, size, backup.path().filename().string(), m_installPath)) {
@@ -266,12 +273,11 @@ bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& 
   } catch (const std::exception&) {
     return false;
   }
-  const fs::path kept = backup.release();
+  backup.release();
 
   // The new file is made beside the target with the target's mode and renamed over it:
   // the target is never half written, and a running program can be replaced too.
   if (!platform::copyFileAtomically(downloaded, target, mode, ec)) return false;
-  (void)kept;
   fs::remove(downloaded, ec);
   return true;
 }

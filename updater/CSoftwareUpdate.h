@@ -68,6 +68,7 @@ class CSoftwareUpdate {
   static std::filesystem::path BackupFolder();
 
  private:
+  bool HasUsableInstallPath() const;
   bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
   void Run();
   void UpdateEntry(UpdateFileEntry& entry);

@@ -79,3 +79,26 @@ TEST(CommandLineTest, TheHelpTextShowsOnlyTheVisibleOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLineTest, RandomCommandLinesAlwaysGiveOneMode) {
+  const std::vector<std::string> tokens = {"-",     "--", "-m", "--merge", "=",          "x",    "-mx",
+                                           "--che", "-c", "-e", "--multi", "-",          "\xff", "--help=1",
+                                           "-hfx",  "",   " ",  "-o",      "--checkonly"};
+  unsigned state = 12345;
+  auto next = [&state] { return state = state * 1103515245u + 12345u; };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::string> words;
+    const unsigned count = next() % 6;
+    for (unsigned i = 0; i < count; ++i) {
+      std::string word = tokens[next() % tokens.size()];
+      if (next() % 3 == 0) word += tokens[next() % tokens.size()];
+      words.push_back(word);
+    }
+    const auto line = updater::parseCommandLine(words);
+    EXPECT_EQ(line.error.empty(), line.mode != UpdaterMode::Refused);
+  }
+}
+
+}  // namespace

@@ -65,6 +65,15 @@ TEST_F(UpdateRunTest, TheProductListKeepsCompleteProductsWithUpdatesInRegistryOr
   EXPECT_EQ(controller.GetItems().size(), 1u);
 }
 
+TEST_F(UpdateRunTest, AProductWithARelativeInstallationFolderIsNeverTouched) {
+  const fs::path startedIn = fs::current_path();
+  registerProduct("P", "P", listAddress(), "relative-product", "p.png");
+  CDoUpdate controller;
+  EXPECT_FALSE(controller.LoadSoftwareList());
+  EXPECT_FALSE(fs::exists(startedIn / "relative-product"));
+  EXPECT_FALSE(fs::exists(startedIn / "UpdateDownload"));
+}
+
 TEST_F(UpdateRunTest, NoListKeyOrNoProductStartsNothing) {
   CDoUpdate controller;
   EXPECT_FALSE(controller.LoadSoftwareList());
