@@ -6,4 +6,7 @@
 
 class CUpdaterApp;
 
+// The hidden update dialog, receiving a second updater's "check" and "exit", until it ends.
+int runUpdateDialog(CUpdaterApp& application, const updater::CommandLine& commandLine);
+// The rollback dialog, shown; the updater ends with it.
 int runRollbackDialog(CUpdaterApp& application, const updater::CommandLine& commandLine);

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   CUpdaterApp::SetFileListEntry(runFileListMode);
+  CUpdaterApp::SetUpdateDialogEntry(runUpdateDialog);
   CUpdaterApp::SetRollbackDialogEntry(runRollbackDialog);
   CUpdaterApp application(argc, argv, std::move(words));
   return application.InitInstance();

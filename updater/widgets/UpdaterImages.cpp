@@ -4,7 +4,15 @@
 #include <QPainter>
 #include <QPainterPath>
 
+// Q_INIT_RESOURCE must be used outside any namespace.
+static void initImageResources() { Q_INIT_RESOURCE(UpdaterImages); }
+
 namespace updater::widgets {
+
+void loadImageResources() {
+  static const bool loaded = (initImageResources(), true);
+  (void)loaded;
+}
 
 QPixmap programPixmap(int size) {
   QPixmap pixmap(size, size);

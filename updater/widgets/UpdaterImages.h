@@ -8,6 +8,9 @@
 namespace updater::widgets {
 
 QIcon programIcon();
+// Makes ":/updater/128.png" (the icon for rich text) available; a static library's
+// resources are not registered by themselves.
+void loadImageResources();
 // The icon at one size, for labels and tooltips.
 QPixmap programPixmap(int size);
 // The prompt dialog's picture beside the list.
