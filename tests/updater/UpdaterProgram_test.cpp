@@ -40,8 +40,7 @@ TEST_F(UpdaterProgramTest, HelpAndRefusedCommandLinesShowTheOptionsAndStartNothi
 
 TEST_F(UpdaterProgramTest, TheUpdateDialogWithNothingToUpdateEndsByItself) {
   // The shipped configuration checks once (interval 0); no product is registered here.
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{}, {"--prompt"}, {"--multi"}, {"--check"}}) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"--prompt"}, {"--multi"}, {"--check"}}) {
     const RunResult result = m_copy.run(words);
     EXPECT_EQ(result.exitCode, 0) << (words.empty() ? "" : words[0]);
     EXPECT_EQ(result.errors.find("not available"), std::string::npos) << result.errors;

@@ -102,8 +102,9 @@ QString CPromptDialog::BalloonText(int row) const {
   // Server texts are escaped: a name or log must never make the balloon read local files.
   QString log = QString::fromStdString(product.GetChangeLog()).replace("\r\n", "\n").toHtmlEscaped();
   log.replace("\n", "<br>");
-  return QStringLiteral("<style>%1</style><table><tr><td><img src=\":/updater/128.png\" width=32 height=32></td>"
-                        "<td><center><h2>%2</h2><br><hr></center><br>%3</td></tr></table>")
+  return QStringLiteral(
+             "<style>%1</style><table><tr><td><img src=\":/updater/128.png\" width=32 height=32></td>"
+             "<td><center><h2>%2</h2><br><hr></center><br>%3</td></tr></table>")
       .arg(QString::fromLatin1(kBalloonStyle), QString::fromStdString(product.GetName()).toHtmlEscaped(), log);
 }
 

@@ -44,11 +44,9 @@ void showBox(int stringId, framework::MessageIcon icon) {
 
 CUpdaterDlg::CUpdaterDlg(CDoUpdate& controller, const CUpdateConfig& config, std::filesystem::path moduleFolder,
                          QWidget* parent)
-    : QDialog(parent),
-      m_controller(controller),
-      m_config(config),
-      m_moduleFolder(std::move(moduleFolder)),
-      m_end([] { QCoreApplication::exit(0); }) {
+    : QDialog(parent), m_controller(controller), m_config(config), m_moduleFolder(std::move(moduleFolder)), m_end([] {
+        QCoreApplication::exit(0);
+      }) {
   setWindowIcon(updater::widgets::programIcon());
   setWindowTitle(fromConfig(m_config.GetCaption()));
   m_fileList = new CListCtrlX(this);
@@ -196,8 +194,8 @@ void CUpdaterDlg::CheckForUpdates() {
 void CUpdaterDlg::InitFileListColumns() {
   m_fileList->DeleteAllRows();
   m_fileList->setColumnCount(3);
-  m_fileList->setHeaderLabels(
-      {updaterText(updres::IDS_FILE_NAME), updaterText(updres::IDS_FILE_SIZE), updaterText(updres::IDS_DOWNLOAD_PROGRESS)});
+  m_fileList->setHeaderLabels({updaterText(updres::IDS_FILE_NAME), updaterText(updres::IDS_FILE_SIZE),
+                               updaterText(updres::IDS_DOWNLOAD_PROGRESS)});
   m_fileList->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
   m_fileList->setColumnWidth(0, 160);
   m_fileList->setColumnWidth(1, 90);
@@ -322,9 +320,9 @@ void CUpdaterDlg::ApplyTrayIconPolicy(bool updating) {
 void CUpdaterDlg::ShowTrayIcon(bool useNewVersionText) {
   m_trayShown = true;
   m_balloonTitle = fromConfig(m_config.GetTrayIconTitle()).left(63);
-  m_balloonText = (useNewVersionText ? updaterText(updres::IDS_NEW_VERSION_BALLOON)
-                                     : fromConfig(m_config.GetTrayIconInfo()))
-                      .left(255);
+  m_balloonText =
+      (useNewVersionText ? updaterText(updres::IDS_NEW_VERSION_BALLOON) : fromConfig(m_config.GetTrayIconInfo()))
+          .left(255);
   if (!m_tray) return;
   m_tray->hide();
   m_tray->setToolTip(fromConfig(m_config.GetCaption()).left(127));

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
   return qvtest::runTestClasses(argc, argv,
                                 {{"ListBoxXTest", updatertest::makeListBoxXTest},
                                  {"ListCtrlXTest", updatertest::makeListCtrlXTest},
-                                 {"RollbackDlgTest", updatertest::makeRollbackDlgTest}});
+                                 {"RollbackDlgTest", updatertest::makeRollbackDlgTest},
+                                 {"PromptDialogTest", updatertest::makePromptDialogTest},
+                                 {"UpdaterDlgTest", updatertest::makeUpdaterDlgTest}});
 }

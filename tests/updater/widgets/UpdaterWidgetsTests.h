@@ -10,5 +10,7 @@ namespace updatertest {
 std::unique_ptr<QObject> makeListBoxXTest();
 std::unique_ptr<QObject> makeListCtrlXTest();
 std::unique_ptr<QObject> makeRollbackDlgTest();
+std::unique_ptr<QObject> makePromptDialogTest();
+std::unique_ptr<QObject> makeUpdaterDlgTest();
 
 }  // namespace updatertest

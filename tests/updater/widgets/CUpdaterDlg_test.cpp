@@ -1,0 +1,185 @@
+// The update dialog driven by the engine against a loopback update server: the check, the
+// prompt, the run with its progress, the outcome and the idle step.
+
+#include "updater/widgets/CUpdaterDlg.h"
+
+#include "framework/MessageService.h"
+#include "platform/DesktopServices.h"
+#include "tests/support/RecordingScript.h"
+#include "tests/support/TestEnvironment.h"
+#include "tests/updater/widgets/UpdateSite.h"
+#include "tests/updater/widgets/UpdaterWidgetsTests.h"
+#include "updater/CDoUpdate.h"
+#include "updater/CUpdateConfig.h"
+#include "updater/widgets/CListCtrlX.h"
+#include "updater/widgets/CPromptDialog.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace updatertest {
+namespace {
+
+class UpdaterDlgTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<UpdateSite> m_site;
+  std::unique_ptr<CDoUpdate> m_controller;
+  std::unique_ptr<CUpdaterDlg> m_dialog;
+  int m_ends = 0;
+
+  CUpdaterDlg& makeDialog(const CUpdateConfig& config) {
+    m_dialog = std::make_unique<CUpdaterDlg>(*m_controller, config, m_site->module());
+    m_dialog->SetEndHandler([this] { ++m_ends; });
+    return *m_dialog;
+  }
+
+  // Answers the next prompt with `answer` once it is up.
+  static void answerPrompt(const std::function<void(CPromptDialog&)>& answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+      if (auto* prompt = qobject_cast<CPromptDialog*>(QApplication::activeModalWidget())) {
+        poll->deleteLater();
+        answer(*prompt);
+      }
+    });
+    poll->start(10);
+  }
+
+ private slots:
+  void init() {
+    m_site = std::make_unique<UpdateSite>();
+    m_controller = std::make_unique<CDoUpdate>();
+    m_ends = 0;
+  }
+  void cleanup() {
+    m_dialog.reset();
+    m_controller.reset();
+    m_site.reset();
+  }
+
+  void startsHiddenAndAFullRunUpdatesEveryFileThenEnds() {
+    const auto product = m_site->addProduct("Alpha");
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='0' showform='' trayicon=''",
+                                                       "caption='Quirevault Updater' trayicontitle='Updater'"));
+    QVERIFY(dialog.isHidden());
+    QVERIFY(dialog.CheckTimer()->isActive());
+    QCOMPARE(dialog.CheckTimer()->interval(), 1000);
+    QCOMPARE(dialog.windowTitle(), QString("Quirevault Updater"));
+    framework::ScriptedMessages boxes;
+    answerPrompt([](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); });
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.FileList()->topLevelItemCount() == 2, 20000);
+    // Shown after the prompt (showform is neither "none" nor "updating"), with the balloon.
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.IsTrayIconShown());
+    QCOMPARE(dialog.BalloonTitle(), QString("Updater"));
+    QVERIFY(dialog.BalloonText().startsWith("New version is detected"));
+    QCOMPARE(dialog.FileList()->topLevelItem(0)->text(0), QString("bin/tool"));
+    QCOMPARE(dialog.FileList()->topLevelItem(0)->text(1), QString::number(std::string(UpdateSite::kNewContent).size()));
+    QVERIFY(dialog.ChangeLog()->toPlainText().contains("Fixed things"));
+
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 30000);
+    QCOMPARE(boxes.texts(), QStringList{"Updating completed."});
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
+    QCOMPARE(qvtest::readFile(product / "data" / "readme.txt"), std::string(UpdateSite::kNewContent));
+    QCOMPARE(dialog.FileList()->GetItemProgress(0), 100);
+    QCOMPARE(dialog.TotalProgress()->value(), 2);
+    // OK after the finished run starts nothing, and Cancel rolls nothing back.
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QVERIFY(!m_controller->IsBusy());
+    dialog.reject();
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
+  }
+
+  void doNotPromptEndsTheUpdaterWithoutTouchingFiles() {
+    const auto product = m_site->addProduct("Alpha");
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='none' trayicon='none'"));
+    answerPrompt([](CPromptDialog& prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 20000);
+    QVERIFY(dialog.HasEnded());
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+  }
+
+  void withForceAndShowformNoneTheRunStaysInTheBackground() {
+    const auto product = m_site->addProduct("Alpha");
+    CUpdaterDlg& dialog = makeDialog(
+        m_site->configure("interval='0' showform='none' trayicon='updating' force='true'", "trayiconinfo='Busy'"));
+    framework::ScriptedMessages boxes;
+    bool everShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { everShown = everShown || dialog.isVisible(); });
+    watch.start(5);
+    answerPrompt([](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 30000);
+    QVERIFY(!everShown);
+    // Hidden: the completion box (131) is not shown; going idle removes the icon.
+    QCOMPARE(boxes.texts(), QStringList{});
+    QVERIFY(!dialog.IsTrayIconShown());
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
+  }
+
+  void nothingNewWaitsForTheIntervalCappedToWhatATimerHolds() {
+    for (const auto& [interval, expected] :
+         std::vector<std::pair<std::string, int>>{{"600", 600000}, {"3000000", int(CUpdaterDlg::kLongestTimerMs)}}) {
+      CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='" + interval + "' showform='none'"));
+      dialog.CheckForUpdates();
+      QVERIFY(dialog.CheckTimer()->isActive());
+      QCOMPARE(dialog.CheckTimer()->interval(), expected);
+      QCOMPARE(m_ends, 0);
+      // A second updater's "check" brings the check forward.
+      QCOMPARE(dialog.OnInstanceMessage("check"), std::string());
+      QTRY_COMPARE(dialog.CheckTimer()->interval(), expected);  // it ran and waits again
+    }
+    // A negative interval counts as 0: the updater ends after the check.
+    CUpdaterDlg& ending = makeDialog(m_site->configure("interval='-5' showform='none'"));
+    ending.CheckForUpdates();
+    QCOMPARE(m_ends, 1);
+  }
+
+  void exitFromASecondUpdaterEndsTheDialog() {
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='none'"));
+    QCOMPARE(dialog.OnInstanceMessage("exit"), std::string("exit"));
+    QTRY_COMPARE(m_ends, 1);
+    QVERIFY(!dialog.CheckTimer()->isActive());
+    QTest::qWait(50);
+    QCOMPARE(m_ends, 1);
+  }
+
+  void changeLogLinksOpenOnlyForTheAllowedSchemes() {
+    const QString html = CUpdaterDlg::ChangeLogHtml(
+        "See http://example.org/a?x=1&y=2 now\r\n<b>bold</b> javascript:alert(1) file:///etc/passwd "
+        "mailto:team@example.org FTP://files.example.org/x");
+    QVERIFY2(html.contains("<a href=\"http://example.org/a?x=1&amp;y=2\">"), qPrintable(html));
+    QVERIFY(html.contains("<a href=\"mailto:team@example.org\">"));
+    QVERIFY(html.contains("<a href=\"FTP://files.example.org/x\">"));
+    QVERIFY(html.contains("now<br>&lt;b&gt;bold&lt;/b&gt;"));
+    QVERIFY(!html.contains("href=\"javascript"));
+    QVERIFY(!html.contains("href=\"file"));
+
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600'"));
+    const auto folder = qvtest::freshFolder("opener");
+    platform::setDesktopOpener(qvtest::writeRecordingScript(folder));
+    for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share"})
+      dialog.OnLinkClicked(QUrl(refused));
+    QTest::qWait(100);
+    QVERIFY(!std::filesystem::exists(folder / "record.txt"));
+    dialog.OnLinkClicked(QUrl("https://example.org/notes?a=1&b=2"));
+    QTRY_VERIFY(qvtest::recordedLines(folder).size() == 2);
+    QCOMPARE(qvtest::recordedLines(folder)[1], std::string("https://example.org/notes?a=1&b=2"));
+    platform::setDesktopOpener({});
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<QObject> makeUpdaterDlgTest() { return std::make_unique<UpdaterDlgTest>(); }
+
+}  // namespace updatertest
+
+#include "CUpdaterDlg_test.moc"
