@@ -1,6 +1,7 @@
 #include "updater/CFileListGenerator.h"
 
 #include "platform/AsciiText.h"
+#include "platform/Utf8.h"
 #include "platform/VersionInfo.h"
 #include "updater/CFileMD5.h"
 #include "updater/CFileSize.h"
@@ -8,8 +9,6 @@
 #include "updater/FileListPattern.h"
 #include "updater/FileTimeText.h"
 #include "xmlstore/CXmlError.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -36,13 +35,6 @@ std::string trimmed(const std::string& text) {
 std::string joined(const std::string& folderText, const std::string& name) {
   if (folderText.empty() || folderText.back() == '/' || folderText.back() == '\\') return folderText + name;
   return folderText + "/" + name;
-}
-
-bool isUtf8(const std::string& text) {
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  // The decoder works when its result is taken.
-  const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  return !decoder.hasError();
 }
 
 // The entry names of a folder in byte order; none when it cannot be listed.
@@ -144,7 +136,7 @@ bool CFileListGenerator::AddFile(const std::string& name, const std::string& fol
   if (updater::MatchPattern(name, m_exclude) || !updater::MatchPattern(name, m_include)) return false;
   if (name.front() == '.') return true;  // hidden
   const std::string relativeName = MakeRelativeName(folderText, name);
-  if (!isUtf8(relativeName)) {
+  if (!platform::isValidUtf8(relativeName)) {
     m_warnings.push_back("Left out, its name is not UTF-8: " + relativeName);
     return true;
   }

@@ -1,9 +1,24 @@
 #include "updater/CFileListMerger.h"
 
+#include "platform/Utf8.h"
 #include "xmlstore/CXmlDocumentWrapper.h"
 #include "xmlstore/CXmlError.h"
 
+#include <sstream>
+
 namespace fs = std::filesystem;
+
+namespace {
+
+// Whether every text of the document is UTF-8: pugixml keeps bytes that are not, and
+// would write them into a list that other readers then refuse.
+bool holdsOnlyUtf8(const CXmlDocumentWrapper& document) {
+  std::ostringstream text;
+  document.GetDocument()->save(text, "", pugi::format_raw, pugi::encoding_utf8);
+  return platform::isValidUtf8(text.str());
+}
+
+}  // namespace
 
 CFileListMerger::CFileListMerger(fs::path generatedPath, fs::path baseFolder)
     : m_generatedPath(std::move(generatedPath)), m_baseFolder(std::move(baseFolder)) {}
@@ -35,10 +50,12 @@ bool CFileListMerger::MergeFiles() {
   CXmlNodeWrapper generatedRoot;
   if (generatedList.Load(generated)) generatedRoot = generatedList.GetDocumentElement();
   if (!generatedRoot.IsValid()) return Fail("The generated file list is not an XML document: " + generated.string());
+  if (!holdsOnlyUtf8(generatedList)) return Fail("The generated file list is not valid UTF-8: " + generated.string());
   CXmlDocumentWrapper targetList;
   CXmlNodeWrapper targetRoot;
   if (targetList.Load(target)) targetRoot = targetList.GetDocumentElement();
   if (!targetRoot.IsValid()) return Fail("The list to merge into is not an XML document: " + target.string());
+  if (!holdsOnlyUtf8(targetList)) return Fail("The list to merge into is not valid UTF-8: " + target.string());
 
   for (pugi::xml_node entry : generatedRoot.GetRef().node.children("file"))
     MergeFileElement(CXmlNodeWrapper(xmlstore::XmlNodeRef{generatedRoot.GetRef().document, entry}), targetRoot);

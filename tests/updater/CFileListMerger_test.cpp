@@ -4,6 +4,7 @@
 
 #include "tests/updater/FileListToolsTesting.h"
 
+#include <random>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -109,6 +110,7 @@ TEST_F(CFileListMergerTest, BadTargetsAndListsLeaveEverythingAsItWas) {
       {"plain.txt", "this is not XML", "not an XML document"},
       {"truncated.xml", truncated, "not an XML document"},
       {"empty.xml", " ", "not an XML document"},
+      {"bytes.xml", "<update><file name='\xff.dll' hash='1'/></update>", "not valid UTF-8"},
   };
   for (const Case& c : cases) {
     if (!c.content.empty()) writeFile(m_module / c.target, c.content);
@@ -130,6 +132,41 @@ TEST_F(CFileListMergerTest, BadTargetsAndListsLeaveEverythingAsItWas) {
   fs::remove(m_module / "filelist.xml");
   EXPECT_FALSE(merge("published.xml"));
   EXPECT_EQ(qvtest::readFile(m_module / "published.xml"), kPublished);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CFileListMergerTest, RandomlyDamagedTargetsAreEitherMergedWholeOrLeftAlone) {
+  std::mt19937 random(20261217);
+  const std::string published = kPublished;
+  for (int round = 0; round < 200; ++round) {
+    std::string damaged = published;
+    const int changes = 1 + static_cast<int>(random() % 4);
+    for (int i = 0; i < changes; ++i) {
+      const std::size_t at = random() % damaged.size();
+      switch (random() % 3) {
+        case 0:
+          damaged[at] = static_cast<char>(random() % 256);
+          break;
+        case 1:
+          damaged.erase(at, 1 + random() % 8);
+          break;
+        default:
+          damaged.insert(at, 1, "<>&'\"/="[random() % 7]);
+      }
+    }
+    writeFile(m_module / "target.xml", damaged);
+    if (!merge("target.xml")) {
+      EXPECT_EQ(qvtest::readFile(m_module / "target.xml"), damaged) << round;
+      continue;
+    }
+    int status = -1;
+    const std::string complaint =
+        toolstest::shell("xmllint --noout " + toolstest::quoted((m_module / "target.xml").string()) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << "round " << round << ": a merged list must be well-formed: " << complaint;
+  }
 }
 
 }  // namespace

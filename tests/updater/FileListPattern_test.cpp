@@ -2,6 +2,8 @@
 
 #include "updater/FileListPattern.h"
 
+#include "platform/Utf8.h"
+
 #include <gtest/gtest.h>
 
 using updater::MatchPattern;
@@ -65,4 +67,23 @@ TEST(FileListPattern, HostileTextsStayLinear) {
   std::string dots(100000, '.');
   EXPECT_FALSE(MatchPattern(dots + "x", "*.y"));
   EXPECT_TRUE(MatchPattern(dots, std::string(50000, '.') + "*"));
+}
+
+TEST(Utf8Validity, OnlyWellFormedShortestFormsPass) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ascii", true},
+      {"na\xc3\xafve \xe2\x82\xac \xf0\x9f\x98\x80", true},
+      {"\xff\xfe", false},
+      {"\xc3", false},              // cut short
+      {"\xc0\xaf", false},          // overlong '/'
+      {"\xe0\x80\xaf", false},      // overlong
+      {"\xed\xa0\x80", false},      // a surrogate
+      {"\xf4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xe6<ch", false},           // a lead byte before markup
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::isValidUtf8(c.bytes), c.valid) << c.bytes;
 }

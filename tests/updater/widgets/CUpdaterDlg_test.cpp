@@ -14,9 +14,11 @@
 #include "updater/widgets/CListCtrlX.h"
 #include "updater/widgets/CPromptDialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -149,6 +151,45 @@ class UpdaterDlgTest : public QObject {
     QVERIFY(!dialog.CheckTimer()->isActive());
     QTest::qWait(50);
     QCOMPARE(m_ends, 1);
+  }
+
+  void aFailedProductIsReportedEvenWhileHidden() {
+    const auto product = m_site->addProduct("Alpha");
+    m_site->serve("Fixed things", "0123456789abcdef0123456789abcdef");  // the served files do not match
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='0' showform='none' trayicon='none' force='true'"));
+    framework::ScriptedMessages boxes;
+    answerPrompt([](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); });
+    QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 30000);
+    QVERIFY(dialog.isHidden());
+    QCOMPARE(boxes.texts().back(), QString("Several update items are failed."));
+    QVERIFY(!boxes.texts().contains("Updating completed."));
+    QCOMPARE(boxes.shown().back().icon, framework::MessageIcon::Warning);
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+  }
+
+  void theTrayIconShowsTheHiddenDialogAndAboutCallsTheLibrary() {
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='none'"));
+    // Desktops whose tray reports only Trigger must reach the dialog too.
+    for (auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger}) {
+      framework::postPrivateMessage(&dialog, CUpdaterDlg::kTrayNotify, static_cast<int>(reason));
+      QCoreApplication::processEvents();
+      QCOMPARE(dialog.isVisible(), reason == QSystemTrayIcon::Trigger);
+    }
+    dialog.hide();
+    framework::postPrivateMessage(&dialog, CUpdaterDlg::kTrayNotify, static_cast<int>(QSystemTrayIcon::DoubleClick));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.isVisible());
+
+    const auto marker = m_site->root() / "about.txt";
+    qputenv("QV_ABOUT_MARKER", QByteArray::fromStdString(marker.string()));
+    QCOMPARE(dialog.contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(dialog.actions().size(), 1);
+    dialog.actions().front()->trigger();  // no libabout.so beside the updater: nothing
+    QVERIFY(!std::filesystem::exists(marker));
+    std::filesystem::copy_file(QV_ABOUT_LIBRARY, m_site->module() / "libabout.so");
+    dialog.actions().front()->trigger();
+    QCOMPARE(qvtest::readFile(marker), std::string("ShowAbout\n"));
+    qunsetenv("QV_ABOUT_MARKER");
   }
 
   void changeLogLinksOpenOnlyForTheAllowedSchemes() {

@@ -45,10 +45,10 @@ UpdateSite::~UpdateSite() {
   platform::setRegistryFolder({});
 }
 
-void UpdateSite::serve(const std::string& changeLog) {
+void UpdateSite::serve(const std::string& changeLog, const std::string& claimedHash) {
   std::string list = "<?xml version='1.0' encoding='UTF-8'?>\n<update update='true'><url address='127.0.0.1' port='" +
                      std::to_string(m_server->port()) + "' path='/files/'/><changelog>" + changeLog + "</changelog>";
-  const std::string hash = platform::md5HexOfBytes(kNewContent).value_or("");
+  const std::string hash = claimedHash.empty() ? platform::md5HexOfBytes(kNewContent).value_or("") : claimedHash;
   for (const char* name : kListed)
     list += std::string("<file name='") + name + "' hash='" + hash + "' size='" +
             std::to_string(std::string(kNewContent).size()) + "'/>";

@@ -27,8 +27,9 @@ class UpdateSite {
   std::filesystem::path addProduct(const std::string& name, const std::string& iconFile = {});
   // Writes UpdateConfig.xml's `update` attributes and root attributes; the loaded config.
   CUpdateConfig& configure(const std::string& updateAttributes, const std::string& rootAttributes = {});
-  // Serves a list whose change log is `changeLog`.
-  void serve(const std::string& changeLog);
+  // Serves a list whose change log is `changeLog`; its files claim `hash` when given
+  // (else their true digest).
+  void serve(const std::string& changeLog, const std::string& hash = {});
 
   const std::filesystem::path& module() const { return m_module; }
   const std::filesystem::path& root() const { return m_root; }
