@@ -54,7 +54,7 @@ int CListCtrlX::GetColumnType(int column) const {
 
 bool CListCtrlX::SetItemProgress(int row, int, int position) {
   QTreeWidgetItem* item = topLevelItem(row);
-  if (!item) return false;
+  if (!item) return true;  // nothing to show it on
   const int clamped = std::clamp(position, 0, 100);
   // Kept in every cell of the row, so whichever column shows the bar repaints.
   for (int column = 0; column < std::max(1, columnCount()); ++column) item->setData(column, kProgressRole, clamped);

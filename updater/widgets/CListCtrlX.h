@@ -20,7 +20,7 @@ class CListCtrlX : public QTreeWidget {
   void SetColumnType(int column, int type);
   int GetColumnType(int column) const;
   // Sets the row's position, clamped to 0..100; the column is not used (one bar per row).
-  // True, as long as the row exists.
+  // Always true; a row that does not exist is left alone.
   bool SetItemProgress(int row, int column, int position);
   int GetItemProgress(int row) const;
   void DeleteAllRows() { clear(); }

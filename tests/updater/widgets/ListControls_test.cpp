@@ -113,7 +113,8 @@ class ListCtrlXTest : public QObject {
     QVERIFY(list.SetItemProgress(45, 2, 60));  // never drawn yet
     QVERIFY(list.SetItemProgress(1, 2, 250));
     QVERIFY(list.SetItemProgress(2, 2, -5));
-    QVERIFY(!list.SetItemProgress(50, 2, 10));
+    QVERIFY(list.SetItemProgress(50, 2, 10));  // no such row: nothing, and still true
+    QCOMPARE(list.GetItemProgress(50), 0);
     QCOMPARE(list.GetItemProgress(45), 60);
     QCOMPARE(list.GetItemProgress(1), 100);
     QCOMPARE(list.GetItemProgress(2), 0);
