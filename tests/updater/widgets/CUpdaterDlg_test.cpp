@@ -11,6 +11,7 @@
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/UserMessages.h"
 #include "updater/widgets/CListCtrlX.h"
 #include "updater/widgets/CPromptDialog.h"
 
@@ -23,8 +24,26 @@
 #include <QTextBrowser>
 #include <QTimer>
 
+#include <atomic>
+#include <boost/thread/thread.hpp>
+#include <chrono>
+#include <thread>
+
 namespace updatertest {
 namespace {
+
+// Holds the worker that shows a box until the run is asked to stop.
+class HoldingMessages : public updater::UserMessages {
+ public:
+  updater::MessageAnswer show(const updater::UserMessage&) override {
+    held = true;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!boost::this_thread::interruption_requested() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return updater::MessageAnswer::Ok;
+  }
+  std::atomic<bool> held{false};
+};
 
 class UpdaterDlgTest : public QObject {
   Q_OBJECT
@@ -151,6 +170,38 @@ class UpdaterDlgTest : public QObject {
     QVERIFY(!dialog.CheckTimer()->isActive());
     QTest::qWait(50);
     QCOMPARE(m_ends, 1);
+  }
+
+  void cancelDuringARunStopsItAndUndoesWhatItReplaced() {
+    const auto product = m_site->addProduct("Alpha");
+    m_site->serve("Fixed things", {}, "<pre-action><action type='msgbox'>Wait</action></pre-action>");
+    HoldingMessages holding;
+    m_controller->SetMessages(&holding);
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='' trayicon=''"));
+    framework::ScriptedMessages boxes;
+    answerPrompt([](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); });
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.FileList()->topLevelItemCount() == 2, 20000);
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+    QVERIFY(!dialog.OkButton()->isEnabled());
+    QVERIFY(dialog.CancelButton()->isEnabled());
+    // The first file is in place and backed up; the second one's box holds the worker.
+    QTRY_VERIFY_WITH_TIMEOUT(holding.held.load(), 20000);
+    QTRY_COMPARE(dialog.TotalProgress()->value(), 1);
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
+
+    QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton);
+    QVERIFY(!m_controller->IsBusy());
+    QCOMPARE(dialog.TotalProgress()->value(), 0);
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+    QCOMPARE(qvtest::readFile(product / "data" / "readme.txt"), std::string(UpdateSite::kOldContent));
+    QVERIFY(dialog.OkButton()->isEnabled());
+    QVERIFY(!dialog.CancelButton()->isEnabled());
+    QVERIFY(dialog.isVisible());  // idle under any showform but "none" and "updating"
+    QCOMPARE(dialog.CheckTimer()->interval(), 600000);
+    QCOMPARE(m_ends, 0);
+    QTest::qWait(100);
+    QVERIFY(!boxes.texts().contains("Updating completed."));
+    m_controller->SetMessages(nullptr);
   }
 
   void aFailedProductIsReportedEvenWhileHidden() {

@@ -45,13 +45,16 @@ UpdateSite::~UpdateSite() {
   platform::setRegistryFolder({});
 }
 
-void UpdateSite::serve(const std::string& changeLog, const std::string& claimedHash) {
+void UpdateSite::serve(const std::string& changeLog, const std::string& claimedHash,
+                       const std::string& secondPreAction) {
   std::string list = "<?xml version='1.0' encoding='UTF-8'?>\n<update update='true'><url address='127.0.0.1' port='" +
                      std::to_string(m_server->port()) + "' path='/files/'/><changelog>" + changeLog + "</changelog>";
   const std::string hash = claimedHash.empty() ? platform::md5HexOfBytes(kNewContent).value_or("") : claimedHash;
-  for (const char* name : kListed)
+  for (const char* name : kListed) {
+    const std::string action = name == kListed[1] ? secondPreAction : std::string();
     list += std::string("<file name='") + name + "' hash='" + hash + "' size='" +
-            std::to_string(std::string(kNewContent).size()) + "'/>";
+            std::to_string(std::string(kNewContent).size()) + "'>" + action + "</file>";
+  }
   write(m_served / "list" / "filelist.xml", list + "</update>\n");
 }
 

@@ -28,8 +28,8 @@ class UpdateSite {
   // Writes UpdateConfig.xml's `update` attributes and root attributes; the loaded config.
   CUpdateConfig& configure(const std::string& updateAttributes, const std::string& rootAttributes = {});
   // Serves a list whose change log is `changeLog`; its files claim `hash` when given
-  // (else their true digest).
-  void serve(const std::string& changeLog, const std::string& hash = {});
+  // (else their true digest); the second file gets `secondPreAction` as its pre-action.
+  void serve(const std::string& changeLog, const std::string& hash = {}, const std::string& secondPreAction = {});
 
   const std::filesystem::path& module() const { return m_module; }
   const std::filesystem::path& root() const { return m_root; }
