@@ -21,6 +21,9 @@ namespace {
 // plus the random part would pass the system's limit for one name.
 constexpr std::size_t kNameKeptInTemporary = 100;
 
+// As many links as the kernel follows in one path lookup.
+constexpr int kMostLinksFollowed = 40;
+
 std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
 
 // The process's umask, read without changing it. umask() can only be read by setting it,
@@ -49,8 +52,10 @@ mode_t targetMode(const fs::path& target) {
 // Writes through a temporary file in the target's folder: `fill` gives it its content,
 // then it gets `mode`, is flushed to disk and renamed over the target.
 template <typename Fill>
-bool replaceThroughTemporary(const fs::path& target, mode_t mode, std::error_code& ec, Fill&& fill) {
+bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, std::error_code& ec, Fill&& fill) {
   ec.clear();
+  const fs::path target = resolveLinkedTarget(linkedTarget, ec);
+  if (ec) return false;
   fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   TemporaryFile temp(folder, "." + target.filename().string().substr(0, kNameKeptInTemporary) + ".", ".tmp");
   if (!temp.valid()) {
@@ -109,6 +114,20 @@ bool readBlocks(int fd, std::error_code& ec, Use&& use) {
 }
 
 }  // namespace
+
+fs::path resolveLinkedTarget(const fs::path& target, std::error_code& ec) {
+  ec.clear();
+  fs::path current = target;
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    std::error_code statusError;
+    if (!fs::is_symlink(fs::symlink_status(current, statusError))) return current;
+    const fs::path next = fs::read_symlink(current, ec);
+    if (ec) return target;
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  ec = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return target;
+}
 
 bool writeFileAtomically(const fs::path& target, std::string_view content, std::error_code& ec) {
   return replaceThroughTemporary(target, targetMode(target), ec,

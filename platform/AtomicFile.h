@@ -1,6 +1,8 @@
 #pragma once
 // Whole-file rewrites that never leave a half-written file: the content goes to a
 // temporary file in the target's folder, is flushed to disk, and is renamed over the target.
+// A target that is a symbolic link stays a link: the file it points to (through any chain
+// of links; a dangling link names the file to create) is the one replaced, in its folder.
 
 #include <filesystem>
 #include <string_view>
@@ -8,6 +10,11 @@
 #include <system_error>
 
 namespace platform {
+
+// The file a rewrite of `target` replaces: the end of its chain of symbolic links, each
+// relative link read against the folder of the link. `target` itself when it is no link;
+// ec says too_many_symbolic_link_levels for a loop.
+std::filesystem::path resolveLinkedTarget(const std::filesystem::path& target, std::error_code& ec);
 
 // Writes content as the whole new file at target. The replaced file's permission bits
 // are kept; a new file gets 0666 less the umask. On failure the target is left as it

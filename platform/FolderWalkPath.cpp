@@ -9,6 +9,7 @@ namespace platform {
 bool FolderWalkPath::enter(const std::filesystem::path& folder, std::error_code& ec) {
   ec.clear();
   struct stat status {};
+  // stat follows the links: a link to a folder is that folder.
   if (::stat(folder.c_str(), &status) != 0) {
     ec.assign(errno, std::generic_category());
     return false;
@@ -21,6 +22,11 @@ bool FolderWalkPath::enter(const std::filesystem::path& folder, std::error_code&
   if (std::find(m_folders.begin(), m_folders.end(), identity) != m_folders.end()) return false;
   m_folders.push_back(identity);
   return true;
+}
+
+bool FolderWalkPath::enter(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  return enter(folder, ignored);
 }
 
 void FolderWalkPath::leave() {

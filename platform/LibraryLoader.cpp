@@ -25,4 +25,14 @@ void* loadLibraryBesideProgram(const std::string& fileName, std::string& error) 
   return loadLibrary(programFolder() / fileName, error);
 }
 
+ScopedLibrary::ScopedLibrary(const std::filesystem::path& absolutePath) {
+  m_handle = loadLibrary(absolutePath, m_error);
+}
+
+ScopedLibrary::~ScopedLibrary() {
+  if (m_handle) ::dlclose(m_handle);
+}
+
+void* ScopedLibrary::symbol(const char* name) const { return m_handle ? ::dlsym(m_handle, name) : nullptr; }
+
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "updater/CUpdateConfig.h"
 
+#include "platform/AsciiText.h"
 #include "updater/ModuleFolder.h"
 
 #include <algorithm>
@@ -73,4 +74,22 @@ std::string CUpdateConfig::GetTrayIconInfo() const {
 }
 std::string CUpdateConfig::GetTrayIconTitle() const {
   return m_root.IsValid() ? m_root.GetAttribute("trayicontitle") : "";
+}
+
+bool CUpdateConfig::IsExcluded(const char* childName, const std::string& relativePath) const {
+  if (!m_root.IsValid()) return false;
+  const pugi::xml_node rules = m_root.GetRef().node.child("exclude");
+  if (!rules) return false;
+  for (pugi::xml_node rule : rules.children(childName))
+    if (platform::equalsIgnoringAsciiCase(CXmlNodeWrapper({m_root.GetRef().document, rule}).GetText(), relativePath))
+      return true;
+  const std::size_t slash = relativePath.find_last_of("/\\");
+  const std::string lastComponent = slash == std::string::npos ? relativePath : relativePath.substr(slash + 1);
+  // Only the first rule naming the component decides.
+  for (pugi::xml_node rule : rules.children(childName)) {
+    if (!platform::equalsIgnoringAsciiCase(CXmlNodeWrapper({m_root.GetRef().document, rule}).GetText(), lastComponent))
+      continue;
+    return std::string(rule.attribute("position").value()) == "any";
+  }
+  return false;
 }

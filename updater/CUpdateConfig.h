@@ -30,6 +30,13 @@ class CUpdateConfig {
   std::string GetExclude() const;
   std::string GetInclude() const;
 
+  // The `exclude` element's rules for the generator, for a relative path ('/' or '\\'
+  // separated): true when a child `file` (or `directory`) has the path as its text, or
+  // when the first child whose text is the path's last component says position="any".
+  // Texts compare without regard to ASCII case; "any" compares exactly.
+  bool IsFileExcluded(const std::string& relativePath) const { return IsExcluded("file", relativePath); }
+  bool IsDirectoryExcluded(const std::string& relativePath) const { return IsExcluded("directory", relativePath); }
+
   // Element `update`: the update run's settings.
   // Seconds between checks; a negative value reads as 0.
   int GetInterval() const;
@@ -53,6 +60,7 @@ class CUpdateConfig {
   const CXmlNodeWrapper& GetRoot() const { return m_root; }
 
  private:
+  bool IsExcluded(const char* childName, const std::string& relativePath) const;
   std::string Text(const char* element, const char* attribute, const std::string& fallback) const;
   bool Flag(const char* element, const char* attribute) const;
 

@@ -1,5 +1,7 @@
 // The updater program.
 #include "updater/CUpdaterApp.h"
+#include "updater/DialogModes.h"
+#include "updater/FileListMode.h"
 
 #include <cstdlib>
 
@@ -10,6 +12,9 @@ int main(int argc, char** argv) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  CUpdaterApp::SetFileListEntry(runFileListMode);
+  CUpdaterApp::SetUpdateDialogEntry(runUpdateDialog);
+  CUpdaterApp::SetRollbackDialogEntry(runRollbackDialog);
   CUpdaterApp application(argc, argv, std::move(words));
   return application.InitInstance();
 }

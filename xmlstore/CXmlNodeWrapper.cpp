@@ -156,6 +156,45 @@ XmlNodeRef CXmlNodeWrapper::InsertNode(int index, const std::string& name, std::
   return {m_node.document, created};
 }
 
+XmlNodeRef CXmlNodeWrapper::InsertCopy(const CXmlNodeWrapper& node, int index) {
+  if (!IsValid() || !node.IsValid()) return {};
+  RequireCopyFits(node);
+  XmlNodeRef before = GetChild(index);
+  pugi::xml_node copy = before ? m_node.node.insert_copy_before(node.m_node.node, before.node)
+                               : m_node.node.append_copy(node.m_node.node);
+  if (!copy) throw CXmlError(xmlstore::kErrorInvalidArgument, "this node cannot hold the copied node");
+  return {m_node.document, copy};
+}
+
+xmlstore::XmlNodeListRef CXmlNodeWrapper::GetChildNodes() const {
+  if (!IsValid()) return nullptr;
+  auto list = std::make_shared<xmlstore::XmlNodeList>();
+  list->document = m_node.document;
+  for (pugi::xml_node child : m_node.node.children()) list->nodes.push_back(child);
+  return list;
+}
+
+XmlNodeRef CXmlNodeWrapper::ReplaceChild(const CXmlNodeWrapper& replacement, const CXmlNodeWrapper& child) {
+  if (!IsValid() || !replacement.IsValid() || !child.IsValid()) return {};
+  if (child.m_node.document != m_node.document || child.m_node.node.parent() != m_node.node)
+    throw CXmlError(xmlstore::kErrorInvalidArgument, "the node to replace is not a child of this node");
+  // The old root gives way to the copy, so a root may replace the root.
+  if (replacement.m_node.node.type() == pugi::node_document)
+    throw CXmlError(xmlstore::kErrorInvalidArgument, "a document cannot be copied into a node");
+  pugi::xml_node copy = m_node.node.insert_copy_before(replacement.m_node.node, child.m_node.node);
+  if (!copy) throw CXmlError(xmlstore::kErrorInvalidArgument, "this node cannot hold the copied node");
+  m_node.node.remove_child(child.m_node.node);
+  return {m_node.document, copy};
+}
+
+void CXmlNodeWrapper::RequireCopyFits(const CXmlNodeWrapper& node) const {
+  const pugi::xml_node_type kind = node.m_node.node.type();
+  if (kind == pugi::node_document)
+    throw CXmlError(xmlstore::kErrorInvalidArgument, "a document cannot be copied into a node");
+  if (m_node.node.type() == pugi::node_document && !fitsAtTopLevel(*m_node.document, kind))
+    throw CXmlError(xmlstore::kErrorInvalidArgument, "a document holds one root element and no text");
+}
+
 bool CXmlNodeWrapper::HasAttribute(const std::string& name) const {
   if (!IsValid()) return false;
   for (const pugi::xml_attribute& attribute : m_node.node.attributes())

@@ -61,6 +61,22 @@ class CXmlNodeWrapper {
   // Empty reference for an empty wrapper.
   xmlstore::XmlNodeRef InsertNode(int index, const std::string& name, std::uint16_t type);
 
+  // Inserts a deep copy of `node` (with all its attributes and descendants; it may belong
+  // to another document) before the child at `index`, or appends it when there is no such
+  // child (-1 and the other cases of InsertNode). The copy, or an empty reference for an
+  // empty wrapper or an empty `node`. Raises CXmlError kErrorInvalidArgument where the copy
+  // cannot go (a document node copied, a second root, a node that holds no children).
+  xmlstore::XmlNodeRef InsertCopy(const CXmlNodeWrapper& node, int index);
+
+  // Every child node (text and comments included), in order; null for an empty wrapper.
+  xmlstore::XmlNodeListRef GetChildNodes() const;
+
+  // Puts a deep copy of `replacement` in the place of `child`, which is removed (and freed:
+  // references to it must not be used again). The copy, or an empty reference when either
+  // wrapper is empty. Raises CXmlError kErrorInvalidArgument when `child` is not a child of
+  // this node or the copy cannot go there; the children are then as they were.
+  xmlstore::XmlNodeRef ReplaceChild(const CXmlNodeWrapper& replacement, const CXmlNodeWrapper& child);
+
   // Attribute access. Names are compared exactly (Name is not name).
   bool HasAttribute(const std::string& name) const;
   // "" when absent or the wrapper is empty; raises CXmlError kErrorPointer when the node
@@ -79,6 +95,8 @@ class CXmlNodeWrapper {
   bool IsOwner() const { return m_owner; }
 
  private:
+  void RequireCopyFits(const CXmlNodeWrapper& node) const;
+
   bool m_owner;
   xmlstore::XmlNodeRef m_node;
 };

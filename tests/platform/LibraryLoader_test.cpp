@@ -36,3 +36,26 @@ TEST(LibraryLoaderTest, ReportsWhatCannotBeLoaded) {
 }
 
 }  // namespace
+
+TEST(LibraryLoaderTest, AScopedLibraryIsClosedWhenItGoes) {
+  // Each test case runs in its own process, so nothing else holds the library here.
+  ASSERT_EQ(::dlopen(QV_STAMPED_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  {
+    platform::ScopedLibrary library(QV_STAMPED_LIBRARY);
+    ASSERT_TRUE(library.isLoaded()) << library.error();
+    EXPECT_EQ(library.error(), "");
+    using Answer = int (*)();
+    const auto answer = reinterpret_cast<Answer>(library.symbol("qv_stamped_library_answer"));
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer(), 42);
+    EXPECT_EQ(library.symbol("no_such_symbol"), nullptr);
+  }
+  EXPECT_EQ(::dlopen(QV_STAMPED_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+
+  platform::ScopedLibrary missing(qvtest::freshFolder() / "libabout.so");
+  EXPECT_FALSE(missing.isLoaded());
+  EXPECT_NE(missing.error(), "");
+  EXPECT_EQ(missing.symbol("ShowAbout"), nullptr);
+  platform::ScopedLibrary relative("libabout.so");
+  EXPECT_FALSE(relative.isLoaded());
+}

@@ -38,26 +38,13 @@ TEST_F(UpdaterProgramTest, HelpAndRefusedCommandLinesShowTheOptionsAndStartNothi
   EXPECT_NE(ambiguous.errors.find("ambiguous"), std::string::npos);
 }
 
-TEST_F(UpdaterProgramTest, ModesWithoutTheirWindowsSaySoClearly) {
-  struct Case {
-    std::vector<std::string> words;
-    const char* message;
-  } cases[] = {
-      {{}, "The update dialog is not available"},
-      {{"--prompt"}, "The update dialog is not available"},
-      {{"--multi"}, "The update dialog is not available"},
-      {{"--rollback", "--filelist"}, "The rollback dialog is not available"},
-      {{"-f"}, "Generating and merging file lists is not available"},
-      {{"-m", "list.xml"}, "Generating and merging file lists is not available"},
-      // A check with nobody listening runs the dialog here, as the first instance.
-      {{"--check"}, "The update dialog is not available"},
-  };
-  for (const auto& c : cases) {
-    const RunResult result = m_copy.run(c.words);
-    EXPECT_EQ(result.exitCode, 1) << c.message;
-    EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+TEST_F(UpdaterProgramTest, TheUpdateDialogWithNothingToUpdateEndsByItself) {
+  // The shipped configuration checks once (interval 0); no product is registered here.
+  for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"--prompt"}, {"--multi"}, {"--check"}}) {
+    const RunResult result = m_copy.run(words);
+    EXPECT_EQ(result.exitCode, 0) << (words.empty() ? "" : words[0]);
+    EXPECT_EQ(result.errors.find("not available"), std::string::npos) << result.errors;
   }
-  EXPECT_FALSE(fs::exists(m_copy.folder() / "list.xml"));
 }
 
 TEST_F(UpdaterProgramTest, ALaterInstanceEndsSilentlyAndExitWithNobodyListeningDoesNothing) {

@@ -1,0 +1,195 @@
+// The file-list generator over real folder trees, checked against md5sum, stat and xmllint.
+
+#include "updater/CFileListGenerator.h"
+
+#include "platform/VersionInfo.h"
+#include "tests/updater/FileListToolsTesting.h"
+#include "updater/CUpdateConfig.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using toolstest::namesOf;
+using toolstest::quoted;
+using toolstest::readEntries;
+using toolstest::shell;
+using toolstest::writeFile;
+
+namespace {
+
+class CFileListGeneratorTest : public toolstest::FileListToolsFixture {
+ protected:
+  // Each entry's digest, size, date and time as md5sum, stat and date see the file.
+  void expectEntriesAgreeWithTheShellTools(const fs::path& scanned) {
+    for (const toolstest::ListEntry& entry : readEntries(list())) {
+      const std::string file = quoted((scanned / entry.attribute("name")).string());
+      SCOPED_TRACE(entry.attribute("name"));
+      EXPECT_EQ(entry.attribute("hash"), shell("md5sum < " + file + " | cut -c1-32 | tr -d '\\n'"));
+      EXPECT_EQ(entry.attribute("size"), shell("stat -L -c %s " + file + " | tr -d '\\n'"));
+      const std::string when = shell("date -d @$(stat -L -c %Y " + file + ") '+%Y-%-m-%-d %-H:%-M:%-S' | tr -d '\\n'");
+      EXPECT_EQ(entry.attribute("date") + " " + entry.attribute("time"), when);
+    }
+  }
+  void expectValidForXmllint() {
+    int status = -1;
+    const std::string output = shell("xmllint --noout " + quoted(list().string()) + " 2>&1", &status);
+    EXPECT_EQ(status, 0) << output;
+  }
+};
+
+TEST_F(CFileListGeneratorTest, ListsATreeAsMd5sumStatAndXmllintSeeIt) {
+  const fs::path tree = m_module / "tree";
+  writeFile(tree / "a.dll", "alpha");
+  writeFile(tree / "bin" / "b.exe", std::string(70000, 'b'));
+  writeFile(tree / "empty.txt", "");
+  writeFile(tree / ".hidden.dll", "hidden");
+  writeFile(tree / ".config" / "c.dll", "in a hidden folder");
+  writeFile(tree / "we ird & <name> 'q' \"d\".txt", "odd");
+  writeFile(tree / "na\xc3\xafve \xc3\xbc.txt", "utf-8");
+  writeFile(tree / "\xff\xfe.txt", "latin-1 name");
+  ASSERT_EQ(::mkfifo((tree / "pipe").c_str(), 0600), 0);
+  fs::create_symlink("a.dll", tree / "link.dll");
+  fs::create_symlink("missing", tree / "dangling.dll");
+  fs::create_directory_symlink("..", tree / "bin" / "up");  // back to the scanned folder
+  fs::create_directory_symlink(m_module / "outside", tree / "side");
+  writeFile(m_module / "outside" / "s.dll", "reached through a side link");
+  writeConfig(
+      "file='./filelist.xml' scanpath='tree' recurse='true' include='*' remote_ip='10.0.0.1' "
+      "remote_port='8080' remote_path='/qv/'");
+
+  ASSERT_TRUE(generate());
+  expectValidForXmllint();
+  EXPECT_EQ(namesOf(readEntries(list())),
+            (std::vector<std::string>{"tree/.config/c.dll", "tree/a.dll", "tree/bin/b.exe", "tree/link.dll",
+                                      "tree/na\xc3\xafve \xc3\xbc.txt", "tree/side/s.dll",
+                                      "tree/we ird & <name> 'q' \"d\".txt"}));
+  expectEntriesAgreeWithTheShellTools(m_module);
+  // The root says update='false', the url comes first with its three attributes in order.
+  EXPECT_EQ(shell("xmllint --xpath 'string(/update/@update)' " + quoted(list().string()) + " | tr -d '\\n'"), "false");
+  EXPECT_EQ(shell("xmllint --xpath 'name(/update/*[1])' " + quoted(list().string()) + " | tr -d '\\n'"), "url");
+  EXPECT_NE(qvtest::readFile(list()).find("<url address=\"10.0.0.1\" port=\"8080\" path=\"/qv/\""), std::string::npos);
+  EXPECT_EQ(qvtest::readFile(list()).find("changelog"), std::string::npos);
+}
+
+TEST_F(CFileListGeneratorTest, ASparseFileBeyondFourGibibytesGetsItsFullSizeAndDigest) {
+  writeFile(m_module / "data" / "big.bin", "");
+  ASSERT_EQ(::truncate((m_module / "data" / "big.bin").c_str(), 5368709120LL), 0);
+  writeConfig("scanpath='.\\data' include='*.bin'");
+  ASSERT_TRUE(generate());
+  const auto entries = readEntries(list());
+  ASSERT_EQ(entries.size(), 1u);
+  std::vector<std::string> order;
+  for (const auto& [name, value] : entries[0].attributes) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{"name", "hash", "date", "time", "size"}));
+  EXPECT_EQ(entries[0].attribute("name"), "data/big.bin");
+  EXPECT_EQ(entries[0].attribute("size"), "5368709120");
+  expectEntriesAgreeWithTheShellTools(m_module);
+}
+
+TEST_F(CFileListGeneratorTest, PatternsAndExcludeRulesChooseTheFiles) {
+  for (const char* name : {"a.dll", "b.EXE", "setup.exe", "readme.txt", "bin/a.dll", "bin/c.dll", "lib/a.dll",
+                           "obj/d.dll", "src/obj/e.dll", ".git/f.dll", "Bin2/g.dll"})
+    writeFile(m_module / "scan" / name, name);
+  const std::string rules =
+      "<exclude><file>SCAN/BIN/C.DLL</file><file position='any'>a.dll</file><file>a.dll</file>"
+      "<directory position='any'>obj</directory><directory position='any'>.git</directory>"
+      "<directory>scan/bin2</directory></exclude>";
+  struct Case {
+    const char* attributes;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"scanpath='scan' recurse='true'", {}},  // no include: nothing at all
+      {"scanpath='scan' include='*.dll;*.exe' exclude='setup.exe' recurse='true'", {"scan/b.EXE"}},
+      {"scanpath='scan' include='*.*'", {"scan/b.EXE", "scan/readme.txt", "scan/setup.exe"}},
+      {"scanpath='./scan/' include='*.txt'", {"scan/readme.txt"}},
+      {"scanpath='missing' include='*'", {}},
+  };
+  for (const Case& c : cases) {
+    writeConfig(c.attributes, rules);
+    ASSERT_TRUE(generate()) << c.attributes;
+    EXPECT_EQ(namesOf(readEntries(list())), c.names) << c.attributes;
+  }
+  // Without the position="any" rule, only the exact relative name is left out.
+  writeConfig("scanpath='.\\scan' include='*.dll' recurse='true'", "<exclude><file>scan/bin/a.dll</file></exclude>");
+  ASSERT_TRUE(generate());
+  EXPECT_EQ(namesOf(readEntries(list())),
+            (std::vector<std::string>{"scan/.git/f.dll", "scan/Bin2/g.dll", "scan/a.dll", "scan/bin/c.dll",
+                                      "scan/lib/a.dll", "scan/obj/d.dll", "scan/src/obj/e.dll"}));
+}
+
+TEST_F(CFileListGeneratorTest, CodecopyAndExtensionRulesFillTheEntries) {
+  writeFile(m_module / "bin" / "a.dll", "a");
+  writeFile(m_module / "b.dll", "b");
+  writeFile(m_module / "README", "no extension");
+  writeConfig("recurse='true' include='*'",
+              "<codecopy><file name='BIN/A.DLL'><!--by hand--><pre-action><action type='run' param='x'/></pre-action>"
+              "</file><file name='bin/a.dll'><never/></file></codecopy>"
+              "<rules><file type='.DLL'><pre-action><action type='msgbox'/></pre-action>"
+              "<post-action><action type='delete'/></post-action></file>"
+              "<file><post-action><action type='chmod'/></post-action></file></rules>");
+  ASSERT_TRUE(generate());
+  const auto entries = readEntries(list());
+  ASSERT_EQ(namesOf(entries), (std::vector<std::string>{"README", "UpdateConfig.xml", "b.dll", "bin/a.dll"}));
+  EXPECT_EQ(entries[0].inner, "<post-action><action type=\"chmod\"/></post-action>");
+  EXPECT_EQ(entries[1].inner, "");
+  EXPECT_EQ(entries[2].inner,
+            "<pre-action><action type=\"msgbox\"/></pre-action><post-action><action type=\"delete\"/></post-action>");
+  EXPECT_EQ(entries[3].inner,
+            "<!--by hand--><pre-action><action type=\"run\" param=\"x\"/><action type=\"msgbox\"/></pre-action>"
+            "<post-action><action type=\"delete\"/></post-action>");
+}
+
+TEST_F(CFileListGeneratorTest, VersionsComeFromTheFilesOwnVersionNote) {
+  fs::copy_file(QV_STAMPED_LIBRARY, m_module / "stamped.so");
+  writeFile(m_module / "plain.txt", "no version");
+  writeConfig("include='stamped.so;plain.txt'");
+  ASSERT_TRUE(generate());
+  const auto entries = readEntries(list());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].attribute("name"), "plain.txt");
+  EXPECT_FALSE(entries[0].attribute("ver").size());
+  const std::string version = platform::updater::GetFileVersionString(m_module / "stamped.so");
+  ASSERT_FALSE(version.empty());
+  EXPECT_EQ(entries[1].attribute("ver"), version);
+  EXPECT_EQ(entries[1].attributes.back().first, "ver");
+}
+
+TEST_F(CFileListGeneratorTest, OutputPathsAndAFailedSaveLeaveNoPartialList) {
+  writeFile(m_module / "a.txt", "a");
+  // The default and a backslashed path both name the list in the updater's folder.
+  for (const char* attributes : {"include='*.txt'", "file=' .\\lists\\..\\filelist.xml ' include='*.txt'"}) {
+    writeConfig(attributes);
+    CUpdateConfig config(m_module / "UpdateConfig.xml");
+    EXPECT_EQ(CFileListGenerator::OutputPath(config, m_module), m_module / "filelist.xml") << attributes;
+  }
+  // An absolute scan path gives absolute names.
+  writeConfig("include='*.txt' scanpath=" + quoted(m_module.string()));
+  ASSERT_TRUE(generate());
+  EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{m_module.string() + "/a.txt"});
+
+  // A folder in the list's place, and a list in a missing folder: false, with a reason.
+  const std::string before = qvtest::readFile(list());
+  for (const char* file : {"blocked.xml", "no/such/folder/list.xml"}) {
+    fs::create_directories(m_module / "blocked.xml" / "inside");
+    writeConfig(std::string("include='*.txt' file='") + file + "'");
+    std::string error;
+    EXPECT_FALSE(generate(&error)) << file;
+    EXPECT_NE(error.find("could not be written"), std::string::npos) << error;
+  }
+  EXPECT_TRUE(fs::is_directory(m_module / "blocked.xml" / "inside"));
+  EXPECT_EQ(qvtest::readFile(list()), before);
+  EXPECT_FALSE(fs::exists(m_module / "no"));
+}
+
+TEST_F(CFileListGeneratorTest, UnreadableFilesAreLeftOut) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  writeFile(m_module / "locked.txt", "secret");
+  writeFile(m_module / "open.txt", "open");
+  fs::permissions(m_module / "locked.txt", fs::perms::none);
+  writeConfig("include='*.txt'");
+  ASSERT_TRUE(generate());
+  EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{"open.txt"});
+}
+
+}  // namespace

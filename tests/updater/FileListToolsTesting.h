@@ -1,0 +1,44 @@
+#pragma once
+// What the file-list tool tests share: a scratch updater folder with its UpdateConfig.xml,
+// shell commands for the independent checks (md5sum, stat, xmllint), and list reading.
+
+#include "tests/support/TestEnvironment.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace toolstest {
+
+// Runs a shell command; its standard output, and its exit status in `status`.
+std::string shell(const std::string& command, int* status = nullptr);
+// Single-quoted for the shell.
+std::string quoted(const std::string& text);
+
+void writeFile(const std::filesystem::path& path, const std::string& content);
+
+// One `file` entry of a list: its attributes in document order, and its inner XML.
+struct ListEntry {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::string inner;
+  std::string attribute(const std::string& name) const;
+};
+// The `file` entries of a list file, in order.
+std::vector<ListEntry> readEntries(const std::filesystem::path& list);
+std::vector<std::string> namesOf(const std::vector<ListEntry>& entries);
+
+class FileListToolsFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // Writes UpdateConfig.xml: the `filelist` element's attributes and further root content.
+  void writeConfig(const std::string& filelistAttributes, const std::string& moreContent = "");
+  // Runs the generator over the module folder's configuration; Generate's result.
+  bool generate(std::string* error = nullptr);
+  std::filesystem::path list() const { return m_module / "filelist.xml"; }
+
+  std::filesystem::path m_module;
+};
+
+}  // namespace toolstest

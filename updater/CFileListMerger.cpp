@@ -1,0 +1,84 @@
+#include "updater/CFileListMerger.h"
+
+#include "platform/Utf8.h"
+#include "xmlstore/CXmlDocumentWrapper.h"
+#include "xmlstore/CXmlError.h"
+
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whether every text of the document is UTF-8: pugixml keeps bytes that are not, and
+// would write them into a list that other readers then refuse.
+bool holdsOnlyUtf8(const CXmlDocumentWrapper& document) {
+  std::ostringstream text;
+  document.GetDocument()->save(text, "", pugi::format_raw, pugi::encoding_utf8);
+  return platform::isValidUtf8(text.str());
+}
+
+}  // namespace
+
+CFileListMerger::CFileListMerger(fs::path generatedPath, fs::path baseFolder)
+    : m_generatedPath(std::move(generatedPath)), m_baseFolder(std::move(baseFolder)) {}
+
+fs::path CFileListMerger::Resolve(const fs::path& path) const {
+  return path.is_absolute() ? path : m_baseFolder / path;
+}
+
+bool CFileListMerger::Fail(const std::string& message) {
+  m_error = message;
+  return false;
+}
+
+bool CFileListMerger::Merge(const fs::path& targetPath) {
+  m_targetPath = targetPath;
+  return MergeFiles();
+}
+
+bool CFileListMerger::MergeFiles() {
+  m_error.clear();
+  const fs::path target = Resolve(m_targetPath);
+  const fs::path generated = Resolve(m_generatedPath);
+  std::error_code ec;
+  // A missing target is never made from the generated list.
+  if (!fs::exists(target, ec)) return Fail("The list to merge into does not exist: " + target.string());
+  if (!fs::exists(generated, ec)) return Fail("The generated file list does not exist: " + generated.string());
+
+  CXmlDocumentWrapper generatedList;
+  CXmlNodeWrapper generatedRoot;
+  if (generatedList.Load(generated)) generatedRoot = generatedList.GetDocumentElement();
+  if (!generatedRoot.IsValid()) return Fail("The generated file list is not an XML document: " + generated.string());
+  if (!holdsOnlyUtf8(generatedList)) return Fail("The generated file list is not valid UTF-8: " + generated.string());
+  CXmlDocumentWrapper targetList;
+  CXmlNodeWrapper targetRoot;
+  if (targetList.Load(target)) targetRoot = targetList.GetDocumentElement();
+  if (!targetRoot.IsValid()) return Fail("The list to merge into is not an XML document: " + target.string());
+  if (!holdsOnlyUtf8(targetList)) return Fail("The list to merge into is not valid UTF-8: " + target.string());
+
+  for (pugi::xml_node entry : generatedRoot.GetRef().node.children("file"))
+    MergeFileElement(CXmlNodeWrapper(xmlstore::XmlNodeRef{generatedRoot.GetRef().document, entry}), targetRoot);
+  try {
+    if (targetList.Save()) return true;
+  } catch (const xmlstore::CXmlError& error) {
+    return Fail("The merged list could not be written to " + target.string() + ": " + error.what());
+  }
+  return Fail("The merged list could not be written to " + target.string() + ".");
+}
+
+void CFileListMerger::MergeFileElement(const CXmlNodeWrapper& generated, CXmlNodeWrapper& targetRoot) {
+  const pugi::xml_node entry = generated.GetRef().node;
+  // Names compare byte for byte: Bin/a.dll and bin/a.dll are two entries.
+  pugi::xml_node found =
+      targetRoot.GetRef().node.find_child_by_attribute("file", "name", entry.attribute("name").value());
+  if (!found) {
+    targetRoot.InsertCopy(generated, -1);
+    return;
+  }
+  const auto same = [&](const char* attribute) {
+    return std::string(found.attribute(attribute).value()) == entry.attribute(attribute).value();
+  };
+  if (same("hash") && same("ver")) return;
+  targetRoot.ReplaceChild(generated, CXmlNodeWrapper(xmlstore::XmlNodeRef{targetRoot.GetRef().document, found}));
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The updater's window modes: the update dialog and the rollback dialog. Each returns the
+// process's exit status.
+
+#include "updater/CommandLine.h"
+
+class CUpdaterApp;
+
+// The hidden update dialog, receiving a second updater's "check" and "exit", until it ends.
+int runUpdateDialog(CUpdaterApp& application, const updater::CommandLine& commandLine);
+// The rollback dialog, shown; the updater ends with it.
+int runRollbackDialog(CUpdaterApp& application, const updater::CommandLine& commandLine);
