@@ -73,8 +73,25 @@ SqliteConnection& CSqlite3Connect::preparedConnection() {
     m_pConnection = std::make_unique<SqliteConnection>();
     m_pConnection->setBusyTimeout(m_busyTimeout);
   }
+  dropCachedStatements();
   m_pConnection->close();
   return *m_pConnection;
+}
+
+platform::SqliteStatement& CSqlite3Connect::cachedStatement(const char* sql) {
+  SqliteConnection& db = connection();
+  if (db.handle() != m_statementsHandle) {
+    dropCachedStatements();
+    m_statementsHandle = db.handle();
+  }
+  auto found = m_statements.find(sql);
+  if (found == m_statements.end()) found = m_statements.emplace(sql, db.prepare(sql)).first;
+  return found->second;
+}
+
+void CSqlite3Connect::dropCachedStatements() {
+  m_statements.clear();
+  m_statementsHandle = nullptr;
 }
 
 bool CSqlite3Connect::Create(const std::string& location, const std::string&, const std::string&, const std::string&) {
@@ -102,6 +119,7 @@ bool CSqlite3Connect::Open(const std::string& location, const std::string&, cons
 bool CSqlite3Connect::Close() {
   return orFailure(false, [&] {
     if (!m_pConnection) return false;
+    dropCachedStatements();
     m_pConnection->close();
     return true;
   });

@@ -7,6 +7,8 @@
 #include "platform/SqliteConnection.h"
 
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 
 class CSqlite3Connect : public CDatabaseLayer {
@@ -62,13 +64,22 @@ class CSqlite3Connect : public CDatabaseLayer {
   template <typename Record>
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* sql, int parentId, const std::string& text);
+  std::int64_t insertRow(const char* sql, int parentId, const std::string& text);  // the new row id
+  int insertWithinBatch(const char* sql, int parentId, const std::string& text);
   bool updateNodeText(const char* sql, int id, const std::string& text);
   void deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
   void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
   bool storeContent(const char* statement, int nodeId, const std::string& html, const std::string& richText,
                     const std::string& code, const std::string& language);
 
+  // Statements prepared once per connection and run again (the rows of a large import).
+  // Dropped before the connection closes, and whenever the connection's handle changed.
+  platform::SqliteStatement& cachedStatement(const char* sql);
+  void dropCachedStatements();
+
   std::unique_ptr<platform::SqliteConnection> m_pConnection;
+  std::map<const char*, platform::SqliteStatement> m_statements;  // after the connection: goes first
+  const void* m_statementsHandle = nullptr;
   std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
 };
 

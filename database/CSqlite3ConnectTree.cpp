@@ -34,6 +34,7 @@ const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) V
 const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (?1, 1, ?2);";
 const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 0);";
 const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 1);";
+const char kDeleteRow[] = "DELETE FROM tree_table WHERE id=?1;";
 // ?1 the id, ?2 the new text.
 const char kRenameBookStage[] = "UPDATE tree_table SET path_name=?2 WHERE id=?1 AND type=0;";
 const char kRenameArticleNode[] = "UPDATE tree_table SET name=?2 WHERE id=?1;";
@@ -88,19 +89,35 @@ bool CSqlite3Connect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
 }
 
 // The insert is undone when its row id cannot be answered: no node the caller never
-// learnt of stays behind.
+// learnt of stays behind. On its own an add is one savepoint; inside a caller's batch (an
+// import adds thousands) a savepoint per row would cost more than the row, so a row whose
+// id cannot be answered is deleted again instead.
 int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string& text) {
   return orFailure(0, [&] {
     SqliteConnection& db = connection();
+    if (db.inTransaction()) return insertWithinBatch(sql, parentId, text);
     platform::SqliteSavepoint savepoint(db, kNodeInsertion);
-    auto insert = db.prepare(sql);
-    insert.bindInt(1, parentId);
-    insert.bindText(2, text);
-    insert.execute();
-    const int id = newNodeId(db.lastInsertRowId());
+    const int id = newNodeId(insertRow(sql, parentId, text));
     savepoint.release();
     return id;
   });
+}
+
+std::int64_t CSqlite3Connect::insertRow(const char* sql, int parentId, const std::string& text) {
+  platform::SqliteStatement& insert = cachedStatement(sql);
+  insert.bindInt(1, parentId);
+  insert.bindText(2, text);
+  insert.execute();
+  return connection().lastInsertRowId();
+}
+
+int CSqlite3Connect::insertWithinBatch(const char* sql, int parentId, const std::string& text) {
+  const std::int64_t rowId = insertRow(sql, parentId, text);
+  if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) return static_cast<int>(rowId);
+  platform::SqliteStatement& undo = cachedStatement(kDeleteRow);
+  undo.bindInt(1, rowId);
+  undo.execute();
+  return 0;
 }
 
 int CSqlite3Connect::AddBookStage(int parentId, const std::string& name) {

@@ -157,6 +157,13 @@ TEST_F(Sqlite3ArticleTree, AnIdBeyondTheIntRangeIsAFailureNeverACutDownId) {
   EXPECT_EQ(m_db->AddArticleStage(0, "new"), 0);
   EXPECT_EQ(treeDump(m_file), before) << "the row the caller never learnt of is not kept";
   EXPECT_EQ(articleTree(*m_db).size(), 2u);
+
+  // The same inside a batch, where each row is not a savepoint of its own.
+  m_db->BeginTransaction();
+  EXPECT_EQ(m_db->AddArticle(0, "batched"), 0);
+  EXPECT_EQ(m_db->AddArticleStage(0, "batched"), 0);
+  EXPECT_TRUE(m_db->CommitTransaction());
+  EXPECT_EQ(treeDump(m_file), before);
 }
 
 TEST(Sqlite3TreeIds, ALoadFailsOnAValueBeyondTheIntRange) {
