@@ -78,10 +78,9 @@ QMessageBox::StandardButton MessageService::defaultAnswer(const MessageRequest& 
 }
 
 std::unique_ptr<QMessageBox> MessageService::makeBox(const MessageRequest& request, QWidget* parent) {
-  auto box =
-      std::make_unique<QMessageBox>(iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption,
-                                    request.textFormat == Qt::PlainText ? breakableText(request.text) : request.text,
-                                    request.buttons, parent);
+  auto box = std::make_unique<QMessageBox>(
+      iconFor(request), request.caption.isEmpty() ? applicationTitle() : request.caption,
+      request.textFormat == Qt::PlainText ? breakableText(request.text) : request.text, request.buttons, parent);
   box->setTextFormat(request.textFormat);
   box->setDefaultButton(defaultAnswer(request));
   return box;

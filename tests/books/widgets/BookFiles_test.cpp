@@ -1,7 +1,7 @@
 // What the book pane shows about files: the New Book dialog's filter takes every file
 // (README included), and the file menu's properties.
-#include "framework/Strings.h"
 #include "database/widgets/DatabaseFileDialogs.h"
+#include "framework/Strings.h"
 #include "panes/FileContextMenu.h"
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
