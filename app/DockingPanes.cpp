@@ -79,7 +79,25 @@ void PaneDock::createPaneWindow() {
   if (m_created) return;
   m_created = true;
   QWidget* window = m_factory ? m_factory() : nullptr;
-  if (window != nullptr) setWidget(window);
+  if (window == nullptr) return;
+  setWidget(window);
+  fitWidthToWindow();
+}
+
+QWidget* PaneDock::paneWindow() {
+  createPaneWindow();
+  return widget();
+}
+
+void PaneDock::fitWidthToWindow() {
+  // A tree pane's tool bar hides what does not fit behind an overflow arrow: the pane starts
+  // wide enough to show every button.
+  auto* frame = qobject_cast<QMainWindow*>(parentWidget());
+  if (frame == nullptr || isFloating()) return;
+  const Qt::DockWidgetArea area = frame->dockWidgetArea(this);
+  if (area != Qt::LeftDockWidgetArea && area != Qt::RightDockWidgetArea) return;
+  const int wanted = sizeHint().width();
+  if (wanted > width()) frame->resizeDocks({this}, {wanted}, Qt::Horizontal);
 }
 
 void PaneDock::setFloatingOnly(bool floatingOnly) {

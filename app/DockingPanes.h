@@ -31,6 +31,9 @@ class PaneDock : public QDockWidget {
   int paneId() const { return m_paneId; }
   // Whether the pane's window has been made.
   bool hasPaneWindow() const { return m_created; }
+  // The pane's window, made now when the pane has not shown yet (null when its factory
+  // makes none).
+  QWidget* paneWindow();
 
   bool isFloatingOnly() const { return m_floatingOnly; }
   void setFloatingOnly(bool floatingOnly);
@@ -42,6 +45,8 @@ class PaneDock : public QDockWidget {
  private:
   friend class DockingPanes;
   void createPaneWindow();
+  // Widens the pane, docked beside the documents, to the width its window asks for.
+  void fitWidthToWindow();
 
   int m_paneId;
   WidgetFactory m_factory;

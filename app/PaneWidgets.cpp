@@ -2,6 +2,7 @@
 
 #include "app/CMainFrame.h"
 #include "app/CQuirevaultApp.h"
+#include "app/DockingPanes.h"
 #include "articles/widgets/CArticleTreeView.h"
 #include "panes/CSearchResultView.h"
 #include "resources/ResourceIds.h"
@@ -16,8 +17,13 @@ CArticleTreeView* articlePaneOf(const CMainFrame& frame) {
   return qobject_cast<CArticleTreeView*>(frame.paneWidget(res::IDP_ARTICLES_PANE));
 }
 
-CSearchResultView* searchResultPaneOf(const CMainFrame& frame) {
-  return qobject_cast<CSearchResultView*>(frame.paneWidget(res::IDP_SEARCH_RESULT_PANE));
+// Where a Find lists its results: the search-result pane's window, made now when the pane
+// never showed, and the pane shown when it was closed, so that a Find is never lost.
+CSearchResultView* searchResultPaneFor(CMainFrame& frame) {
+  PaneDock* results = frame.panes().pane(res::IDP_SEARCH_RESULT_PANE);
+  if (results == nullptr) return nullptr;
+  if (!results->isAutoHidden() && results->isHidden()) results->show();
+  return qobject_cast<CSearchResultView*>(results->paneWindow());
 }
 
 QWidget* emptyPane(int paneId) {
@@ -35,7 +41,7 @@ QWidget* createPaneWidget(CMainFrame& frame, int paneId) {
     case res::IDP_ARTICLES_PANE: {
       if (application == nullptr) break;  // the application holds the article database
       auto* articles = new CArticleTreeView(application->articleDatabase());
-      articles->SetSearchResultProvider([&frame] { return searchResultPaneOf(frame); });
+      articles->SetSearchResultProvider([&frame] { return searchResultPaneFor(frame); });
       return articles;
     }
     case res::IDP_SEARCH_RESULT_PANE: {

@@ -1,5 +1,6 @@
 #include "panes/COfficeTreeCtrl.h"
 
+#include <QItemSelectionModel>
 #include <QStyledItemDelegate>
 #include <QTreeWidgetItem>
 
@@ -50,4 +51,13 @@ void COfficeTreeCtrl::EditLabel(QTreeWidgetItem* item) {
     closeEditor(open, QAbstractItemDelegate::NoHint);
   }
   editItem(item);
+}
+
+void COfficeTreeCtrl::focusInEvent(QFocusEvent* event) {
+  // The view makes the first item current when it gains the focus without a current item;
+  // here the focus alone chooses nothing.
+  const bool hadCurrent = currentIndex().isValid();
+  QTreeWidget::focusInEvent(event);
+  if (!hadCurrent && currentIndex().isValid())
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
 }

@@ -6,6 +6,10 @@
 //
 // The pane decides whether a finished label edit is kept: the commit hook answers false to
 // leave the item's old text in place (the edit is then never written to the item).
+//
+// The current item is the pane's selected item, the target of its commands, so only the user
+// (click, keys) or the pane makes an item current: gaining the focus, as when a label edit
+// ends, leaves a tree without a current item without one.
 
 #include <QPointer>
 #include <QTreeWidget>
@@ -28,6 +32,9 @@ class COfficeTreeCtrl : public QTreeWidget {
   // committed first, as a click elsewhere would commit it: the view opens no editor
   // while another one is open.
   void EditLabel(QTreeWidgetItem* item);
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   LabelCommitHook m_commitHook;

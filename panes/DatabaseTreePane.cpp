@@ -30,6 +30,11 @@ namespace {
 using framework::MessageIcon;
 using framework::MessageService;
 
+// Shown when a database opened but its tree could not be read; %s is the file's path.
+constexpr const char* kUnreadableDatabaseText =
+    "The database \"%s\" could not be read. It is damaged or is not a database of this kind, and has not been "
+    "opened.";
+
 DatabaseTreePane::Dialogs defaultDialogs(int filterStringId, const QString& suffix) {
   return {[filterStringId, suffix](QWidget* parent) { return askDatabaseFileToCreate(parent, filterStringId, suffix); },
           [filterStringId, suffix](QWidget* parent) { return askDatabaseFileToOpen(parent, filterStringId, suffix); },
@@ -165,6 +170,23 @@ void DatabaseTreePane::ForgetDatabase() {
   UpdateCommandStates();
 }
 
+bool DatabaseTreePane::LoadTree() {
+  RebuildTree();
+  return true;
+}
+
+void DatabaseTreePane::RejectUnreadableDatabase(std::string path) {
+  // Nothing of a tree read in part stays on screen behind the message.
+  ClearTreeState();
+  MessageService::show(
+      QString::fromUtf8(kUnreadableDatabaseText).replace(QStringLiteral("%s"), QString::fromStdString(path)),
+      QMessageBox::Ok, MessageIcon::Error);
+  // Documents still open store what they hold before the connection goes.
+  CloseDocuments();
+  m_database.close();
+  ForgetDatabase();
+}
+
 void DatabaseTreePane::RememberOpenDatabase(const std::string& path) {
   m_database.setPath(path);
   GetConfigWriter().SetString(m_setup.configKey, path);
@@ -205,13 +227,17 @@ void DatabaseTreePane::OpenDatabaseFile() {
   CloseDocuments();
   m_database.close();
   std::error_code error;
-  if (m_database.makeConnection() && std::filesystem::exists(*path, error) &&
-      m_database.get()->Open(*path, {}, {}, {})) {
-    RebuildTree();
-    RememberOpenDatabase(*path);
+  // A file that has vanished meanwhile: nothing more happens.
+  if (!m_database.makeConnection() || !std::filesystem::exists(*path, error)) {
+    ForgetDatabase();
     return;
   }
-  ForgetDatabase();
+  // A file that does not open, or whose tree cannot be read, is not taken for an empty one.
+  if (!m_database.get()->Open(*path, {}, {}, {}) || !LoadTree()) {
+    RejectUnreadableDatabase(*path);
+    return;
+  }
+  RememberOpenDatabase(*path);
 }
 
 void DatabaseTreePane::ShowDatabaseProperty() {

@@ -3,7 +3,8 @@
 // the pane's actions, tool bar and keys built from its tables in resources/, the update
 // pass, the context menu, and the database flow (New; Open, which says so when the file is
 // open already and asks before closing another; Property; forgetting a database that did
-// not open and remembering the one that did in the user's settings). A pane of one kind
+// not open and remembering the one that did in the user's settings; a file whose tree cannot
+// be read is named in a message and shows nothing). A pane of one kind
 // derives from it, registers its command handlers and adds what its records need.
 //
 // The database itself is an OpenDatabase the application owns and hands in; the pane
@@ -94,6 +95,10 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   virtual void RebuildTree() = 0;
   // Drops the records, items and document links of the tree.
   virtual void ClearTreeState() = 0;
+  // Reads the tree of the database just opened; false when it could not be read whole (a
+  // damaged file, a file of another kind). The default rebuilds the tree and counts that
+  // as read: a pane whose load can fail answers for itself.
+  virtual bool LoadTree();
 
   // The database flow, run by the pane's commands.
   void NewDatabase();
@@ -102,6 +107,9 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // After a failed New or Open nothing of the old database stays on screen, and the
   // commands that need a database wait for the next successful New or Open.
   void ForgetDatabase();
+  // The open database's tree could not be read: says so at once, naming the file, shows
+  // nothing of it, closes it and leaves the no-database state. Nothing is written to it.
+  void RejectUnreadableDatabase(std::string path);
 
   OpenDatabase& Database() const { return m_database; }
   const Dialogs& PaneDialogs() const { return m_dialogs; }

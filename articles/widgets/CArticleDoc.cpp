@@ -67,7 +67,7 @@ bool CArticleDoc::NeedsSaving() const {
 }
 
 void CArticleDoc::SaveArticle() {
-  if (!NeedsSaving()) return;
+  if (m_discarded || !NeedsSaving()) return;
   CHtmlTextView* html = HtmlView();
   CCodeEditView* code = CodeView();
   // Storing one editor's content without the other's would overwrite it with nothing.

@@ -44,8 +44,9 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   bool LoadArticle(const std::string& title, int articleId) override;
   // Stores the content when either editor changed. Nothing is stored when a temporary file
   // cannot be made or written; that and a failed store show "Saving to database failed!",
-  // and the editors then stay modified.
+  // and the editors then stay modified. Nothing at all after DiscardContent.
   void SaveArticle();
+  void DiscardContent() override { m_discarded = true; }
 
   void onCloseDocument() override;
 
@@ -61,4 +62,5 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   Links m_links;
   std::string m_articleTitle;
   int m_articleId = 0;
+  bool m_discarded = false;
 };

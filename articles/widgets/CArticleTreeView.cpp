@@ -117,18 +117,26 @@ void CArticleTreeView::BuildTree() {
   Tree()->addTopLevelItems(topLevel);
 }
 
-void CArticleTreeView::ReloadTree() {
+bool CArticleTreeView::ReloadTree() {
   CDatabaseLayer* database = GetDatabase();
-  if (!database) return;
-  m_itemById.clear();
-  m_documentByItem.clear();
-  m_records.clear();
-  database->LoadArticleTree(m_records);
+  if (!database) return false;
+  ClearTreeState();
+  // A load that stops part way leaves the rows before the fault: a tree built from them
+  // would pass for the whole database.
+  if (!database->LoadArticleTree(m_records)) {
+    m_records.clear();
+    UpdateCommandStates();
+    return false;
+  }
   Database().setOpen(true);
-  Tree()->clear();
   BuildTree();
   if (QTreeWidgetItem* first = Tree()->topLevelItem(0)) first->setExpanded(true);
   UpdateCommandStates();
+  return true;
+}
+
+void CArticleTreeView::ReloadAfterChange() {
+  if (!ReloadTree()) RejectUnreadableDatabase(OpenDatabasePath());
 }
 
 // ---- Database commands ----
@@ -170,6 +178,7 @@ CArticleTreeView::TargetStage CArticleTreeView::FindTargetStage() const {
 // What New Stage and New Article add.
 struct CArticleTreeView::NewNodeKind {
   const char* name;
+  int type;
   int (CDatabaseLayer::*add)(int parentId, const std::string& name);
   int image;
   int selectedImage;
@@ -188,6 +197,9 @@ QTreeWidgetItem* CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
     return nullptr;
   }
   QTreeWidgetItem* item = MakeItem(kind.name, nodeId, kind.image, kind.selectedImage);
+  // Appended as a reload would read it: rows come in the order they were added.
+  m_records.push_back({nodeId, target.id, kind.type, kind.name});
+  m_itemById.insert_or_assign(nodeId, item);
   if (target.item) {
     target.item->addChild(item);
     target.item->setExpanded(true);
@@ -200,31 +212,43 @@ QTreeWidgetItem* CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
 }
 
 void CArticleTreeView::OnNewStage() {
-  static const NewNodeKind stage{kNewStageName, &CDatabaseLayer::AddArticleStage, articles::kStageImage,
-                                 articles::kSelectedStageImage, kAddStageFailedText};
+  static const NewNodeKind stage{kNewStageName,
+                                 NODE_STAGE,
+                                 &CDatabaseLayer::AddArticleStage,
+                                 articles::kStageImage,
+                                 articles::kSelectedStageImage,
+                                 kAddStageFailedText};
   if (QTreeWidgetItem* item = AddNewNode(stage)) Tree()->EditLabel(item);
 }
 
 void CArticleTreeView::OnNewArticle() {
-  static const NewNodeKind article{kNewArticleName, &CDatabaseLayer::AddArticle, articles::kArticleImage,
-                                   articles::kArticleImage, kAddArticleFailedText};
+  static const NewNodeKind article{
+      kNewArticleName,      NODE_LEAF, &CDatabaseLayer::AddArticle, articles::kArticleImage, articles::kArticleImage,
+      kAddArticleFailedText};
   QTreeWidgetItem* item = AddNewNode(article);
   if (!item) return;
   Tree()->setCurrentItem(item);
+  // The document's window opens first: opened after the label editor, it would take the
+  // keyboard from it and end the edit before the user could type the name.
+  if (framework::Document* document = NewArticleDocument(kNewArticleName)) {
+    if (auto* articleDocument = dynamic_cast<IArticleDocument*>(document)) articleDocument->SetArticleId(ItemId(item));
+    RecordDocument(item, document);
+  }
+  Tree()->setFocus(Qt::OtherFocusReason);
   Tree()->EditLabel(item);
-  framework::Document* document = NewArticleDocument(kNewArticleName);
-  if (!document) return;
-  if (auto* articleDocument = dynamic_cast<IArticleDocument*>(document)) articleDocument->SetArticleId(ItemId(item));
-  RecordDocument(item, document);
 }
 
 void CArticleTreeView::OnDeleteArticle() {
   QTreeWidgetItem* item = SelectedItem();
   if (!GetDatabase() || !item || ItemImage(item) != articles::kArticleImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, item->text(0)))) return;
-  GetDatabase()->DeleteArticle(ItemId(item));
-  // The article's document, if open, stays open; only the pane forgets it.
+  const int articleId = ItemId(item);
+  CloseDeletedArticles({articleId});
+  GetDatabase()->DeleteArticle(articleId);
   ForgetItems(item);
+  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                 [articleId](const ArticleNodeRecord& r) { return r.id == articleId; }),
+                  m_records.end());
   delete item;
   UpdateCommandStates();
 }
@@ -234,7 +258,7 @@ void CArticleTreeView::OnDeleteStage() {
   if (!GetDatabase() || !item || ItemImage(item) != articles::kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
   GetDatabase()->DeleteArticleStage(ItemId(item));
-  ReloadTree();
+  ReloadAfterChange();
 }
 
 void CArticleTreeView::OnRename() {
@@ -244,7 +268,10 @@ void CArticleTreeView::OnRename() {
 bool CArticleTreeView::CommitLabel(QTreeWidgetItem* item, const QString& text) {
   if (!item || text.isEmpty() || !GetDatabase()) return false;
   // A name the database did not store is not shown either.
-  if (!GetDatabase()->RenameArticleNode(ItemId(item), text.toStdString())) return false;
+  const int nodeId = ItemId(item);
+  if (!GetDatabase()->RenameArticleNode(nodeId, text.toStdString())) return false;
+  for (ArticleNodeRecord& record : m_records)
+    if (record.id == nodeId) record.name = text.toStdString();
   if (ItemImage(item) != articles::kStageImage)
     if (framework::Document* document = DocumentOf(item)) document->setTitle(text);
   return true;
@@ -256,10 +283,15 @@ void CArticleTreeView::OnDeleteSelected() {
   if (!IsDatabaseOpen() || !database || !item) return;
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
   const std::vector<int> ids = articles::collectSubtreeIds(m_records, ItemId(item));
+  std::vector<int> articleIds;
+  for (const ArticleNodeRecord& record : m_records)
+    if (record.type == NODE_LEAF && std::find(ids.begin(), ids.end(), record.id) != ids.end())
+      articleIds.push_back(record.id);
+  CloseDeletedArticles(articleIds);
   database->BeginTransaction();
   for (int id : ids) database->DeleteArticleNode(id);
   database->CommitTransaction();
-  ReloadTree();
+  ReloadAfterChange();
 }
 
 void CArticleTreeView::OnFindInDatabase() {
@@ -306,6 +338,16 @@ void CArticleTreeView::ForgetArticleDocument(framework::Document* document) {
     if (entry->second == document) {
       m_documentByItem.erase(entry);
       return;
+    }
+  }
+}
+
+void CArticleTreeView::CloseDeletedArticles(const std::vector<int>& articleIds) {
+  // The user confirmed the deletion: what the windows hold goes with the article.
+  for (int articleId : articleIds) {
+    while (framework::Document* document = FindOpenArticleDocument(articleId)) {
+      if (auto* article = dynamic_cast<IArticleDocument*>(document)) article->DiscardContent();
+      document->closeDocument();
     }
   }
 }

@@ -4,11 +4,10 @@
 // opens and closes it, the article documents load and save their content through it, and
 // the search-result pane opens articles through OpenArticle.
 //
-// The tree is a snapshot: m_records and m_itemById reflect the database as of the last
-// reload. Commands that change the tree in place (new stage or article, rename, delete
-// article) update the tree and the database but not the snapshot; the next reload brings
-// them in line. Only a deleted item leaves m_itemById at once, since no entry may point at
-// an item that is gone: OpenArticle then opens the deleted article without recording it.
+// m_records and m_itemById follow the tree as shown: a reload reads them anew, and every
+// change the pane makes (new stage or article, rename, delete) updates them with the tree
+// and the database, so that Find, Delete Selected and OpenArticle see what the user sees.
+// Deleting articles closes their open documents without storing them.
 
 #include "database/NodeRecords.h"
 #include "panes/DatabaseTreePane.h"
@@ -36,8 +35,9 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   // default: the application's article template.
   void SetArticleTemplateProvider(std::function<framework::DocumentTemplate*()> provider);
 
-  // Reads the whole tree from the database again and rebuilds the items.
-  void ReloadTree();
+  // Reads the whole tree from the database again and rebuilds the items. False when the
+  // database could not be read whole; then no item and no record is kept.
+  bool ReloadTree();
   // Erases the map entry of a document that is closing.
   void ForgetArticleDocument(framework::Document* document);
   // Activates the open document of the article, or opens and loads one.
@@ -67,6 +67,7 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   void CloseDocuments() override { CloseArticleDocuments(); }
   bool CreateTables(CDatabaseLayer& database) override;
   void RebuildTree() override { ReloadTree(); }
+  bool LoadTree() override { return ReloadTree(); }
   void ClearTreeState() override;
 
  private:
@@ -85,6 +86,11 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   // when the database does not add it.
   QTreeWidgetItem* AddNewNode(const NewNodeKind& kind);
   bool CommitLabel(QTreeWidgetItem* item, const QString& text);
+  // Reloads after a change the database made to the tree; a database that can no longer be
+  // read is closed with a message.
+  void ReloadAfterChange();
+  // Closes the documents of deleted articles without storing them.
+  void CloseDeletedArticles(const std::vector<int>& articleIds);
   void OnItemDoubleClicked(QTreeWidgetItem* item);
 
   framework::DocumentTemplate* ArticleTemplate() const;

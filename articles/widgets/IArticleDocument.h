@@ -14,4 +14,7 @@ class IArticleDocument {
   virtual void SetArticleId(int articleId) = 0;
   // Loads the article's content into the document's editors; true when both were loaded.
   virtual bool LoadArticle(const std::string& title, int articleId) = 0;
+  // The article was deleted: from now on the document stores nothing, not even as it
+  // closes, so that no content outlives its article.
+  virtual void DiscardContent() = 0;
 };

@@ -223,6 +223,67 @@ class MainFrameTest : public QObject {
     flushDeletes();
   }
 
+  void findMakesAndShowsTheResultPaneItNeeds() {
+    // A frame whose Search Result pane was closed before it ever showed: it has no window.
+    delete m_frame.data();
+    flushDeletes();
+    m_frame = new CMainFrame();
+    QVERIFY(m_frame->LoadFrame(res::IDR_MAINFRAME));
+    pane(res::IDP_SEARCH_RESULT_PANE)->close();
+    m_frame->resize(1024, 700);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame));
+    QTRY_VERIFY(pane(res::IDP_ARTICLES_PANE)->hasPaneWindow());
+    QVERIFY(!pane(res::IDP_SEARCH_RESULT_PANE)->hasPaneWindow());
+
+    auto* articles = qobject_cast<CArticleTreeView*>(m_frame->paneWidget(res::IDP_ARTICLES_PANE));
+    const fs::path path = qvtest::freshFolder() / "find.adb";
+    articles->SetDialogs({[&path](QWidget*) { return std::optional<std::string>(path.string()); },
+                          {},
+                          [](QWidget*) { return std::optional<QString>(QStringLiteral("note")); }});
+    articles->OnNewArticleDatabase();
+    const int id = app().articleDatabase().get()->AddArticle(0, "Notes");
+    articles->ReloadTree();
+    articles->OnFindInDatabase();
+
+    app::PaneDock* results = pane(res::IDP_SEARCH_RESULT_PANE);
+    QVERIFY(results->hasPaneWindow());
+    QVERIFY(results->isVisible());
+    auto* list = qobject_cast<CSearchResultView*>(m_frame->paneWidget(res::IDP_SEARCH_RESULT_PANE));
+    QVERIFY(list != nullptr);
+    QCOMPARE(list->Results(), (std::vector<std::pair<int, std::string>>{{id, "Notes"}}));
+    articles->CloseArticleDocuments();
+    flushDeletes();
+  }
+
+  void everyPaneToolBarButtonShowsAtTheDefaultWidth() {
+    std::size_t buttons = 0;
+    for (int id : {res::IDP_ARTICLES_PANE, res::IDP_BOOKS_PANE}) {
+      pane(id)->raise();
+      QTRY_VERIFY(pane(id)->hasPaneWindow());
+      QCoreApplication::processEvents();
+      for (QToolBar* bar : m_frame->paneWidget(id)->findChildren<QToolBar*>()) {
+        for (QAction* action : bar->actions()) {
+          if (action->isSeparator()) continue;
+          QWidget* button = bar->widgetForAction(action);
+          QVERIFY2(button != nullptr && button->isVisible(), qPrintable(action->text()));
+          QVERIFY2(bar->rect().contains(button->geometry()), qPrintable(action->text()));
+          ++buttons;
+        }
+        const auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(overflow == nullptr || !overflow->isVisible());
+      }
+    }
+    // The article pane's eleven buttons at least.
+    QVERIFY(buttons >= 11);
+    // The pane picture, for a person to look at.
+    pane(res::IDP_ARTICLES_PANE)->raise();
+    QCoreApplication::processEvents();
+    pane(res::IDP_ARTICLES_PANE)
+        ->grab()
+        .save(QString::fromStdString((qvtest::freshFolder("pane-toolbar") / "articles-pane.png").string()));
+  }
+
   void thePaneMenuFloatsDocksAndAutoHides() {
     app::PaneDock* results = pane(res::IDP_SEARCH_RESULT_PANE);
     ScriptedPopups popups;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QTest>
 #include <QTreeWidgetItem>
+#include <QVBoxLayout>
 
 #include <vector>
 
@@ -20,6 +21,7 @@ class OfficeTreeCtrlTest : public QObject {
   void stripIsCutIntoMaskedTiles();
   void unloadableStripGivesNoImages();
   void commitHookDecidesWhetherAnEditIsKept();
+  void focusAloneMakesNoItemCurrent();
 };
 
 void OfficeTreeCtrlTest::stripIsCutIntoMaskedTiles() {
@@ -74,6 +76,49 @@ void OfficeTreeCtrlTest::commitHookDecidesWhetherAnEditIsKept() {
     QCOMPARE(item->text(0), answer ? QStringLiteral("New") : QStringLiteral("Old"));
   }
   QCOMPARE(offered, (QStringList{"Old->New", "Old->New"}));
+}
+
+void OfficeTreeCtrlTest::focusAloneMakesNoItemCurrent() {
+  QWidget window;
+  auto* other = new QLineEdit(&window);
+  auto* tree = new COfficeTreeCtrl(&window);
+  auto* layout = new QVBoxLayout(&window);
+  layout->addWidget(other);
+  layout->addWidget(tree);
+  for (const char* name : {"First", "Second"}) {
+    auto* item = new QTreeWidgetItem(QStringList(QString::fromUtf8(name)));
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    tree->addTopLevelItem(item);
+  }
+  tree->SetLabelCommitHook([](QTreeWidgetItem*, const QString&) { return true; });
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+
+  // The keyboard comes to the tree from another widget, and back from a label editor.
+  other->setFocus();
+  tree->setFocus(Qt::TabFocusReason);
+  QVERIFY(tree->hasFocus());
+  QVERIFY(tree->currentItem() == nullptr);
+  tree->EditLabel(tree->topLevelItem(1));
+  auto* editor = tree->viewport()->findChild<QLineEdit*>();
+  QVERIFY(editor != nullptr && editor->hasFocus());
+  editor->setText(QStringLiteral("Renamed"));
+  QTest::keyClick(editor, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents();
+  QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("Renamed"));
+  QVERIFY(tree->hasFocus());
+  QVERIFY(tree->currentItem() == nullptr);
+
+  // A key chooses: the first item becomes current and selected.
+  QTest::keyClick(tree, Qt::Key_Down);
+  QVERIFY(tree->currentItem() != nullptr);
+  QVERIFY(tree->currentItem()->isSelected());
+  // An item the user chose stays current when the focus comes back.
+  tree->setCurrentItem(tree->topLevelItem(1));
+  other->setFocus();
+  tree->setFocus(Qt::TabFocusReason);
+  QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
 }
 
 std::unique_ptr<QObject> articletest::makeOfficeTreeCtrlTest() { return std::make_unique<OfficeTreeCtrlTest>(); }

@@ -37,7 +37,9 @@ class TestArticleDoc : public framework::Document, public IArticleDocument {
     m_articleId = articleId;
     return true;
   }
+  void DiscardContent() override { discarded = true; }
   std::vector<std::pair<std::string, int>> loads;
+  bool discarded = false;
 
  private:
   int m_articleId = 0;

@@ -71,6 +71,7 @@ class ArticleWindowTest : public QObject {
  private slots:
   void storedArticleOpensEditsSavesAndReopens();
   void closingStoresChangesSilentlyAndNothingElse();
+  void deletedArticlesCloseTheirWindowsUnstored();
   void commandsFollowTheSelectedTab();
   void badStoredContentLoadsAndSurvivesASave_data();
   void badStoredContentLoadsAndSurvivesASave();
@@ -171,6 +172,64 @@ void ArticleWindowTest::closingStoresChangesSilentlyAndNothingElse() {
   QCOMPARE(rig.stored(edited).code, kSample.code + "x");
   QCOMPARE(rig.stored(untouched).code, std::string("changed elsewhere"));
   QVERIFY(rig.articleTemplate.documents().empty());
+}
+
+void ArticleWindowTest::deletedArticlesCloseTheirWindowsUnstored() {
+  ArticleWindowRig rig(qvtest::freshFolder("deleted"));
+  const int alone = rig.addArticle("Alone", kSample);
+  const int stage = rig.pane->GetDatabase()->AddArticleStage(0, "Stage");
+  const int inside = rig.pane->GetDatabase()->AddArticle(stage, "Inside");
+  rig.store(inside, kSample);
+  rig.pane->ReloadTree();
+  const auto contentRows = [&rig](int articleId) {
+    platform::SqliteConnection reader;
+    reader.open(rig.databasePath);
+    return reader.scalarInt("SELECT count(*) FROM content_table WHERE node_id=" + std::to_string(articleId) + ";");
+  };
+  const auto select = [&rig](const char* name) {
+    QTreeWidget* tree = rig.pane->Tree();
+    tree->setCurrentItem(tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+  };
+  const auto isOpen = [&rig](CArticleDoc* document) {
+    for (framework::Document* open : rig.articleTemplate.documents())
+      if (open == document && !open->isClosing()) return true;
+    return false;
+  };
+
+  // Edited windows of a stored article, of one inside a stage, and of a new article.
+  CArticleDoc* aloneDoc = rig.open(alone);
+  appendCode(*rig.code(aloneDoc), "edited after the delete was asked");
+  CArticleDoc* insideDoc = rig.open(inside);
+  appendCode(*rig.code(insideDoc), "edited too");
+  select("Stage");
+  rig.pane->OnNewArticle();
+  const int fresh = rig.pane->Tree()->currentItem()->data(0, CArticleTreeView::kNodeIdRole).toInt();
+  auto* freshDoc = qobject_cast<CArticleDoc*>(rig.articleTemplate.documents().back());
+  QVERIFY(freshDoc != nullptr && freshDoc->GetArticleId() == fresh);
+  appendCode(*rig.code(freshDoc), "never stored");
+
+  framework::ScriptedMessages messages;
+  messages.answer(QMessageBox::Yes);
+  select("Alone");
+  rig.pane->OnDeleteArticle();
+  QVERIFY(!isOpen(aloneDoc));
+  QCOMPARE(contentRows(alone), 0);
+  QVERIFY(isOpen(insideDoc));
+
+  messages.answer(QMessageBox::Yes);
+  select("Stage");
+  rig.pane->OnDeleteSelected();
+  QVERIFY(!isOpen(insideDoc));
+  QVERIFY(!isOpen(freshDoc));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QVERIFY(rig.articleTemplate.documents().empty());
+  // Only the two questions: no save was tried, so none failed.
+  QCOMPARE(messages.shown().size(), std::size_t(2));
+  for (int id : {alone, inside, fresh}) QCOMPARE(contentRows(id), 0);
+  platform::SqliteConnection reader;
+  reader.open(rig.databasePath);
+  QCOMPARE(reader.scalarInt("SELECT count(*) FROM content_table;"), 0);
+  QCOMPARE(reader.scalarInt("SELECT count(*) FROM tree_table;"), 0);
 }
 
 void ArticleWindowTest::commandsFollowTheSelectedTab() {

@@ -5,6 +5,7 @@
 #include "articles/widgets/CArticleTreeView.h"
 
 #include "database/CSqlite3Connect.h"
+#include "database/DatabaseFactory.h"
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
 #include "panes/COfficeTreeCtrl.h"
@@ -16,6 +17,7 @@
 #include "xmlstore/CConfigWriter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -77,10 +79,15 @@ class ArticleTreeViewTest : public QObject {
   void renameStoresTheNameAndRetitlesTheDocument();
   void renameTheDatabaseRefusesKeepsTheOldLabel();
   void newNodeWhileRenamingCommitsTheRenameFirst();
-  void deleteArticleAsksAndKeepsItsDocumentOpen();
+  void deleteArticleAsksAndClosesItsDocument();
   void deleteStageMovesItsChildrenUp();
   void deleteSelectedRemovesTheWholeSubtree();
   void findListsMatchingArticlesIgnoringCase();
+  void recordsFollowEveryChangeThePaneMakes();
+  void focusAloneSelectsNothing();
+  void newArticleTakesItsNameFromTheKeyboard();
+  void unreadableDatabaseSaysSoAndShowsNothing();
+  void treeUnreadableAfterAChangeClosesTheDatabase();
   void doubleClickOpensAnArticleOnce();
   void openArticleFromTheResultPane();
   void contextMenuOffersTheArticleCommands();
@@ -276,8 +283,11 @@ void ArticleTreeViewTest::newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit() {
   QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
   const int id = stage->data(0, CArticleTreeView::kNodeIdRole).toInt();
   QCOMPARE(articletest::storedName(library.path, id), std::optional<std::string>("NewStage"));
-  // The snapshot learns of it only at the next reload.
-  QCOMPARE(rig.pane->Records().size(), kLibrary.size());
+  // The records learn of it at once.
+  QCOMPARE(rig.pane->Records().size(), kLibrary.size() + 1);
+  QCOMPARE(rig.pane->Records().back().id, id);
+  QCOMPARE(rig.pane->Records().back().parent_id, 0);
+  QCOMPARE(rig.pane->Records().back().type, kStage);
 
   // A stage selected: the new stage goes inside it.
   library.select("Net");
@@ -322,15 +332,15 @@ void ArticleTreeViewTest::failedAddAddsNothing() {
     const char* what;
     std::function<void(const fs::path&)> make;
   };
+  // (A file whose tree cannot be read does not open at all: see unreadableDatabaseSaysSo.)
   const std::vector<Case> cases = {
-      {"tables missing",
+      {"a trigger refuses new rows",
        [](const fs::path& path) {
-         articletest::makeDatabase(path, kLibrary);
+         articletest::makeDatabase(path, {});
          platform::SqliteConnection writer;
          writer.open(path);
-         writer.execute("DROP TABLE tree_table;");
+         writer.execute("CREATE TRIGGER refuse BEFORE INSERT ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;");
        }},
-      {"not a database", [](const fs::path& path) { std::ofstream(path) << "plain text, not a database\n"; }},
   };
   for (const Case& c : cases) {
     const fs::path path = qvtest::freshFolder() / "spoilt.adb";
@@ -437,10 +447,14 @@ void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
   QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Closures"));
 }
 
-void ArticleTreeViewTest::deleteArticleAsksAndKeepsItsDocumentOpen() {
+void ArticleTreeViewTest::deleteArticleAsksAndClosesItsDocument() {
   OpenLibrary library;
   PaneRig& rig = library.rig;
   rig.doubleClick(QStringLiteral("Templates"));
+  // A result row listed before the deletion.
+  rig.findText = QStringLiteral("templ");
+  rig.run(res::ID_ARTICLE_FIND);
+  QCOMPARE(rig.results->List()->rowCount(), 1);
   library.select("Templates");
   QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_STAGE));
 
@@ -453,16 +467,23 @@ void ArticleTreeViewTest::deleteArticleAsksAndKeepsItsDocumentOpen() {
   QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
   QCOMPARE(messages.shown().back().buttons, QMessageBox::Yes | QMessageBox::No);
   QCOMPARE(rig.outline(), kLibraryOutline);
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
 
+  // Yes: the article goes, and its window closes without storing what it holds.
+  QPointer<articletest::TestArticleDoc> document = articletest::openArticleDocuments().front();
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
   QVERIFY(rig.item("Templates") == nullptr);
   QVERIFY(!articletest::storedName(library.path, 2));
-  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
-  // The snapshot still lists it until the next reload.
-  rig.findText = QStringLiteral("templ");
+  QVERIFY(articletest::openArticleDocuments().empty());
+  QVERIFY(!document || document->discarded);
+  // Find no longer lists it, and the row listed before opens nothing.
+  rig.results->List()->selectRow(0);
+  articletest::doubleClickAt(rig.results->List()->viewport(),
+                             rig.results->List()->visualItemRect(rig.results->List()->item(0, 0)).center());
+  QVERIFY(articletest::openArticleDocuments().empty());
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 1);
+  QCOMPARE(rig.results->List()->rowCount(), 0);
 
   // A new item, possibly at the deleted item's address, gets its own document.
   library.select("Lambdas");
@@ -470,19 +491,17 @@ void ArticleTreeViewTest::deleteArticleAsksAndKeepsItsDocumentOpen() {
   QTreeWidgetItem* fresh = rig.pane->Tree()->currentItem();
   QCOMPARE(rig.pane->DocumentOf(fresh), articletest::openArticleDocuments().back());
   rig.finishEdit(QStringLiteral("Fresh"), Qt::Key_Return);
-  QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Templates"));
+  QCOMPARE(articletest::openArticleDocuments().back()->title(), QStringLiteral("Fresh"));
 
-  // A deleted article without a document, opened from the snapshot (a result row): its
-  // document opens, and nothing is recorded under the deleted item's address, which a
-  // later item may be given.
+  // An article without a document: nothing stays recorded under the deleted item's
+  // address, which a later item may be given.
   QTreeWidgetItem* const deleted = rig.item("Lambdas");
   library.select("Lambdas");
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
   QVERIFY(rig.item("Lambdas") == nullptr);
   rig.pane->OpenArticle(3);
-  QCOMPARE(articletest::openArticleDocuments().back()->loads,
-           (std::vector<std::pair<std::string, int>>{{"Lambdas", 3}}));
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
   QVERIFY(rig.pane->DocumentOf(deleted) == nullptr);
 }
 
@@ -509,11 +528,22 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
 void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
   OpenLibrary library;
   PaneRig& rig = library.rig;
-  library.select("Cpp");
-  // A child added after the reload is not in the snapshot: it moves up instead.
+  // Children added since the tree was read go with their stage too: a stage in a stage, an
+  // article in it, an article beside them.
   library.select("Old");
   rig.run(res::ID_ARTICLE_NEW_STAGE);
   rig.finishEdit(QStringLiteral("Late"), Qt::Key_Return);
+  library.select("Late");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  rig.finishEdit(QStringLiteral("Later"), Qt::Key_Return);
+  library.select("Templates");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  rig.finishEdit(QStringLiteral("Latest"), Qt::Key_Return);
+  QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Old[Macros Late[Later]] Latest] Net[Sockets] Readme"));
+  // Open windows of articles in the subtree: one read from the file, two new ones.
+  rig.doubleClick(QStringLiteral("Macros"));
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(3));
+  rig.doubleClick(QStringLiteral("Sockets"));
   library.select("Cpp");
 
   ScriptedMessages messages;
@@ -522,20 +552,25 @@ void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
   QCOMPARE(messages.texts(), QStringList{QStringLiteral("Are you sure to delete the selected node and all its "
                                                         "children, as this can not be recovered ?")});
   QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
-  QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() + 1);
+  QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() + 3);
 
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_SELECTED);
-  QCOMPARE(rig.outline(), QStringLiteral("Net[Sockets] Readme Late"));
+  QCOMPARE(rig.outline(), QStringLiteral("Net[Sockets] Readme"));
   QStringList stored;
   for (const ArticleNodeRecord& node : articletest::storedNodes(library.path)) stored << text(node.name);
-  QCOMPARE(stored, (QStringList{"Net", "Sockets", "Readme", "Late"}));
+  QCOMPARE(stored, (QStringList{"Net", "Sockets", "Readme"}));
+  // The windows of the deleted articles closed without storing; the others stay.
+  const auto open = articletest::openArticleDocuments();
+  QCOMPARE(open.size(), std::size_t(1));
+  QCOMPARE(open.front()->title(), QStringLiteral("Sockets"));
 
   // On an article it removes that article only.
   library.select("Sockets");
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_SELECTED);
-  QCOMPARE(rig.outline(), QStringLiteral("Net Readme Late"));
+  QCOMPARE(rig.outline(), QStringLiteral("Net Readme"));
+  QVERIFY(articletest::openArticleDocuments().empty());
 }
 
 void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
@@ -570,6 +605,220 @@ void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
   rig.run(res::ID_ARTICLE_FIND);
   QCOMPARE(rig.results->List()->rowCount(), 3);
   QCOMPARE(rig.results->Results().front(), std::make_pair(2, std::string("Überblick")));
+}
+
+void ArticleTreeViewTest::recordsFollowEveryChangeThePaneMakes() {
+  const auto found = [](PaneRig& rig, const QString& query) {
+    rig.findText = query;
+    rig.run(res::ID_ARTICLE_FIND);
+    QStringList titles;
+    for (const auto& [id, title] : rig.results->Results()) titles << text(title);
+    return titles;
+  };
+  // A database made in this run: Find sees what was added and named since.
+  {
+    PaneRig rig;
+    rig.newPath = (qvtest::freshFolder() / "fresh.adb").string();
+    rig.run(res::ID_NEW_ARTICLE_DATABASE);
+    rig.run(res::ID_ARTICLE_NEW_STAGE);
+    rig.finishEdit(QStringLiteral("Notes"), Qt::Key_Return);
+    rig.pane->Tree()->setCurrentItem(rig.item("Notes"));
+    rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+    rig.finishEdit(QStringLiteral("Sockets on Linux"), Qt::Key_Return);
+    QCOMPARE(found(rig, QStringLiteral("linux")), QStringList{"Sockets on Linux"});
+    const int id = rig.results->Results().front().first;
+    rig.pane->CloseArticleDocuments();
+    rig.pane->OpenArticle(id);
+    QCOMPARE(articletest::openArticleDocuments().back()->loads,
+             (std::vector<std::pair<std::string, int>>{{"Sockets on Linux", id}}));
+    rig.pane->CloseArticleDocuments();
+  }
+  // A database read from its file: adds, renames and deletes since then.
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  library.select("Sockets");
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  rig.finishEdit(QStringLiteral("Datagrams"), Qt::Key_Return);
+  library.select("Lambdas");
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.finishEdit(QStringLiteral("Closures"), Qt::Key_Return);
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::Yes);
+  library.select("Readme");
+  rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
+  QCOMPARE(found(rig, QString()), (QStringList{"Templates", "Closures", "Macros", "Sockets", "Datagrams"}));
+  // The records are what a reload reads from the file.
+  std::vector<ArticleNodeRecord> before = rig.pane->Records();
+  QVERIFY(rig.pane->ReloadTree());
+  QCOMPARE(rig.pane->Records().size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    QCOMPARE(rig.pane->Records()[i].id, before[i].id);
+    QCOMPARE(rig.pane->Records()[i].parent_id, before[i].parent_id);
+    QCOMPARE(rig.pane->Records()[i].type, before[i].type);
+    QCOMPARE(rig.pane->Records()[i].name, before[i].name);
+  }
+}
+
+void ArticleTreeViewTest::focusAloneSelectsNothing() {
+  // Stages A and B, article R; nothing selected, the tree has the keyboard.
+  OpenLibrary library({{0, kStage, "A"}, {0, kStage, "B"}, {0, kArticle, "R"}});
+  PaneRig& rig = library.rig;
+  rig.frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+  QTreeWidget* tree = rig.pane->Tree();
+  tree->setCurrentItem(nullptr);
+  rig.results->List()->setFocus();
+  tree->setFocus();
+  QVERIFY(tree->hasFocus());
+  QVERIFY(tree->currentItem() == nullptr);
+  QVERIFY(!rig.enabled(res::ID_ARTICLE_RENAME));
+
+  // A new stage named with Return: the editor gives the focus back to the tree.
+  rig.run(res::ID_ARTICLE_NEW_STAGE);
+  QVERIFY(rig.labelEditor() != nullptr);
+  rig.finishEdit(QStringLiteral("C"), Qt::Key_Return);
+  QVERIFY(tree->hasFocus());
+  QVERIFY(tree->currentItem() == nullptr);
+  // The next article goes to the top level, not into the first stage.
+  rig.run(res::ID_ARTICLE_NEW_ARTICLE);
+  QCOMPARE(articletest::storedNodes(library.path).back().parent_id, 0);
+  QCOMPARE(rig.pane->Tree()->topLevelItem(4)->text(0), QStringLiteral("NewArticle"));
+  rig.finishEdit(QStringLiteral("S"), Qt::Key_Return);
+  QCOMPARE(rig.outline(), QStringLiteral("A B R C S"));
+  // The pane's own selection of the new article stays; the keys still move it.
+  QCOMPARE(tree->currentItem(), rig.item("S"));
+  QTest::keyClick(tree, Qt::Key_Up);
+  QCOMPARE(tree->currentItem(), rig.item("C"));
+}
+
+void ArticleTreeViewTest::newArticleTakesItsNameFromTheKeyboard() {
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+  QTreeWidget* tree = rig.pane->Tree();
+  tree->setFocus();
+  library.select("Templates");
+  QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+  QCoreApplication::processEvents();
+  // The label editor is open and has the keyboard, though the article's window opened.
+  QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  QVERIFY(rig.labelEditor() != nullptr);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(rig.labelEditor()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QCoreApplication::sendPostedEvents();
+  QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Typed"));
+  const int id = tree->currentItem()->data(0, CArticleTreeView::kNodeIdRole).toInt();
+  QCOMPARE(articletest::storedName(library.path, id), std::optional<std::string>("Typed"));
+  QCOMPARE(articletest::openArticleDocuments().front()->title(), QStringLiteral("Typed"));
+}
+
+void ArticleTreeViewTest::unreadableDatabaseSaysSoAndShowsNothing() {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+  };
+  const std::vector<Case> cases = {
+      {"plain text", [](const fs::path& path) { std::ofstream(path) << "plain text, not a database\n"; }},
+      {"no tree table",
+       [](const fs::path& path) {
+         articletest::makeDatabase(path, kLibrary);
+         platform::SqliteConnection writer;
+         writer.open(path);
+         writer.execute("DROP TABLE tree_table;");
+       }},
+      {"a book database",
+       [](const fs::path& path) {
+         std::unique_ptr<CDatabaseLayer> books(DatabaseFactory::Instance().CreateObject("sqlite3"));
+         QVERIFY(books->Create(path.string(), {}, {}, {}) && books->CreateBookTables());
+         QVERIFY(books->AddBook(0, "/books/a.pdf") != 0);
+         books->Close();
+       }},
+      {"damaged part way",
+       [](const fs::path& path) {
+         // Enough rows to fill many pages; the last page of the file is overwritten, so a
+         // read of the table stops with an error after the rows before it.
+         articletest::makeDatabase(path, {});
+         platform::SqliteConnection writer;
+         writer.open(path);
+         QCOMPARE(writer.execute("INSERT INTO tree_table (parent_id, type, name) WITH RECURSIVE n(i) AS (SELECT 1 "
+                                 "UNION ALL SELECT i + 1 FROM n WHERE i < 400) SELECT 0, 1, printf('Article %080d', i) "
+                                 "FROM n;"),
+                  0);
+         writer.close();
+         const auto size = fs::file_size(path);
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(static_cast<std::streamoff>(size - 4096));
+         const std::string garbage(4096, '\x5a');
+         file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+         file.close();
+         std::vector<ArticleNodeRecord> partial;
+         std::unique_ptr<CDatabaseLayer> reader(DatabaseFactory::Instance().CreateObject("sqlite3"));
+         QVERIFY(reader->Open(path.string(), {}, {}, {}));
+         QVERIFY(!reader->LoadArticleTree(partial));
+         QVERIFY2(partial.size() > 100, "the fixture fails part way through the rows");
+         reader->Close();
+       }},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = qvtest::freshFolder("unreadable");
+    const fs::path path = folder / "unreadable.adb";
+    c.make(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Opened with another database open, and answered Yes to closing it.
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.openPath = path.string();
+    rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+    // Said at once, naming the file.
+    QVERIFY2(messages.texts().size() == 2, qPrintable(messages.texts().join(QLatin1Char('|'))));
+    QVERIFY2(messages.texts().back().contains(text(path.string())), qPrintable(messages.texts().back()));
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    // Nothing of it shown; the no-database state.
+    QVERIFY2(rig.outline().isEmpty(), c.what);
+    QVERIFY2(rig.pane->Records().empty(), c.what);
+    QVERIFY2(!rig.pane->IsDatabaseOpen(), c.what);
+    QVERIFY2(rig.pane->GetDatabase() == nullptr || rig.pane->OpenDatabasePath().empty(), c.what);
+    for (int id : {res::ID_ARTICLE_NEW_STAGE, res::ID_ARTICLE_NEW_ARTICLE, res::ID_ARTICLE_FIND,
+                   res::ID_ARTICLE_DATABASE_PROPERTY, res::ID_ARTICLE_DELETE_SELECTED})
+      QVERIFY2(!rig.enabled(id), c.what);
+    // The file is as it was, and nothing was left beside it.
+    std::ifstream after(path, std::ios::binary);
+    QVERIFY2(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()) == bytes, c.what);
+    QCOMPARE(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), std::ptrdiff_t(1));
+    // A later open of a good database works as usual.
+    rig.openPath = library.path.string();
+    rig.run(res::ID_OPEN_ARTICLE_DATABASE);
+    QCOMPARE(rig.outline(), kLibraryOutline);
+  }
+}
+
+void ArticleTreeViewTest::treeUnreadableAfterAChangeClosesTheDatabase() {
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.doubleClick(QStringLiteral("Lambdas"));
+  // Another program takes the tree away; the next reload (after Delete Stage) cannot read it.
+  platform::SqliteConnection writer;
+  writer.open(library.path);
+  QCOMPARE(writer.execute("ALTER TABLE tree_table RENAME TO elsewhere;"), 0);
+  writer.close();
+  library.select("Old");
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_STAGE);
+  QCOMPARE(messages.texts().size(), 2);
+  QVERIFY2(messages.texts().back().contains(text(library.path.string())), qPrintable(messages.texts().back()));
+  QVERIFY(rig.outline().isEmpty());
+  QVERIFY(rig.pane->Records().empty());
+  QVERIFY(!rig.pane->IsDatabaseOpen());
+  QVERIFY(!rig.enabled(res::ID_ARTICLE_NEW_ARTICLE));
+  // The open article's window closed with the database.
+  QVERIFY(articletest::openArticleDocuments().empty());
 }
 
 void ArticleTreeViewTest::doubleClickOpensAnArticleOnce() {
