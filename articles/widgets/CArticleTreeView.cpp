@@ -294,10 +294,13 @@ void CArticleTreeView::OnFindInDatabase() {
   results->ClearResults();
   results->SetResultKind(CSearchResultView::kArticleResults);
   const QString wanted = query->toLower();
+  std::vector<std::pair<int, std::string>> hits;
   for (const ArticleNodeRecord& record : Records()) {
     if (record.type == NODE_LEAF && QString::fromStdString(record.name).toLower().contains(wanted))
-      results->AddResult(record.id, record.name);
+      hits.emplace_back(record.id, record.name);
   }
+  // One insertion for all rows: the result pane lays itself out once.
+  results->AddResults(std::move(hits));
 }
 
 // ---- Article documents ----

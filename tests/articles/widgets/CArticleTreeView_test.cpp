@@ -13,6 +13,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
+#include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 #include "xmlstore/CConfigWriter.h"
 
@@ -21,7 +22,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTableWidget>
 #include <QTest>
 
 #include <fstream>
@@ -453,7 +453,7 @@ void ArticleTreeViewTest::deleteArticleAsksAndClosesItsDocument() {
   // A result row listed before the deletion.
   rig.findText = QStringLiteral("templ");
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 1);
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 1);
   library.select("Templates");
   QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_STAGE));
 
@@ -477,12 +477,14 @@ void ArticleTreeViewTest::deleteArticleAsksAndClosesItsDocument() {
   QVERIFY(articletest::openArticleDocuments().empty());
   QVERIFY(!document || document->discarded);
   // Find no longer lists it, and the row listed before opens nothing.
-  rig.results->List()->selectRow(0);
-  articletest::doubleClickAt(rig.results->List()->viewport(),
-                             rig.results->List()->visualItemRect(rig.results->List()->item(0, 0)).center());
+  qvtest::ResultList(rig.results->List())->selectRow(0);
+  articletest::doubleClickAt(qvtest::ResultList(rig.results->List())->viewport(),
+                             qvtest::ResultList(rig.results->List())
+                                 ->visualItemRect(qvtest::ResultList(rig.results->List())->item(0, 0))
+                                 .center());
   QVERIFY(articletest::openArticleDocuments().empty());
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 0);
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 0);
 
   // A new item, possibly at the deleted item's address, gets its own document.
   library.select("Lambdas");
@@ -593,7 +595,8 @@ void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
     rig.findText = c.query;
     rig.run(res::ID_ARTICLE_FIND);
     QStringList titles;
-    for (int row = 0; row < rig.results->List()->rowCount(); ++row) titles << rig.results->List()->item(row, 0)->text();
+    for (int row = 0; row < qvtest::ResultList(rig.results->List())->rowCount(); ++row)
+      titles << qvtest::ResultList(rig.results->List())->item(row, 0)->text();
     QCOMPARE(titles, c.titles);
     QCOMPARE(rig.results->ResultKind(), int(CSearchResultView::kArticleResults));
   }
@@ -602,7 +605,7 @@ void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
   rig.run(res::ID_ARTICLE_FIND);
   rig.findText.reset();
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 3);
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 3);
   QCOMPARE(rig.results->Results().front(), std::make_pair(2, std::string("Überblick")));
 }
 
@@ -666,7 +669,7 @@ void ArticleTreeViewTest::focusAloneSelectsNothing() {
   QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
   const articletest::Tree tree = rig.tree();
   tree->setCurrentItem(nullptr);
-  rig.results->List()->setFocus();
+  qvtest::ResultList(rig.results->List())->setFocus();
   tree->setFocus();
   QVERIFY(tree->hasFocus());
   QVERIFY(tree->currentItem() == nullptr);
@@ -867,8 +870,8 @@ void ArticleTreeViewTest::openArticleFromTheResultPane() {
   PaneRig& rig = library.rig;
   rig.findText = QStringLiteral("s");
   rig.run(res::ID_ARTICLE_FIND);  // Templates, Lambdas, Macros, Sockets
-  QCOMPARE(rig.results->List()->rowCount(), 4);
-  QTableWidget* list = rig.results->List();
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 4);
+  const qvtest::ResultList list(rig.results->List());
   list->selectRow(3);
   articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
   auto documents = articletest::openArticleDocuments();
