@@ -2,7 +2,11 @@
 
 #include "resources/ResourceIds.h"
 
+#include <QFile>
 #include <QStyle>
+
+// Outside any namespace, as the resource compiler's functions are.
+static void initArticlePaneImageResources() { Q_INIT_RESOURCE(ArticlePaneImages); }
 
 #include <map>
 
@@ -11,7 +15,7 @@ namespace articles {
 namespace {
 
 struct ButtonIcon {
-  const char* themeName;
+  const char* imageName;  // a freedesktop icon name
   QStyle::StandardPixmap fallback;
 };
 
@@ -36,7 +40,16 @@ const std::map<int, ButtonIcon>& buttonIcons() {
 QIcon articleCommandIcon(int commandId, const QStyle& style) {
   const auto found = buttonIcons().find(commandId);
   if (found == buttonIcons().end()) return {};
-  return QIcon::fromTheme(QString::fromLatin1(found->second.themeName), style.standardIcon(found->second.fallback));
+  // A static library's resources are registered only when asked for by name.
+  static const bool loaded = (initArticlePaneImageResources(), true);
+  (void)loaded;
+  QIcon icon;
+  for (int side : {24, 48}) {
+    const QString file =
+        QStringLiteral(":/articlepane/%1/%2.png").arg(side).arg(QLatin1String(found->second.imageName));
+    if (QFile::exists(file)) icon.addFile(file, QSize(side, side));
+  }
+  return icon.isNull() ? style.standardIcon(found->second.fallback) : icon;
 }
 
 }  // namespace articles
