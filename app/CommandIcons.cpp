@@ -1,6 +1,7 @@
 #include "app/CommandIcons.h"
 
 #include "app/ProgramImages.h"
+#include "app/ResourceIconEngine.h"
 #include "resources/Menus.h"
 
 #include <QFile>
@@ -12,12 +13,16 @@ QIcon commandIcon(int commandId) {
   if (name.empty()) return {};
   loadProgramImages();
   // The pictures are only named here: each is decoded when first painted.
-  QIcon icon;
+  auto* engine = new ResourceIconEngine;
   for (int side : {16, 24, 48}) {
     const QString file = QStringLiteral(":/commands/%1/%2.png").arg(side).arg(QString::fromStdString(name));
-    if (QFile::exists(file)) icon.addFile(file, QSize(side, side));
+    if (QFile::exists(file)) engine->addPicture(side, file);
   }
-  return icon;
+  if (engine->isEmpty()) {
+    delete engine;
+    return {};
+  }
+  return QIcon(engine);
 }
 
 }  // namespace app
