@@ -36,7 +36,21 @@ void ArticleNodeModel::rebuildShape() {
     m_row[p] = next[slot] - m_childStart[slot];
     m_children[next[slot]++] = p;
   }
+  // Dense ids (as stored ids are) index a flat table; others are found in a sorted list.
+  int highest = 0;
+  bool dense = true;
+  for (int p = 0; p < count && dense; ++p) {
+    const int id = m_records[m_record[p]].id;
+    dense = id > 0 && id < 4 * count + 1024;
+    highest = std::max(highest, id);
+  }
   m_placementById.clear();
+  m_placementOfId.clear();
+  if (dense) {
+    m_placementOfId.assign(static_cast<std::size_t>(highest) + 1, kNone);
+    for (int p = 0; p < count; ++p) m_placementOfId[static_cast<std::size_t>(m_records[m_record[p]].id)] = p;
+    return;
+  }
   m_placementById.reserve(plan.size());
   for (int p = 0; p < count; ++p) m_placementById.emplace_back(m_records[m_record[p]].id, p);
   std::sort(m_placementById.begin(), m_placementById.end());
@@ -86,6 +100,10 @@ void ArticleNodeModel::renameRecords(int id, const std::string& name) {
 }
 
 int ArticleNodeModel::placementOfId(int id) const {
+  if (!m_placementOfId.empty())
+    return id >= 0 && static_cast<std::size_t>(id) < m_placementOfId.size()
+               ? m_placementOfId[static_cast<std::size_t>(id)]
+               : kNone;
   const auto found = std::lower_bound(m_placementById.begin(), m_placementById.end(), std::make_pair(id, 0));
   return found != m_placementById.end() && found->first == id ? found->second : kNone;
 }

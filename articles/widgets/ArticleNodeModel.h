@@ -2,7 +2,7 @@
 // The article tree as a model over the node records themselves: one column, the record's
 // name, its image and its id. Nothing is made per node beyond the records: the shape lives
 // in flat vectors (each shown node's parent and row, the children of every node as one
-// range of a single list) and ids are found in a sorted vector.
+// range of a single list) and ids are found in a flat table (or a sorted list when sparse).
 //
 // A model index carries the node id, which stays the same when nodes are added or removed,
 // so the view keeps what it shows (expanded stages, the current node) across such changes.
@@ -67,12 +67,13 @@ class ArticleNodeModel : public QAbstractItemModel {
 
   IconSource m_icons;
   std::vector<ArticleNodeRecord> m_records;
-  std::vector<int> m_record;      // record index of each placement
-  std::vector<int> m_parent;      // parent placement of each placement, kTop at the top
-  std::vector<int> m_row;         // row of each placement under its parent
-  std::vector<int> m_childStart;  // children of placement p: m_children[m_childStart[p+1] .. m_childStart[p+2])
-  std::vector<int> m_children;    // placements grouped by parent, the top level first
-  std::vector<std::pair<int, int>> m_placementById;  // (id, placement), by id
+  std::vector<int> m_record;         // record index of each placement
+  std::vector<int> m_parent;         // parent placement of each placement, kTop at the top
+  std::vector<int> m_row;            // row of each placement under its parent
+  std::vector<int> m_childStart;     // children of placement p: m_children[m_childStart[p+1] .. m_childStart[p+2])
+  std::vector<int> m_children;       // placements grouped by parent, the top level first
+  std::vector<int> m_placementOfId;  // dense ids: placement by id, or none
+  std::vector<std::pair<int, int>> m_placementById;  // other ids: (id, placement), by id
 };
 
 }  // namespace articles

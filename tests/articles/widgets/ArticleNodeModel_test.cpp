@@ -65,6 +65,18 @@ void ArticleNodeModelTest::shapeFollowsThePlanOnAnyLinks() {
     for (const auto& [id, parent] : shown) QCOMPARE(ArticleNodeModel::idOf(model.indexOfId(id)), id);
     for (int hidden : {0, 6, 7, 9, 99}) QVERIFY(!model.indexOfId(hidden).isValid());
   }
+  // Ids far apart and negative take the sorted look-ups; the shape is the same.
+  ArticleNodeModel model({});
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  model.resetRecords({{2000000000, 1000000000, NODE_LEAF, "farther"},
+                      {1000000000, 0, NODE_STAGE, "far"},
+                      {-5, 0, NODE_LEAF, "negative"},
+                      {7, -5, NODE_LEAF, "under negative"},
+                      {1000000000, 0, NODE_LEAF, "duplicate"}});
+  std::vector<std::pair<int, int>> shown;
+  collect(model, QModelIndex(), shown);
+  QCOMPARE(shown, (std::vector<std::pair<int, int>>{{1000000000, 0}, {2000000000, 1000000000}, {-5, 0}, {7, -5}}));
+  QCOMPARE(model.indexOfId(7).parent(), model.indexOfId(-5));
 }
 
 void ArticleNodeModelTest::changesInPlaceKeepWhatTheViewShows() {
