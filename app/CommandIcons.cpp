@@ -1,10 +1,12 @@
 #include "app/CommandIcons.h"
 
 #include "app/ProgramImages.h"
-#include "app/ResourceIconEngine.h"
+#include "framework/ResourceIconEngine.h"
 #include "resources/Menus.h"
 
 #include <QFile>
+
+#include <memory>
 
 namespace app {
 
@@ -13,16 +15,12 @@ QIcon commandIcon(int commandId) {
   if (name.empty()) return {};
   loadProgramImages();
   // The pictures are only named here: each is decoded when first painted.
-  auto* engine = new ResourceIconEngine;
+  auto engine = std::make_unique<framework::ResourceIconEngine>();
   for (int side : {16, 24, 48}) {
     const QString file = QStringLiteral(":/commands/%1/%2.png").arg(side).arg(QString::fromStdString(name));
     if (QFile::exists(file)) engine->addPicture(side, file);
   }
-  if (engine->isEmpty()) {
-    delete engine;
-    return {};
-  }
-  return QIcon(engine);
+  return engine->isEmpty() ? QIcon() : QIcon(engine.release());
 }
 
 }  // namespace app

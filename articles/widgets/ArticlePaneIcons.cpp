@@ -1,9 +1,12 @@
 #include "articles/widgets/ArticlePaneIcons.h"
 
+#include "framework/ResourceIconEngine.h"
 #include "resources/ResourceIds.h"
 
 #include <QFile>
 #include <QStyle>
+
+#include <memory>
 
 // Outside any namespace, as the resource compiler's functions are.
 static void initArticlePaneImageResources() { Q_INIT_RESOURCE(ArticlePaneImages); }
@@ -43,13 +46,15 @@ QIcon articleCommandIcon(int commandId, const QStyle& style) {
   // A static library's resources are registered only when asked for by name.
   static const bool loaded = (initArticlePaneImageResources(), true);
   (void)loaded;
-  QIcon icon;
+  // The pictures are only named here: each is decoded when first painted.
+  auto engine = std::make_unique<framework::ResourceIconEngine>();
   for (int side : {24, 48}) {
     const QString file =
         QStringLiteral(":/articlepane/%1/%2.png").arg(side).arg(QLatin1String(found->second.imageName));
-    if (QFile::exists(file)) icon.addFile(file, QSize(side, side));
+    if (QFile::exists(file)) engine->addPicture(side, file);
   }
-  return icon.isNull() ? style.standardIcon(found->second.fallback) : icon;
+  if (!engine->isEmpty()) return QIcon(engine.release());
+  return style.standardIcon(found->second.fallback);
 }
 
 }  // namespace articles

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace app {
+namespace framework {
 
 class ResourceIconEngine : public QIconEngine {
  public:
@@ -35,4 +35,4 @@ class ResourceIconEngine : public QIconEngine {
   std::vector<Picture> m_pictures;
 };
 
-}  // namespace app
+}  // namespace framework

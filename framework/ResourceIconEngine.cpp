@@ -1,4 +1,4 @@
-#include "app/ResourceIconEngine.h"
+#include "framework/ResourceIconEngine.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
-namespace app {
+namespace framework {
 
 void ResourceIconEngine::addPicture(int side, const QString& file) { m_pictures.push_back({side, file}); }
 
@@ -71,4 +71,4 @@ void ResourceIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode
       image);
 }
 
-}  // namespace app
+}  // namespace framework
