@@ -30,14 +30,6 @@ constexpr const char* kCompanyKey = "Brenwick Software";
 CQuirevaultApp::CQuirevaultApp(int& argc, char** argv)
     : framework::Application(argc, argv), m_programFolder(platform::programFolder()) {
   setApplicationName(framework::applicationTitle());
-  // Without a desktop theme (offscreen, bare X11 sessions) the freedesktop icons come from the stock theme.
-  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
-    QStringList paths = QIcon::themeSearchPaths();
-    paths << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                       QStandardPaths::LocateDirectory);
-    QIcon::setThemeSearchPaths(paths);
-    QIcon::setThemeName(QStringLiteral("Adwaita"));
-  }
   m_documentClasses = {{res::IDR_QUIREVAULT_TYPE, app::startPageClasses()},
                        {res::IDR_RFC_READER_TYPE, app::rfcReaderClasses()},
                        {res::IDR_ARTICLE_TYPE, app::articleClasses(m_articleDatabase)}};
@@ -76,6 +68,7 @@ bool CQuirevaultApp::InitInstance() {
   // The work area first: without a window manager, maximising alone changes nothing.
   m_mainFrame->setGeometry(m_mainFrame->screen()->availableGeometry());
   m_mainFrame->showMaximized();
+  UseStockIconTheme();
   WriteUpdateFileListUrl();
   LaunchUpdateCheck();
   // The per-user settings exist from the first run on, copied from the default beside the program.
@@ -99,6 +92,20 @@ bool CQuirevaultApp::RegisterDocTemplates() {
 
 void CQuirevaultApp::setDocumentClasses(int resourceId, framework::DocumentClasses classes) {
   m_documentClasses[resourceId] = std::move(classes);
+}
+
+void CQuirevaultApp::UseStockIconTheme() {
+  // Without a desktop theme (offscreen, bare X11 sessions) the freedesktop icons of what
+  // opens later (dialogs, panes made when first shown) come from the stock theme. Chosen
+  // once the main window is up: its own images are compiled in, and reading the theme's
+  // index would only delay the first window.
+  if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")) {
+    QStringList paths = QIcon::themeSearchPaths();
+    paths << QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+  }
 }
 
 void CQuirevaultApp::LoadSchemeNames() { m_schemeNames = app::scanSchemeNames(m_programFolder / "Scheme"); }

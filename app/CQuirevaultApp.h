@@ -40,6 +40,7 @@ class CQuirevaultApp : public framework::Application {
   // Start-up steps, public for the parts and tests that run them alone.
   bool RegisterDocTemplates();
   void LoadSchemeNames();
+  void UseStockIconTheme();
   void WriteUpdateFileListUrl();
   void LaunchUpdateCheck();
   // No argument: File New. A path: opened by the template its extension selects.

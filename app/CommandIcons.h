@@ -1,11 +1,12 @@
 #pragma once
-// Toolbar and menu images: icons of the desktop's theme (freedesktop names), else
-// Qt's standard icons, else a small glyph drawn here.
+// Toolbar and menu images: pictures compiled into the program (the stock theme's, taken at
+// build time, and a few of its own), found by the command's freedesktop icon name.
 
 #include <QIcon>
 
 namespace app {
 
+// The command's image, or a null icon for a command without one.
 QIcon commandIcon(int commandId);
 
 }  // namespace app

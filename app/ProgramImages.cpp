@@ -1,42 +1,27 @@
 #include "app/ProgramImages.h"
 
-#include <QFont>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
+
+// Outside any namespace, as the resource compiler's functions are.
+static void initProgramImageResources() {
+  Q_INIT_RESOURCE(ProgramImages);
+  Q_INIT_RESOURCE(CommandImages);
+}
 
 namespace app {
 
-namespace {
-
-QPixmap iconPixmap(int side) {
-  QPixmap pixmap(side, side);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF box(side * 0.06, side * 0.06, side * 0.88, side * 0.88);
-  QLinearGradient fill(box.topLeft(), box.bottomRight());
-  fill.setColorAt(0, QColor(58, 110, 165));
-  fill.setColorAt(1, QColor(24, 52, 92));
-  QPainterPath path;
-  path.addRoundedRect(box, side * 0.18, side * 0.18);
-  painter.fillPath(path, fill);
-  painter.setPen(QPen(QColor(210, 225, 240), side * 0.04));
-  painter.drawPath(path);
-  QFont font(QStringLiteral("Sans"));
-  font.setBold(true);
-  font.setPixelSize(static_cast<int>(side * 0.62));
-  painter.setFont(font);
-  painter.setPen(Qt::white);
-  painter.drawText(box, Qt::AlignCenter, QStringLiteral("Q"));
-  return pixmap;
+void loadProgramImages() {
+  // A static library's resources are registered only when asked for by name.
+  static const bool loaded = (initProgramImageResources(), true);
+  (void)loaded;
 }
 
-}  // namespace
-
 QIcon programIcon() {
+  loadProgramImages();
   QIcon icon;
-  for (int side : {16, 24, 32, 48, 64}) icon.addPixmap(iconPixmap(side));
+  for (int side : {16, 24, 32, 48, 64})
+    icon.addFile(QStringLiteral(":/program/quirevault-%1.png").arg(side), QSize(side, side));
   return icon;
 }
 

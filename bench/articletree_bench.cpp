@@ -97,7 +97,7 @@ void BM_ReloadPane(benchmark::State& state) {
     pane.ReloadTree();
     QCoreApplication::processEvents();
   }
-  if (pane.Tree()->topLevelItemCount() != kNodes / 100) state.SkipWithError("the tree is incomplete");
+  if (pane.Model()->rowCount() != kNodes / 100) state.SkipWithError("the tree is incomplete");
   state.SetItemsProcessed(state.iterations() * kNodes);
 }
 BENCHMARK(BM_ReloadPane)->Unit(benchmark::kMillisecond);

@@ -28,9 +28,10 @@ bool CSqlite3Connect::storeContent(const char* statement, int nodeId, const std:
   return orFailure(false, [&] {
     auto store = connection().prepare(statementText(statement, nodeId));
     // Blobs, not texts: the bytes must not be converted to the file's text encoding.
-    store.bindBlob(1, html);
-    store.bindBlob(2, richText);
-    store.bindBlob(3, code);
+    // Bound in place: the buffers outlive the statement, and the content is not doubled.
+    store.bindBlobInPlace(1, html);
+    store.bindBlobInPlace(2, richText);
+    store.bindBlobInPlace(3, code);
     store.bindText(4, language);
     return store.execute() == 1;
   });
@@ -61,8 +62,10 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
     auto row = connection().query(statementText(kLoadContent, nodeId));
     if (row.eof()) return false;
     language = row.textValue("language");
-    return database::writeContentFile(htmlFile, row.blobValue("html_text")) &&
-           database::writeContentFile(richTextFile, row.blobValue("rich_text")) &&
-           database::writeContentFile(codeFile, row.blobValue("code"));
+    // Each file is written from SQLite's own copy of the column, which lasts while the
+    // query stays on this row.
+    return database::writeContentFile(htmlFile, row.blobView("html_text")) &&
+           database::writeContentFile(richTextFile, row.blobView("rich_text")) &&
+           database::writeContentFile(codeFile, row.blobView("code"));
   });
 }

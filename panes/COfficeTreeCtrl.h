@@ -1,22 +1,15 @@
 #pragma once
-// The tree control of both tree panes: one column, no header, a sunken frame, labels that
-// are edited in place. A double click is left to the pane (it opens leaves and expands
-// stages), so editing starts only by the edit key (F2), by a click on the current item or by
-// the pane's own editItem() call.
-//
-// The pane decides whether a finished label edit is kept: the commit hook answers false to
-// leave the item's old text in place (the edit is then never written to the item).
-//
-// The current item is the pane's selected item, the target of its commands, so only the user
-// (click, keys) or the pane makes an item current: gaining the focus, as when a label edit
-// ends, leaves a tree without a current item without one.
+// The tree control of a pane that keeps one widget item per node (the book tree, filled one
+// level at a time), with the look and edit rules every tree control shares
+// (panes/OfficeTreeBehaviour.h).
 
-#include <QPointer>
+#include "panes/OfficeTreeBehaviour.h"
+
 #include <QTreeWidget>
 
 #include <functional>
 
-class COfficeTreeCtrl : public QTreeWidget {
+class COfficeTreeCtrl : public panes::OfficeTreeBehaviour<QTreeWidget> {
   Q_OBJECT
  public:
   // Called with the item and the new text when an edit is committed (Enter or a focus change;
@@ -26,12 +19,8 @@ class COfficeTreeCtrl : public QTreeWidget {
   explicit COfficeTreeCtrl(QWidget* parent = nullptr);
 
   void SetLabelCommitHook(LabelCommitHook hook);
-  // True while a label editor is open on some item.
-  bool IsEditingLabel() const;
-  // Opens the label editor on the item. A label still being edited on another item is
-  // committed first, as a click elsewhere would commit it: the view opens no editor
-  // while another one is open.
-  void EditLabel(QTreeWidgetItem* item);
+  // Opens the label editor on the item (see EditLabelAt).
+  void EditLabel(QTreeWidgetItem* item) { EditLabelAt(indexFromItem(item)); }
   // When set, a right-button press leaves the current item as it is (the context menu still
   // comes), for a pane whose menu is about the item selected before the click.
   void SetKeepCurrentOnRightPress(bool keep) { m_keepCurrentOnRightPress = keep; }
@@ -39,12 +28,6 @@ class COfficeTreeCtrl : public QTreeWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override;
 
- protected:
-  void focusInEvent(QFocusEvent* event) override;
-
  private:
   bool m_keepCurrentOnRightPress = false;
-  LabelCommitHook m_commitHook;
-  QPointer<QWidget> m_labelEditor;
-  friend class OfficeTreeLabelDelegate;
 };

@@ -1,7 +1,9 @@
 #include "panes/CSearchResultView.h"
 
+#include "panes/SearchResultModel.h"
+
 #include <QHeaderView>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -10,10 +12,9 @@ namespace {
 constexpr int kTitleColumnWidth = 600;
 }  // namespace
 
-CSearchResultView::CSearchResultView(QWidget* parent) : QWidget(parent), m_wndList(new QTableWidget(0, 1, this)) {
-  auto* titles = new QTableWidgetItem(QStringLiteral("Titles"));
-  titles->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  m_wndList->setHorizontalHeaderItem(0, titles);
+CSearchResultView::CSearchResultView(QWidget* parent)
+    : QWidget(parent), m_model(new panes::SearchResultModel(this)), m_wndList(new QTableView(this)) {
+  m_wndList->setModel(m_model);
   m_wndList->horizontalHeader()->setStretchLastSection(false);
   m_wndList->setColumnWidth(0, kTitleColumnWidth);
   m_wndList->verticalHeader()->hide();
@@ -28,27 +29,27 @@ CSearchResultView::CSearchResultView(QWidget* parent) : QWidget(parent), m_wndLi
   layout->addWidget(m_wndList);
   setFocusProxy(m_wndList);
 
-  connect(m_wndList, &QTableWidget::cellDoubleClicked, this, [this] { OnResultDblClk(); });
+  connect(m_wndList, &QAbstractItemView::doubleClicked, this, [this] { OnResultDblClk(); });
 }
 
 void CSearchResultView::ClearResults() {
   m_resultKind = kNoResults;
-  m_wndList->setRowCount(0);
-  m_results.clear();
+  m_model->clear();
 }
 
 void CSearchResultView::SetResultKind(int kind) { m_resultKind = kind; }
 
-void CSearchResultView::AddResult(int nodeId, const std::string& title) {
-  m_results.emplace_back(nodeId, title);
-  const int row = m_wndList->rowCount();
-  m_wndList->insertRow(row);
-  m_wndList->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(title)));
+void CSearchResultView::AddResult(int nodeId, const std::string& title) { m_model->append({{nodeId, title}}); }
+
+void CSearchResultView::AddResults(std::vector<std::pair<int, std::string>> results) {
+  m_model->append(std::move(results));
 }
 
 void CSearchResultView::ForgetResultsOf(int kind) {
   if (m_resultKind == kind) ClearResults();
 }
+
+const std::vector<std::pair<int, std::string>>& CSearchResultView::Results() const { return m_model->results(); }
 
 void CSearchResultView::SetResultOpener(int kind, ResultOpener opener) {
   if (kind == kArticleResults) m_articleOpener = std::move(opener);
@@ -63,8 +64,8 @@ void CSearchResultView::OnResultDblClk() {
   const int row = std::min_element(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) {
                     return a.row() < b.row();
                   })->row();
-  if (row < 0 || static_cast<std::size_t>(row) >= m_results.size()) return;
-  const int nodeId = m_results[static_cast<std::size_t>(row)].first;
+  if (row < 0 || static_cast<std::size_t>(row) >= Results().size()) return;
+  const int nodeId = Results()[static_cast<std::size_t>(row)].first;
   const ResultOpener& opener = m_resultKind == kArticleResults ? m_articleOpener
                                : m_resultKind == kBookResults  ? m_bookOpener
                                                                : ResultOpener();

@@ -9,7 +9,11 @@
 #include <utility>
 #include <vector>
 
-class QTableWidget;
+class QTableView;
+
+namespace panes {
+class SearchResultModel;
+}
 
 class CSearchResultView : public QWidget {
   Q_OBJECT
@@ -25,6 +29,8 @@ class CSearchResultView : public QWidget {
   void ClearResults();
   void SetResultKind(int kind);
   void AddResult(int nodeId, const std::string& title);
+  // Adds many matches at once, in their order.
+  void AddResults(std::vector<std::pair<int, std::string>> results);
   // Drops the rows when they are of `kind`: their database was closed, so they name nodes
   // that no longer open.
   void ForgetResultsOf(int kind);
@@ -35,15 +41,15 @@ class CSearchResultView : public QWidget {
   void SetResultOpener(int kind, ResultOpener opener);
 
   int ResultKind() const { return m_resultKind; }
-  const std::vector<std::pair<int, std::string>>& Results() const { return m_results; }
-  QTableWidget* List() const { return m_wndList; }
+  const std::vector<std::pair<int, std::string>>& Results() const;
+  QTableView* List() const { return m_wndList; }
 
  private:
   void OnResultDblClk();
 
-  QTableWidget* m_wndList;
+  panes::SearchResultModel* m_model;
+  QTableView* m_wndList;
   int m_resultKind = kNoResults;
-  std::vector<std::pair<int, std::string>> m_results;
   ResultOpener m_articleOpener;
   ResultOpener m_bookOpener;
 };

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QStyle>
 #include <QToolBar>
@@ -50,10 +51,13 @@ DatabaseTreePane::Dialogs defaultDialogs(int filterStringId, const QString& suff
 }  // namespace
 
 DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget* parent)
+    : DatabaseTreePane(database, std::move(setup), new COfficeTreeCtrl, parent) {}
+
+DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeView* tree, QWidget* parent)
     : QWidget(parent),
       m_database(database),
       m_setup(std::move(setup)),
-      m_wndTree(new COfficeTreeCtrl(this)),
+      m_wndTree(tree),
       m_wndToolBar(new QToolBar(this)),
       m_commands(
           *this,
@@ -68,6 +72,7 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget*
           },
           Qt::WidgetWithChildrenShortcut),
       m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)) {
+  m_wndTree->setParent(this);
   m_wndTree->setObjectName(QStringLiteral("tree%1").arg(m_setup.treeControlId));
   // Without images the items simply show no icon.
   CreateMaskedImageList(m_imageList, m_setup.treeImages);
@@ -91,7 +96,7 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget*
   setFocusProxy(m_wndTree);
 
   new PaneAccelerators(m_wndTree, keys, {[this](int id) { return Action(id); }, [this] { UpdateCommandStates(); }});
-  connect(m_wndTree, &QTreeWidget::currentItemChanged, this, [this] { UpdateCommandStates(); });
+  connect(m_wndTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { UpdateCommandStates(); });
 }
 
 DatabaseTreePane::~DatabaseTreePane() {
@@ -106,6 +111,8 @@ void DatabaseTreePane::SetSearchResultProvider(std::function<CSearchResultView*(
 }
 
 CSearchResultView* DatabaseTreePane::SearchResults() const { return m_searchResults ? m_searchResults() : nullptr; }
+
+COfficeTreeCtrl* DatabaseTreePane::Tree() const { return qobject_cast<COfficeTreeCtrl*>(m_wndTree); }
 
 CDatabaseLayer* DatabaseTreePane::GetDatabase() const { return m_database.get(); }
 
@@ -134,7 +141,10 @@ int DatabaseTreePane::ItemImage(const QTreeWidgetItem* item) { return item->data
 
 int DatabaseTreePane::ItemId(const QTreeWidgetItem* item) { return item->data(0, kNodeIdRole).toInt(); }
 
-QTreeWidgetItem* DatabaseTreePane::SelectedItem() const { return m_wndTree->currentItem(); }
+QTreeWidgetItem* DatabaseTreePane::SelectedItem() const {
+  const COfficeTreeCtrl* tree = Tree();
+  return tree ? tree->currentItem() : nullptr;
+}
 
 bool DatabaseTreePane::SelectedHasImage(int image) const {
   const QTreeWidgetItem* item = SelectedItem();

@@ -32,6 +32,7 @@ class CSearchResultView;
 class QAction;
 class QStyle;
 class QToolBar;
+class QTreeView;
 class QTreeWidgetItem;
 
 namespace panes {
@@ -66,6 +67,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
     QImage treeImages;  // the strip of tree images, each as wide as it is high
   };
 
+  // A pane whose tree keeps one widget item per node (a COfficeTreeCtrl).
   DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget* parent);
   ~DatabaseTreePane() override;
 
@@ -81,11 +83,17 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // Sets the enabled state of the pane's actions from the update handlers.
   void UpdateCommandStates();
 
-  COfficeTreeCtrl* Tree() const { return m_wndTree; }
+  // The item tree control; null in a pane that shows its tree through a model.
+  COfficeTreeCtrl* Tree() const;
+  // The tree control of either kind.
+  QTreeView* TreeView() const { return m_wndTree; }
   QToolBar* ToolBar() const { return m_wndToolBar; }
   QAction* Action(int commandId) const { return m_commands.find(commandId); }
 
  protected:
+  // A pane that shows its tree through a model: the tree view comes with its model set.
+  DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeView* tree, QWidget* parent);
+
   // What a kind of pane adds to the database flow.
   // Closes the documents that store through the database, before it is replaced.
   virtual void CloseDocuments() = 0;
@@ -126,15 +134,17 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   QTreeWidgetItem* SelectedItem() const;
   bool SelectedHasImage(int image) const;
 
+  // The icon of a tree image, with its selected image.
+  QIcon IconFor(int image, int selectedImage) const;
+
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void RememberOpenDatabase(const std::string& path);
-  QIcon IconFor(int image, int selectedImage) const;
 
   OpenDatabase& m_database;
   Setup m_setup;
-  COfficeTreeCtrl* m_wndTree;
+  QTreeView* m_wndTree;
   QToolBar* m_wndToolBar;
   framework::CommandSet m_commands;
   std::vector<QPixmap> m_imageList;

@@ -90,12 +90,14 @@ std::string SqliteQuery::textValue(int column) const {
                      static_cast<size_t>(sqlite3_column_bytes(m_statement, column)));
 }
 
-std::string SqliteQuery::blobValue(int column) const {
+std::string SqliteQuery::blobValue(int column) const { return std::string(blobView(column)); }
+
+std::string_view SqliteQuery::blobView(int column) const {
   checkRow(column);
   const void* bytes = sqlite3_column_blob(m_statement, column);
   int size = sqlite3_column_bytes(m_statement, column);
-  if (bytes == nullptr || size <= 0) return std::string();
-  return std::string(static_cast<const char*>(bytes), static_cast<size_t>(size));
+  if (bytes == nullptr || size <= 0) return {};
+  return std::string_view(static_cast<const char*>(bytes), static_cast<size_t>(size));
 }
 
 int SqliteQuery::intValue(const std::string& name, int nullValue) const {
@@ -106,5 +108,6 @@ std::int64_t SqliteQuery::int64Value(const std::string& name, std::int64_t nullV
 }
 std::string SqliteQuery::textValue(const std::string& name) const { return textValue(columnIndex(name)); }
 std::string SqliteQuery::blobValue(const std::string& name) const { return blobValue(columnIndex(name)); }
+std::string_view SqliteQuery::blobView(const std::string& name) const { return blobView(columnIndex(name)); }
 
 }  // namespace platform

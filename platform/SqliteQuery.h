@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -39,6 +40,10 @@ class SqliteQuery {
   std::string textValue(const std::string& name) const;
   std::string blobValue(int column) const;  // the stored bytes, zero bytes included
   std::string blobValue(const std::string& name) const;
+  // The stored bytes where SQLite holds them, without a copy: valid until the query moves
+  // to another row or ends.
+  std::string_view blobView(int column) const;
+  std::string_view blobView(const std::string& name) const;
 
  private:
   void step();

@@ -43,6 +43,10 @@ void SqliteStatement::bindBlob(int position, std::string_view bytes) {
   check(sqlite3_bind_blob64(m_statement, position, nonNull(bytes), bytes.size(), SQLITE_TRANSIENT));
 }
 
+void SqliteStatement::bindBlobInPlace(int position, std::string_view bytes) {
+  check(sqlite3_bind_blob64(m_statement, position, nonNull(bytes), bytes.size(), SQLITE_STATIC));
+}
+
 void SqliteStatement::bindInt(int position, std::int64_t value) {
   check(sqlite3_bind_int64(m_statement, position, value));
 }

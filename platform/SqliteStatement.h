@@ -1,6 +1,6 @@
 #pragma once
 // A compiled statement that takes bound values by position (from 1) and is run once or
-// many times. Values are copied by SQLite when bound.
+// many times. Values are copied by SQLite when bound, except by bindBlobInPlace.
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +25,9 @@ class SqliteStatement {
   // as '' (never NULL), an empty blob as a zero-length blob (never NULL).
   void bindText(int position, std::string_view text);
   void bindBlob(int position, std::string_view bytes);
+  // The same without a copy: SQLite reads the caller's bytes, which must stay alive and
+  // unchanged until the next execute() has returned (large content is not doubled).
+  void bindBlobInPlace(int position, std::string_view bytes);
   void bindInt(int position, std::int64_t value);
   void bindNull(int position);
 

@@ -1,8 +1,15 @@
 #include "articles/widgets/ArticlePaneIcons.h"
 
+#include "framework/ResourceIconEngine.h"
 #include "resources/ResourceIds.h"
 
+#include <QFile>
 #include <QStyle>
+
+#include <memory>
+
+// Outside any namespace, as the resource compiler's functions are.
+static void initArticlePaneImageResources() { Q_INIT_RESOURCE(ArticlePaneImages); }
 
 #include <map>
 
@@ -11,7 +18,7 @@ namespace articles {
 namespace {
 
 struct ButtonIcon {
-  const char* themeName;
+  const char* imageName;  // a freedesktop icon name
   QStyle::StandardPixmap fallback;
 };
 
@@ -36,7 +43,18 @@ const std::map<int, ButtonIcon>& buttonIcons() {
 QIcon articleCommandIcon(int commandId, const QStyle& style) {
   const auto found = buttonIcons().find(commandId);
   if (found == buttonIcons().end()) return {};
-  return QIcon::fromTheme(QString::fromLatin1(found->second.themeName), style.standardIcon(found->second.fallback));
+  // A static library's resources are registered only when asked for by name.
+  static const bool loaded = (initArticlePaneImageResources(), true);
+  (void)loaded;
+  // The pictures are only named here: each is decoded when first painted.
+  auto engine = std::make_unique<framework::ResourceIconEngine>();
+  for (int side : {24, 48}) {
+    const QString file =
+        QStringLiteral(":/articlepane/%1/%2.png").arg(side).arg(QLatin1String(found->second.imageName));
+    if (QFile::exists(file)) engine->addPicture(side, file);
+  }
+  if (!engine->isEmpty()) return QIcon(engine.release());
+  return style.standardIcon(found->second.fallback);
 }
 
 }  // namespace articles

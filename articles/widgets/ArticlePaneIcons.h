@@ -7,8 +7,8 @@ class QStyle;
 
 namespace articles {
 
-// The freedesktop icon of a command's tool bar button, with the style's icon standing in
-// where the icon theme lacks it; a null icon for a command without one.
+// The image of a command's tool bar button, compiled in from the stock icon theme, with the
+// style's icon standing in where the theme lacks it; a null icon for a command without one.
 QIcon articleCommandIcon(int commandId, const QStyle& style);
 
 }  // namespace articles

@@ -48,6 +48,13 @@ panes::DatabaseTreePane::Setup articlePaneSetup() {
           QImage(article_tree_images_xpm)};
 }
 
+// The tree control of the pane, showing the model.
+panes::OfficeTreeView* treeOver(articles::ArticleNodeModel* model) {
+  auto* tree = new panes::OfficeTreeView;
+  tree->setModel(model);
+  return tree;
+}
+
 // The article template registered with the application, when there is one.
 framework::DocumentTemplate* registeredArticleTemplate() {
   framework::Application* application = framework::Application::instance();
@@ -57,10 +64,21 @@ framework::DocumentTemplate* registeredArticleTemplate() {
 }  // namespace
 
 CArticleTreeView::CArticleTreeView(panes::OpenDatabase& database, QWidget* parent)
-    : panes::DatabaseTreePane(database, articlePaneSetup(), parent), m_articleTemplate(registeredArticleTemplate) {
+    : CArticleTreeView(database, new articles::ArticleNodeModel([this](int image, int selected) {
+                         return IconFor(image, selected);
+                       }),
+                       parent) {}
+
+CArticleTreeView::CArticleTreeView(panes::OpenDatabase& database, articles::ArticleNodeModel* model, QWidget* parent)
+    : panes::DatabaseTreePane(database, articlePaneSetup(), treeOver(model), parent),
+      m_model(model),
+      m_tree(static_cast<panes::OfficeTreeView*>(TreeView())),
+      m_articleTemplate(registeredArticleTemplate) {
+  m_model->setParent(this);
   RegisterCommandHandlers();
-  Tree()->SetLabelCommitHook([this](QTreeWidgetItem* item, const QString& text) { return CommitLabel(item, text); });
-  connect(Tree(), &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnItemDoubleClicked(item); });
+  m_tree->SetLabelCommitHook([this](const QModelIndex& node, const QString& text) { return CommitLabel(node, text); });
+  connect(m_tree, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& node) { OnNodeDoubleClicked(node); });
   UpdateCommandStates();
 }
 
@@ -84,12 +102,12 @@ void CArticleTreeView::RegisterCommandHandlers() {
                  res::ID_ARTICLE_DATABASE_PROPERTY, res::ID_ARTICLE_FIND})
     onUpdate(id, whenOpen);
   onUpdate(res::ID_ARTICLE_DELETE_STAGE,
-           [this](framework::CommandUpdate& u) { u.setEnabled(SelectedHasImage(articles::kStageImage)); });
+           [this](framework::CommandUpdate& u) { u.setEnabled(SelectedIsOfImage(articles::kStageImage)); });
   onUpdate(res::ID_ARTICLE_DELETE_ARTICLE,
-           [this](framework::CommandUpdate& u) { u.setEnabled(SelectedHasImage(articles::kArticleImage)); });
-  onUpdate(res::ID_ARTICLE_RENAME, [this](framework::CommandUpdate& u) { u.setEnabled(SelectedItem() != nullptr); });
+           [this](framework::CommandUpdate& u) { u.setEnabled(SelectedIsOfImage(articles::kArticleImage)); });
+  onUpdate(res::ID_ARTICLE_RENAME, [this](framework::CommandUpdate& u) { u.setEnabled(SelectedNode().isValid()); });
   onUpdate(res::ID_ARTICLE_DELETE_SELECTED,
-           [this](framework::CommandUpdate& u) { u.setEnabled(IsDatabaseOpen() && SelectedItem() != nullptr); });
+           [this](framework::CommandUpdate& u) { u.setEnabled(IsDatabaseOpen() && SelectedNode().isValid()); });
 }
 
 void CArticleTreeView::SetArticleTemplateProvider(std::function<framework::DocumentTemplate*()> provider) {
@@ -98,23 +116,11 @@ void CArticleTreeView::SetArticleTemplateProvider(std::function<framework::Docum
 
 // ---- The tree ----
 
-void CArticleTreeView::BuildTree() {
-  const std::vector<articles::TreePlacement> plan = articles::planArticleTree(m_records);
-  std::vector<QTreeWidgetItem*> items;
-  items.reserve(plan.size());
-  QList<QTreeWidgetItem*> topLevel;
-  for (const articles::TreePlacement& placement : plan) {
-    const ArticleNodeRecord& record = m_records[placement.record];
-    QTreeWidgetItem* item = MakeItem(record.name, record.id, articles::imageForNodeType(record.type),
-                                     articles::selectedImageForNodeType(record.type));
-    if (placement.parent < 0)
-      topLevel.append(item);
-    else
-      items[static_cast<std::size_t>(placement.parent)]->addChild(item);
-    items.push_back(item);
-    m_itemById.emplace(record.id, item);
-  }
-  Tree()->addTopLevelItems(topLevel);
+QModelIndex CArticleTreeView::SelectedNode() const { return m_tree->currentIndex(); }
+
+bool CArticleTreeView::SelectedIsOfImage(int image) const {
+  const QModelIndex node = SelectedNode();
+  return node.isValid() && articles::ArticleNodeModel::imageOf(node) == image;
 }
 
 bool CArticleTreeView::ReloadTree() {
@@ -123,14 +129,14 @@ bool CArticleTreeView::ReloadTree() {
   ClearTreeState();
   // A load that stops part way leaves the rows before the fault: a tree built from them
   // would pass for the whole database.
-  if (!database->LoadArticleTree(m_records)) {
-    m_records.clear();
+  std::vector<ArticleNodeRecord> records;
+  if (!database->LoadArticleTree(records)) {
     UpdateCommandStates();
     return false;
   }
   Database().setOpen(true);
-  BuildTree();
-  if (QTreeWidgetItem* first = Tree()->topLevelItem(0)) first->setExpanded(true);
+  m_model->resetRecords(std::move(records));
+  m_tree->expand(m_model->index(0, 0));
   UpdateCommandStates();
   return true;
 }
@@ -142,10 +148,8 @@ void CArticleTreeView::ReloadAfterChange() {
 // ---- Database commands ----
 
 void CArticleTreeView::ClearTreeState() {
-  m_records.clear();
-  m_itemById.clear();
-  m_documentByItem.clear();
-  Tree()->clear();
+  m_documentByNode.clear();
+  m_model->resetRecords({});
 }
 
 bool CArticleTreeView::CreateTables(CDatabaseLayer& database) { return database.CreateArticleTables(); }
@@ -167,12 +171,13 @@ void CArticleTreeView::OnDatabaseProperty() { ShowDatabaseProperty(); }
 
 // ---- Editing commands ----
 
-CArticleTreeView::TargetStage CArticleTreeView::FindTargetStage() const {
-  QTreeWidgetItem* selected = SelectedItem();
-  if (!selected) return {nullptr, 0};
-  if (ItemImage(selected) == articles::kStageImage) return {selected, ItemId(selected)};
-  QTreeWidgetItem* parent = selected->parent();
-  return {parent, parent ? ItemId(parent) : 0};
+int CArticleTreeView::FindTargetStage() const {
+  const QModelIndex selected = SelectedNode();
+  if (!selected.isValid()) return 0;
+  if (articles::ArticleNodeModel::imageOf(selected) == articles::kStageImage)
+    return articles::ArticleNodeModel::idOf(selected);
+  const QModelIndex parent = selected.parent();
+  return parent.isValid() ? articles::ArticleNodeModel::idOf(parent) : 0;
 }
 
 // What New Stage and New Article add.
@@ -180,111 +185,97 @@ struct CArticleTreeView::NewNodeKind {
   const char* name;
   int type;
   int (CDatabaseLayer::*add)(int parentId, const std::string& name);
-  int image;
-  int selectedImage;
   const char* failureText;
 };
 
-QTreeWidgetItem* CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
+QModelIndex CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
   CDatabaseLayer* database = GetDatabase();
-  if (!IsDatabaseOpen() || !database) return nullptr;
-  const TargetStage target = FindTargetStage();
-  const int nodeId = (database->*kind.add)(target.id, kind.name);
+  if (!IsDatabaseOpen() || !database) return {};
+  const int target = FindTargetStage();
+  const int nodeId = (database->*kind.add)(target, kind.name);
   // A node the database did not add gets no item: an item with id 0 would stand for the
   // whole top level in later commands.
   if (nodeId == 0) {
     MessageService::show(QString::fromUtf8(kind.failureText), QMessageBox::Ok, MessageIcon::Error);
-    return nullptr;
+    return {};
   }
-  QTreeWidgetItem* item = MakeItem(kind.name, nodeId, kind.image, kind.selectedImage);
   // Appended as a reload would read it: rows come in the order they were added.
-  m_records.push_back({nodeId, target.id, kind.type, kind.name});
-  m_itemById.insert_or_assign(nodeId, item);
-  if (target.item) {
-    target.item->addChild(item);
-    target.item->setExpanded(true);
-  } else {
-    Tree()->addTopLevelItem(item);
-  }
-  // The label editor opens only on an item that is laid out and in view.
-  Tree()->scrollToItem(item);
-  return item;
+  m_model->appendRecord({nodeId, target, kind.type, kind.name});
+  const QModelIndex node = m_model->indexOfId(nodeId);
+  if (node.parent().isValid()) m_tree->expand(node.parent());
+  // The label editor opens only on a node that is laid out and in view.
+  m_tree->scrollTo(node);
+  return node;
 }
 
 void CArticleTreeView::OnNewStage() {
-  static const NewNodeKind stage{kNewStageName,
-                                 NODE_STAGE,
-                                 &CDatabaseLayer::AddArticleStage,
-                                 articles::kStageImage,
-                                 articles::kSelectedStageImage,
-                                 kAddStageFailedText};
-  if (QTreeWidgetItem* item = AddNewNode(stage)) Tree()->EditLabel(item);
+  static const NewNodeKind stage{kNewStageName, NODE_STAGE, &CDatabaseLayer::AddArticleStage, kAddStageFailedText};
+  const QModelIndex node = AddNewNode(stage);
+  if (node.isValid()) m_tree->EditLabelAt(node);
 }
 
 void CArticleTreeView::OnNewArticle() {
-  static const NewNodeKind article{
-      kNewArticleName,      NODE_LEAF, &CDatabaseLayer::AddArticle, articles::kArticleImage, articles::kArticleImage,
-      kAddArticleFailedText};
-  QTreeWidgetItem* item = AddNewNode(article);
-  if (!item) return;
-  Tree()->setCurrentItem(item);
+  static const NewNodeKind article{kNewArticleName, NODE_LEAF, &CDatabaseLayer::AddArticle, kAddArticleFailedText};
+  const QModelIndex node = AddNewNode(article);
+  if (!node.isValid()) return;
+  const int nodeId = articles::ArticleNodeModel::idOf(node);
+  m_tree->setCurrentIndex(node);
   // The document's window opens first: opened after the label editor, it would take the
   // keyboard from it and end the edit before the user could type the name.
   if (framework::Document* document = NewArticleDocument(kNewArticleName)) {
-    if (auto* articleDocument = dynamic_cast<IArticleDocument*>(document)) articleDocument->SetArticleId(ItemId(item));
-    RecordDocument(item, document);
+    if (auto* articleDocument = dynamic_cast<IArticleDocument*>(document)) articleDocument->SetArticleId(nodeId);
+    RecordDocument(nodeId, document);
   }
-  Tree()->setFocus(Qt::OtherFocusReason);
-  Tree()->EditLabel(item);
+  m_tree->setFocus(Qt::OtherFocusReason);
+  // The window may have changed the rows in view: the node is looked up again.
+  m_tree->EditLabelAt(m_model->indexOfId(nodeId));
 }
 
 void CArticleTreeView::OnDeleteArticle() {
-  QTreeWidgetItem* item = SelectedItem();
-  if (!GetDatabase() || !item || ItemImage(item) != articles::kArticleImage) return;
-  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, item->text(0)))) return;
-  const int articleId = ItemId(item);
+  const QModelIndex node = SelectedNode();
+  if (!GetDatabase() || !SelectedIsOfImage(articles::kArticleImage)) return;
+  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, node.data().toString()))) return;
+  const int articleId = articles::ArticleNodeModel::idOf(node);
   CloseDeletedArticles({articleId});
   GetDatabase()->DeleteArticle(articleId);
-  ForgetItems(item);
-  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
-                                 [articleId](const ArticleNodeRecord& r) { return r.id == articleId; }),
-                  m_records.end());
-  delete item;
+  // No entry may outlive its node: those of the nodes shown below it go too.
+  for (int id : articles::collectSubtreeIds(Records(), articleId)) m_documentByNode.erase(id);
+  m_model->removeRecords(articleId);
   UpdateCommandStates();
 }
 
 void CArticleTreeView::OnDeleteStage() {
-  QTreeWidgetItem* item = SelectedItem();
-  if (!GetDatabase() || !item || ItemImage(item) != articles::kStageImage) return;
-  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
-  GetDatabase()->DeleteArticleStage(ItemId(item));
+  const QModelIndex node = SelectedNode();
+  if (!GetDatabase() || !SelectedIsOfImage(articles::kStageImage)) return;
+  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, node.data().toString()))) return;
+  GetDatabase()->DeleteArticleStage(articles::ArticleNodeModel::idOf(node));
   ReloadAfterChange();
 }
 
 void CArticleTreeView::OnRename() {
-  if (QTreeWidgetItem* item = SelectedItem()) Tree()->EditLabel(item);
+  const QModelIndex node = SelectedNode();
+  if (node.isValid()) m_tree->EditLabelAt(node);
 }
 
-bool CArticleTreeView::CommitLabel(QTreeWidgetItem* item, const QString& text) {
-  if (!item || text.isEmpty() || !GetDatabase()) return false;
+bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text) {
+  if (!node.isValid() || text.isEmpty() || !GetDatabase()) return false;
   // A name the database did not store is not shown either.
-  const int nodeId = ItemId(item);
+  const int nodeId = articles::ArticleNodeModel::idOf(node);
   if (!GetDatabase()->RenameArticleNode(nodeId, text.toStdString())) return false;
-  for (ArticleNodeRecord& record : m_records)
-    if (record.id == nodeId) record.name = text.toStdString();
-  if (ItemImage(item) != articles::kStageImage)
-    if (framework::Document* document = DocumentOf(item)) document->setTitle(text);
+  m_model->renameRecords(nodeId, text.toStdString());
+  if (articles::ArticleNodeModel::imageOf(node) != articles::kStageImage)
+    if (framework::Document* document = DocumentOf(nodeId)) document->setTitle(text);
   return true;
 }
 
 void CArticleTreeView::OnDeleteSelected() {
-  QTreeWidgetItem* item = SelectedItem();
+  const QModelIndex node = SelectedNode();
   CDatabaseLayer* database = GetDatabase();
-  if (!IsDatabaseOpen() || !database || !item) return;
+  if (!IsDatabaseOpen() || !database || !node.isValid()) return;
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
-  const std::vector<int> ids = articles::collectSubtreeIds(m_records, ItemId(item));
+  const std::vector<int> ids = articles::collectSubtreeIds(Records(), articles::ArticleNodeModel::idOf(node));
   std::vector<int> articleIds;
-  for (const ArticleNodeRecord& record : m_records)
+  for (const ArticleNodeRecord& record : Records())
     if (record.type == NODE_LEAF && std::find(ids.begin(), ids.end(), record.id) != ids.end())
       articleIds.push_back(record.id);
   CloseDeletedArticles(articleIds);
@@ -303,10 +294,13 @@ void CArticleTreeView::OnFindInDatabase() {
   results->ClearResults();
   results->SetResultKind(CSearchResultView::kArticleResults);
   const QString wanted = query->toLower();
-  for (const ArticleNodeRecord& record : m_records) {
+  std::vector<std::pair<int, std::string>> hits;
+  for (const ArticleNodeRecord& record : Records()) {
     if (record.type == NODE_LEAF && QString::fromStdString(record.name).toLower().contains(wanted))
-      results->AddResult(record.id, record.name);
+      hits.emplace_back(record.id, record.name);
   }
+  // One insertion for all rows: the result pane lays itself out once.
+  results->AddResults(std::move(hits));
 }
 
 // ---- Article documents ----
@@ -315,28 +309,23 @@ framework::DocumentTemplate* CArticleTreeView::ArticleTemplate() const {
   return m_articleTemplate ? m_articleTemplate() : nullptr;
 }
 
-framework::Document* CArticleTreeView::DocumentOf(QTreeWidgetItem* item) const {
-  const auto found = m_documentByItem.find(item);
-  return found == m_documentByItem.end() ? nullptr : found->second.data();
+framework::Document* CArticleTreeView::DocumentOf(const QModelIndex& node) const {
+  return node.isValid() ? DocumentOf(articles::ArticleNodeModel::idOf(node)) : nullptr;
 }
 
-void CArticleTreeView::RecordDocument(QTreeWidgetItem* item, framework::Document* document) {
-  // An item's address may be reused by a later item: a stale entry must be replaced.
-  if (item) m_documentByItem.insert_or_assign(item, document);
+framework::Document* CArticleTreeView::DocumentOf(int nodeId) const {
+  const auto found = m_documentByNode.find(nodeId);
+  return found == m_documentByNode.end() ? nullptr : found->second.data();
 }
 
-void CArticleTreeView::ForgetItems(QTreeWidgetItem* item) {
-  // A later item may be given a deleted item's address: no entry may outlive its item.
-  m_documentByItem.erase(item);
-  const auto placed = m_itemById.find(ItemId(item));
-  if (placed != m_itemById.end() && placed->second == item) m_itemById.erase(placed);
-  for (int i = 0; i < item->childCount(); ++i) ForgetItems(item->child(i));
+void CArticleTreeView::RecordDocument(int nodeId, framework::Document* document) {
+  m_documentByNode.insert_or_assign(nodeId, document);
 }
 
 void CArticleTreeView::ForgetArticleDocument(framework::Document* document) {
-  for (auto entry = m_documentByItem.begin(); entry != m_documentByItem.end(); ++entry) {
+  for (auto entry = m_documentByNode.begin(); entry != m_documentByNode.end(); ++entry) {
     if (entry->second == document) {
-      m_documentByItem.erase(entry);
+      m_documentByNode.erase(entry);
       return;
     }
   }
@@ -395,23 +384,22 @@ framework::Document* CArticleTreeView::OpenArticleDocument(const std::string& ti
   return document;
 }
 
-void CArticleTreeView::OnItemDoubleClicked(QTreeWidgetItem* item) {
+void CArticleTreeView::OnNodeDoubleClicked(const QModelIndex& node) {
   // Stages expand and collapse by the tree's own handling.
-  if (!item || ItemImage(item) != articles::kArticleImage) return;
-  const int nodeId = ItemId(item);
+  if (!node.isValid() || articles::ArticleNodeModel::imageOf(node) != articles::kArticleImage) return;
+  const int nodeId = articles::ArticleNodeModel::idOf(node);
   if (ActivateArticleDocument(nodeId)) return;
-  if (framework::Document* document = OpenArticleDocument(item->text(0).toStdString(), nodeId))
-    RecordDocument(item, document);
+  if (framework::Document* document = OpenArticleDocument(node.data().toString().toStdString(), nodeId))
+    RecordDocument(nodeId, document);
 }
 
 void CArticleTreeView::OpenArticle(int nodeId) {
   const auto record =
-      std::find_if(m_records.begin(), m_records.end(), [nodeId](const ArticleNodeRecord& r) { return r.id == nodeId; });
-  if (record == m_records.end()) return;
+      std::find_if(Records().begin(), Records().end(), [nodeId](const ArticleNodeRecord& r) { return r.id == nodeId; });
+  if (record == Records().end()) return;
   if (ActivateArticleDocument(nodeId)) return;
   framework::Document* document = OpenArticleDocument(record->name, nodeId);
   if (!document) return;
-  // A record without a tree item (its parent chain misses the top level) records nothing.
-  const auto item = m_itemById.find(nodeId);
-  if (item != m_itemById.end()) RecordDocument(item->second, document);
+  // A record without a node in the tree (its parent chain misses the top level) records nothing.
+  if (m_model->indexOfId(nodeId).isValid()) RecordDocument(nodeId, document);
 }

@@ -4,13 +4,15 @@
 // opens and closes it, the article documents load and save their content through it, and
 // the search-result pane opens articles through OpenArticle.
 //
-// m_records and m_itemById follow the tree as shown: a reload reads them anew, and every
-// change the pane makes (new stage or article, rename, delete) updates them with the tree
-// and the database, so that Find, Delete Selected and OpenArticle see what the user sees.
+// The tree is a view over the records (articles::ArticleNodeModel): a reload reads them
+// anew, and every change the pane makes (new stage or article, rename, delete) updates them
+// with the database, so that the tree, Find, Delete Selected and OpenArticle see the same.
 // Deleting articles closes their open documents without storing them.
 
+#include "articles/widgets/ArticleNodeModel.h"
 #include "database/NodeRecords.h"
 #include "panes/DatabaseTreePane.h"
+#include "panes/OfficeTreeBehaviour.h"
 
 #include <QPointer>
 
@@ -18,8 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-class QTreeWidgetItem;
 
 namespace framework {
 class Document;
@@ -59,9 +59,12 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   void OnDeleteSelected();
   void OnFindInDatabase();
 
-  const std::vector<ArticleNodeRecord>& Records() const { return m_records; }
-  // The document recorded for a tree item, or null.
-  framework::Document* DocumentOf(QTreeWidgetItem* item) const;
+  const std::vector<ArticleNodeRecord>& Records() const { return m_model->records(); }
+  // The tree control and the model it shows.
+  panes::OfficeTreeView* Tree() const { return m_tree; }
+  articles::ArticleNodeModel* Model() const { return m_model; }
+  // The document recorded for a node of the tree, or null.
+  framework::Document* DocumentOf(const QModelIndex& node) const;
 
  protected:
   void CloseDocuments() override { CloseArticleDocuments(); }
@@ -71,27 +74,27 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   void ClearTreeState() override;
 
  private:
-  // Where a new node goes: its parent item (null for the top level) and parent id.
-  struct TargetStage {
-    QTreeWidgetItem* item;
-    int id;
-  };
+  CArticleTreeView(panes::OpenDatabase& database, articles::ArticleNodeModel* model, QWidget* parent);
 
   void RegisterCommandHandlers();
 
-  void BuildTree();
-  TargetStage FindTargetStage() const;
+  // The selected node, or an invalid index.
+  QModelIndex SelectedNode() const;
+  bool SelectedIsOfImage(int image) const;
+  // The id of the stage a new node goes to: the selected stage, the selected article's
+  // parent, or 0 for the top level.
+  int FindTargetStage() const;
   struct NewNodeKind;
-  // Adds a node to the database and its item under the target stage; null, with a message,
-  // when the database does not add it.
-  QTreeWidgetItem* AddNewNode(const NewNodeKind& kind);
-  bool CommitLabel(QTreeWidgetItem* item, const QString& text);
+  // Adds a node to the database and to the tree under the target stage; an invalid index,
+  // with a message, when the database does not add it.
+  QModelIndex AddNewNode(const NewNodeKind& kind);
+  bool CommitLabel(const QModelIndex& node, const QString& text);
   // Reloads after a change the database made to the tree; a database that can no longer be
   // read is closed with a message.
   void ReloadAfterChange();
   // Closes the documents of deleted articles without storing them.
   void CloseDeletedArticles(const std::vector<int>& articleIds);
-  void OnItemDoubleClicked(QTreeWidgetItem* item);
+  void OnNodeDoubleClicked(const QModelIndex& node);
 
   framework::DocumentTemplate* ArticleTemplate() const;
   framework::Document* FindOpenArticleDocument(int articleId) const;
@@ -100,14 +103,14 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   framework::Document* NewArticleDocument(const std::string& title);
   // A new document that loads the article.
   framework::Document* OpenArticleDocument(const std::string& title, int articleId);
-  void RecordDocument(QTreeWidgetItem* item, framework::Document* document);
-  // Erases the map entries of an item that is about to be deleted, and of the items below it.
-  void ForgetItems(QTreeWidgetItem* item);
+  framework::Document* DocumentOf(int nodeId) const;
+  void RecordDocument(int nodeId, framework::Document* document);
 
-  // Documents are not owned; a QPointer never leaves a dangling entry behind.
-  std::map<QTreeWidgetItem*, QPointer<framework::Document>> m_documentByItem;
-  std::vector<ArticleNodeRecord> m_records;
-  std::map<int, QTreeWidgetItem*> m_itemById;
+  articles::ArticleNodeModel* m_model;
+  panes::OfficeTreeView* m_tree;
+  // The documents opened from the tree, by node id. Not owned; a QPointer never leaves a
+  // dangling entry behind.
+  std::map<int, QPointer<framework::Document>> m_documentByNode;
 
   std::function<framework::DocumentTemplate*()> m_articleTemplate;
 };

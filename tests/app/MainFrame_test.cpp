@@ -16,6 +16,7 @@
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/OpenRfcCommand.h"
 #include "tests/app/AppTests.h"
+#include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowChecks.h"
 
@@ -28,7 +29,6 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTabBar>
-#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -212,12 +212,12 @@ class MainFrameTest : public QObject {
     // Find lists in the frame's result pane; a double click there opens the article.
     articles->OnFindInDatabase();
     QCOMPARE(results->Results(), (std::vector<std::pair<int, std::string>>{{id, "Notes"}}));
-    results->List()->selectRow(0);
-    emit results->List()->cellDoubleClicked(0, 0);
+    qvtest::ResultList(results->List())->selectRow(0);
+    emit qvtest::ResultList(results->List())->cellDoubleClicked(0, 0);
     QVERIFY(m_frame->activeDocument() != nullptr);
     QCOMPARE(m_frame->activeDocument()->title(), QStringLiteral("Notes"));
     QCOMPARE(m_frame->childFrames().size(), size_t{1});
-    emit results->List()->cellDoubleClicked(0, 0);  // the open document is activated
+    emit qvtest::ResultList(results->List())->cellDoubleClicked(0, 0);  // the open document is activated
     QCOMPARE(m_frame->childFrames().size(), size_t{1});
     articles->CloseArticleDocuments();
     flushDeletes();
@@ -228,7 +228,7 @@ class MainFrameTest : public QObject {
         {[&path](QWidget*) { return std::optional<std::string>(path.string() + ".other.adb"); }, {}, {}});
     articles->OnNewArticleDatabase();
     QVERIFY(results->Results().empty());
-    QCOMPARE(results->List()->rowCount(), 0);
+    QCOMPARE(qvtest::ResultList(results).rowCount(), 0);
     QCOMPARE(results->ResultKind(), int(CSearchResultView::kNoResults));
   }
 

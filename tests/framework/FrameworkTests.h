@@ -12,5 +12,6 @@ std::unique_ptr<QObject> makeDocumentTest();
 std::unique_ptr<QObject> makeMessageTest();
 std::unique_ptr<QObject> makeStringsTest();
 std::unique_ptr<QObject> makeWindowFitTest();
+std::unique_ptr<QObject> makeResourceIconsTest();
 
 }  // namespace qvtest

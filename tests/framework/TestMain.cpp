@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
                                  {"DocumentTest", qvtest::makeDocumentTest},
                                  {"MessageTest", qvtest::makeMessageTest},
                                  {"StringsTest", qvtest::makeStringsTest},
-                                 {"WindowFitTest", qvtest::makeWindowFitTest}});
+                                 {"WindowFitTest", qvtest::makeWindowFitTest},
+                                 {"ResourceIconsTest", qvtest::makeResourceIconsTest}});
 }

@@ -6,12 +6,12 @@
 #include "panes/CFindInDatabaseDlg.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
+#include "tests/panes/ResultListAccess.h"
 #include "tests/support/WindowChecks.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
 #include <QTest>
 
 #include <vector>
@@ -44,7 +44,7 @@ struct RecordingView {
     for (const auto& [id, title] : rows) view.AddResult(id, title);
   }
   void doubleClickRow(int row) {
-    QTableWidget* list = view.List();
+    const qvtest::ResultList list(view.List());
     articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(row, 0)).center());
   }
 };
@@ -53,7 +53,7 @@ struct RecordingView {
 
 void SearchResultViewTest::listHasOneFixedTitleColumnWithGridAndRowSelection() {
   RecordingView recording;
-  QTableWidget* list = recording.view.List();
+  const qvtest::ResultList list(recording.view.List());
   QCOMPARE(list->columnCount(), 1);
   QCOMPARE(list->horizontalHeaderItem(0)->text(), QStringLiteral("Titles"));
   QVERIFY(list->horizontalHeaderItem(0)->textAlignment() & Qt::AlignLeft);
@@ -66,21 +66,21 @@ void SearchResultViewTest::listHasOneFixedTitleColumnWithGridAndRowSelection() {
     QCoreApplication::processEvents();
     QCOMPARE(list->columnWidth(0), 600);
   }
-  QCOMPARE(recording.view.focusProxy(), list);
+  QCOMPARE(recording.view.focusProxy(), static_cast<QWidget*>(list));
 }
 
 void SearchResultViewTest::findReplacesRowsAndKind() {
   RecordingView recording;
   recording.fill(CSearchResultView::kArticleResults, {{4, "Alpha"}, {9, "Beta"}, {4, "Alpha"}});
-  QCOMPARE(recording.view.List()->rowCount(), 3);  // duplicates stay
+  QCOMPARE(qvtest::ResultList(recording.view.List())->rowCount(), 3);  // duplicates stay
   recording.fill(CSearchResultView::kBookResults, {{2, "book.pdf"}});
-  QCOMPARE(recording.view.List()->rowCount(), 1);
-  QCOMPARE(recording.view.List()->item(0, 0)->text(), QStringLiteral("book.pdf"));
+  QCOMPARE(qvtest::ResultList(recording.view.List())->rowCount(), 1);
+  QCOMPARE(qvtest::ResultList(recording.view.List())->item(0, 0)->text(), QStringLiteral("book.pdf"));
   QCOMPARE(recording.view.ResultKind(), int(CSearchResultView::kBookResults));
   QCOMPARE(recording.view.Results(), (std::vector<std::pair<int, std::string>>{{2, "book.pdf"}}));
   // A Find with no match: empty, kind set.
   recording.fill(CSearchResultView::kArticleResults, {});
-  QCOMPARE(recording.view.List()->rowCount(), 0);
+  QCOMPARE(qvtest::ResultList(recording.view.List())->rowCount(), 0);
   QCOMPARE(recording.view.ResultKind(), int(CSearchResultView::kArticleResults));
 }
 
@@ -90,7 +90,7 @@ void SearchResultViewTest::doubleClickOpensTheLowestSelectedRowByKind() {
   recording.doubleClickRow(1);
   QCOMPARE(recording.articles, std::vector<int>{9});
   // Rows selected bottom first: the lowest row counts, not the first selected.
-  QTableWidget* list = recording.view.List();
+  const qvtest::ResultList list(recording.view.List());
   list->setSelectionMode(QAbstractItemView::MultiSelection);
   list->clearSelection();
   list->selectRow(2);
@@ -111,10 +111,10 @@ void SearchResultViewTest::doubleClickWithoutKindOrSelectionOpensNothing() {
   recording.view.AddResult(3, "Kindless");  // between ClearResults and SetResultKind
   recording.doubleClickRow(0);
   recording.fill(CSearchResultView::kArticleResults, {{5, "Only"}});
-  recording.view.List()->clearSelection();
-  emit recording.view.List()->cellDoubleClicked(0, 0);
+  qvtest::ResultList(recording.view.List())->clearSelection();
+  emit qvtest::ResultList(recording.view.List())->cellDoubleClicked(0, 0);
   // Empty space below the rows.
-  QTableWidget* list = recording.view.List();
+  const qvtest::ResultList list(recording.view.List());
   articletest::doubleClickAt(list->viewport(), QPoint(20, list->viewport()->height() - 5));
   QVERIFY(recording.articles.empty());
   QVERIFY(recording.books.empty());

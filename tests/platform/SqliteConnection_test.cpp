@@ -131,6 +131,25 @@ TEST_F(SqliteConnectionTest, EmptyValuesAreStoredEmptyNotNull) {
   EXPECT_EQ(rows.intValue("lb", -1), 0);
 }
 
+TEST_F(SqliteConnectionTest, BlobsBoundInPlaceAreStoredAsBoundAndReadInPlace) {
+  const std::string values[] = {std::string("a\0b", 3), std::string(), std::string(100000, '\xff')};
+  auto insert = m_db.prepare("INSERT INTO t (b) VALUES (?);");
+  for (const std::string& value : values) {
+    std::string buffer = value;
+    insert.bindBlobInPlace(1, buffer);
+    insert.execute();
+    buffer.assign(buffer.size(), 'x');  // the row keeps what was bound, not the buffer
+  }
+  auto rows = m_db.query("SELECT b, typeof(b) AS tb FROM t ORDER BY id;");
+  for (const std::string& value : values) {
+    ASSERT_FALSE(rows.eof());
+    EXPECT_EQ(rows.blobView("b"), value);
+    EXPECT_EQ(rows.textValue("tb"), "blob");
+    rows.nextRow();
+  }
+  EXPECT_TRUE(rows.eof());
+}
+
 TEST_F(SqliteConnectionTest, ScalarQueryConvertsLenientlyAndRefusesAnEmptyResult) {
   EXPECT_EQ(m_db.scalarInt("SELECT '  42abc';"), 42);
   EXPECT_EQ(m_db.scalarInt("SELECT COUNT(*) FROM t;"), 0);

@@ -72,7 +72,7 @@ bool PaneRig::enabled(int commandId) {
 }
 
 namespace {
-QString outlineOf(QTreeWidgetItem* item) {
+QString outlineOf(const Node& item) {
   QString text = item->text(0);
   if (item->childCount() == 0) return text;
   QStringList children;
@@ -83,7 +83,7 @@ QString outlineOf(QTreeWidgetItem* item) {
 
 QString PaneRig::outline() const {
   QStringList top;
-  for (int i = 0; i < pane->Tree()->topLevelItemCount(); ++i) top << outlineOf(pane->Tree()->topLevelItem(i));
+  for (int i = 0; i < tree()->topLevelItemCount(); ++i) top << outlineOf(tree()->topLevelItem(i));
   return top.join(QLatin1Char(' '));
 }
 
@@ -96,15 +96,12 @@ void doubleClickAt(QWidget* widget, QPoint position) {
 }
 
 void PaneRig::doubleClick(const QString& text) {
-  QTreeWidget* tree = pane->Tree();
-  tree->scrollToItem(item(text));
-  doubleClickAt(tree->viewport(), tree->visualItemRect(item(text)).center());
+  QTreeView* tree = pane->Tree();
+  tree->scrollTo(item(text));
+  doubleClickAt(tree->viewport(), tree->visualRect(item(text)).center());
 }
 
-QTreeWidgetItem* PaneRig::item(const QString& text) const {
-  const auto found = pane->Tree()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-  return found.isEmpty() ? nullptr : found.front();
-}
+Node PaneRig::item(const QString& text) const { return tree()->find(text); }
 
 QLineEdit* PaneRig::labelEditor() const { return pane->Tree()->viewport()->findChild<QLineEdit*>(); }
 

@@ -11,6 +11,7 @@
 #include "framework/View.h"
 #include "panes/CSearchResultView.h"
 #include "panes/OpenDatabase.h"
+#include "tests/articles/widgets/ArticleTreeNodes.h"
 
 #include <QPoint>
 #include <QString>
@@ -22,7 +23,6 @@
 #include <utility>
 #include <vector>
 
-class QTreeWidgetItem;
 class QLineEdit;
 
 namespace articletest {
@@ -71,7 +71,9 @@ struct PaneRig {
   bool enabled(int commandId);
   // The top-level items' texts, each followed by its children in brackets: "A[b c] D".
   QString outline() const;
-  QTreeWidgetItem* item(const QString& text) const;
+  Node item(const QString& text) const;
+  // The pane's tree, asked through the node handles.
+  Tree tree() const { return Tree(pane->Tree()); }
   // Double-clicks the item with that text.
   void doubleClick(const QString& text);
   // The open label editor, or null.

@@ -147,4 +147,6 @@ std::vector<fs::path> ArticleWindowRig::leftoverTemporaryFiles() const {
   return files;
 }
 
+articletest::Tree ArticleWindowRig::tree() const { return articletest::Tree(pane->Tree()); }
+
 }  // namespace articlewindowtest

@@ -6,6 +6,7 @@
 #include "framework/DocumentTemplate.h"
 #include "framework/MdiFrame.h"
 #include "panes/OpenDatabase.h"
+#include "tests/articles/widgets/ArticleTreeNodes.h"
 
 #include <QByteArray>
 
@@ -65,6 +66,10 @@ struct ArticleWindowRig {
   framework::DocumentTemplate articleTemplate;
   framework::MdiFrame frame;
   CArticleTreeView* pane;
+
+  // The pane's tree and its node with the text, asked through the node handles.
+  articletest::Tree tree() const;
+  articletest::Node item(const QString& text) const { return tree()->find(text); }
 };
 
 }  // namespace articlewindowtest

@@ -33,7 +33,6 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
-#include <QTreeWidget>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -162,7 +161,7 @@ void ArticleWindowTest::closingStoresChangesSilentlyAndNothingElse() {
   changedElsewhere.code = "changed elsewhere";
   rig.store(untouched, changedElsewhere);
 
-  QTreeWidgetItem* editedItem = rig.pane->Tree()->findItems(QStringLiteral("Edited"), Qt::MatchExactly).value(0);
+  articletest::Node editedItem = rig.item(QStringLiteral("Edited"));
   QCOMPARE(rig.pane->DocumentOf(editedItem), static_cast<framework::Document*>(editedDoc));
   framework::ScriptedMessages messages;
   editedDoc->views().front()->frame()->close();
@@ -187,8 +186,8 @@ void ArticleWindowTest::deletedArticlesCloseTheirWindowsUnstored() {
     return reader.scalarInt("SELECT count(*) FROM content_table WHERE node_id=" + std::to_string(articleId) + ";");
   };
   const auto select = [&rig](const char* name) {
-    QTreeWidget* tree = rig.pane->Tree();
-    tree->setCurrentItem(tree->findItems(QString::fromUtf8(name), Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    const articletest::Tree tree = rig.tree();
+    tree->setCurrentItem(rig.item(QString::fromUtf8(name)));
   };
   const auto isOpen = [&rig](CArticleDoc* document) {
     for (framework::Document* open : rig.articleTemplate.documents())
@@ -203,7 +202,7 @@ void ArticleWindowTest::deletedArticlesCloseTheirWindowsUnstored() {
   appendCode(*rig.code(insideDoc), "edited too");
   select("Stage");
   rig.pane->OnNewArticle();
-  const int fresh = rig.pane->Tree()->currentItem()->data(0, CArticleTreeView::kNodeIdRole).toInt();
+  const int fresh = rig.tree()->currentItem()->data(0, CArticleTreeView::kNodeIdRole).toInt();
   auto* freshDoc = qobject_cast<CArticleDoc*>(rig.articleTemplate.documents().back());
   QVERIFY(freshDoc != nullptr && freshDoc->GetArticleId() == fresh);
   appendCode(*rig.code(freshDoc), "never stored");

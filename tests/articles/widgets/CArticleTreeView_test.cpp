@@ -13,6 +13,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
+#include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 #include "xmlstore/CConfigWriter.h"
 
@@ -21,9 +22,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QTableWidget>
 #include <QTest>
-#include <QTreeWidgetItem>
 
 #include <fstream>
 
@@ -56,7 +55,7 @@ struct OpenLibrary {
     rig.openPath = path.string();
     rig.run(res::ID_OPEN_ARTICLE_DATABASE);
   }
-  void select(const QString& name) { rig.pane->Tree()->setCurrentItem(rig.item(name)); }
+  void select(const QString& name) { rig.tree()->setCurrentItem(rig.item(name)); }
 };
 
 }  // namespace
@@ -99,7 +98,7 @@ void ArticleTreeViewTest::startsWithNoDatabaseAndOnlyNewAndOpenEnabled() {
   // A remembered database is not reopened at start.
   GetConfigWriter().SetString("lastopend/articledatabase", (qvtest::freshFolder() / "x.adb").string());
   PaneRig rig;
-  QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 0);
+  QCOMPARE(rig.tree()->topLevelItemCount(), 0);
   QVERIFY(!rig.pane->IsDatabaseOpen());
   QVERIFY(rig.pane->GetDatabase() == nullptr);
   QVERIFY(rig.enabled(res::ID_NEW_ARTICLE_DATABASE));
@@ -118,7 +117,7 @@ void ArticleTreeViewTest::newDatabaseCreatesAnEmptyArticleDatabase() {
   rig.run(res::ID_NEW_ARTICLE_DATABASE);
 
   QVERIFY(rig.pane->IsDatabaseOpen());
-  QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 0);
+  QCOMPARE(rig.tree()->topLevelItemCount(), 0);
   QVERIFY(rig.enabled(res::ID_ARTICLE_NEW_STAGE));
   QCOMPARE(rig.pane->OpenDatabasePath(), path.string());
   // The sqlite3 tool sees the article schema in a UTF-16 file.
@@ -159,8 +158,8 @@ void ArticleTreeViewTest::openBuildsTheTreeInRecordOrder() {
   OpenLibrary library({{2, kArticle, "Child"}, {0, kStage, "Parent"}, {0, kStage, "Second"}, {3, kStage, "Inner"}});
   PaneRig& rig = library.rig;
   QCOMPARE(rig.outline(), QStringLiteral("Parent[Child] Second[Inner]"));
-  QVERIFY(rig.pane->Tree()->topLevelItem(0)->isExpanded());
-  QVERIFY(!rig.pane->Tree()->topLevelItem(1)->isExpanded());
+  QVERIFY(rig.tree()->topLevelItem(0)->isExpanded());
+  QVERIFY(!rig.tree()->topLevelItem(1)->isExpanded());
   QCOMPARE(rig.item("Child")->data(0, CArticleTreeView::kNodeIdRole).toInt(), 1);
   QCOMPARE(rig.item("Child")->data(0, CArticleTreeView::kImageRole).toInt(), 2);
   QCOMPARE(rig.item("Parent")->data(0, CArticleTreeView::kImageRole).toInt(), 0);
@@ -212,7 +211,7 @@ void ArticleTreeViewTest::openAnotherDatabaseAsksFirst() {
   rig.openPath = other.string();
   rig.run(res::ID_OPEN_ARTICLE_DATABASE);
   QCOMPARE(rig.outline(), QStringLiteral("Elsewhere[Far]"));
-  QVERIFY(rig.pane->Tree()->topLevelItem(0)->isExpanded());
+  QVERIFY(rig.tree()->topLevelItem(0)->isExpanded());
   QCOMPARE(rig.pane->OpenDatabasePath(), other.string());
   QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(0));
 }
@@ -232,7 +231,7 @@ void ArticleTreeViewTest::failedOpenLeavesNothingStale() {
     messages.answer(QMessageBox::Yes);
     library.rig.openPath = c.path;
     library.rig.run(res::ID_OPEN_ARTICLE_DATABASE);
-    QVERIFY2(library.rig.pane->Tree()->topLevelItemCount() == 0, c.what);
+    QVERIFY2(library.rig.tree()->topLevelItemCount() == 0, c.what);
     QVERIFY2(library.rig.pane->Records().empty(), c.what);
     QVERIFY2(!library.rig.pane->IsDatabaseOpen(), c.what);
     QVERIFY2(library.rig.pane->OpenDatabasePath().empty(), c.what);
@@ -271,13 +270,13 @@ void ArticleTreeViewTest::badRecordsBuildATreeThatEnds() {
 void ArticleTreeViewTest::newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit() {
   OpenLibrary library;
   PaneRig& rig = library.rig;
-  rig.pane->Tree()->setCurrentItem(nullptr);
+  rig.tree()->setCurrentItem(nullptr);
   rig.run(res::ID_ARTICLE_NEW_STAGE);
-  QTreeWidgetItem* stage = rig.pane->Tree()->topLevelItem(3);
+  articletest::Node stage = rig.tree()->topLevelItem(3);
   QVERIFY(stage != nullptr);
   QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
   QCOMPARE(stage->data(0, CArticleTreeView::kImageRole).toInt(), 0);
-  QVERIFY(rig.pane->Tree()->currentItem() != stage);
+  QVERIFY(rig.tree()->currentItem() != stage);
   QVERIFY(rig.labelEditor() != nullptr);
   rig.finishEdit(QString(), Qt::Key_Return);
   QCOMPARE(stage->text(0), QStringLiteral("NewStage"));
@@ -303,7 +302,7 @@ void ArticleTreeViewTest::newArticleBesideTheSelectedArticleOpensItsDocument() {
   PaneRig& rig = library.rig;
   library.select("Macros");
   rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-  QTreeWidgetItem* article = rig.pane->Tree()->currentItem();
+  articletest::Node article = rig.tree()->currentItem();
   QCOMPARE(article->text(0), QStringLiteral("NewArticle"));
   QCOMPARE(article->parent(), rig.item("Old"));
   QCOMPARE(article->data(0, CArticleTreeView::kImageRole).toInt(), 2);
@@ -324,7 +323,7 @@ void ArticleTreeViewTest::newArticleBesideTheSelectedArticleOpensItsDocument() {
   library.select("Readme");
   rig.run(res::ID_ARTICLE_NEW_ARTICLE);
   QCOMPARE(articletest::storedNodes(library.path).back().parent_id, 0);
-  QCOMPARE(rig.pane->Tree()->topLevelItem(3)->text(0), QStringLiteral("NewArticle"));
+  QCOMPARE(rig.tree()->topLevelItem(3)->text(0), QStringLiteral("NewArticle"));
 }
 
 void ArticleTreeViewTest::failedAddAddsNothing() {
@@ -373,7 +372,7 @@ void ArticleTreeViewTest::failedAddAddsNothing() {
   QCOMPARE(messages.texts().size(), 1);
   QCOMPARE(rig.outline(), kLibraryOutline);
   QVERIFY(articletest::openArticleDocuments().empty());
-  QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Templates"));
+  QCOMPARE(rig.tree()->currentItem(), rig.item("Templates"));
 }
 
 void ArticleTreeViewTest::renameStoresTheNameAndRetitlesTheDocument() {
@@ -389,14 +388,14 @@ void ArticleTreeViewTest::renameStoresTheNameAndRetitlesTheDocument() {
   for (const QString& name : names) {
     rig.run(res::ID_ARTICLE_RENAME);
     rig.finishEdit(name, Qt::Key_Return);
-    QCOMPARE(rig.pane->Tree()->currentItem()->text(0), name);
+    QCOMPARE(rig.tree()->currentItem()->text(0), name);
     QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>(name.toStdString()));
     QCOMPARE(documents[0]->title(), name);
   }
   // Escape cancels: label, database and title stay.
   rig.run(res::ID_ARTICLE_RENAME);
   rig.finishEdit(QStringLiteral("Cancelled"), Qt::Key_Escape);
-  QCOMPARE(rig.pane->Tree()->currentItem()->text(0), names.back());
+  QCOMPARE(rig.tree()->currentItem()->text(0), names.back());
   QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>(names.back().toStdString()));
   // A stage's new name touches no document.
   library.select("Cpp");
@@ -454,7 +453,7 @@ void ArticleTreeViewTest::deleteArticleAsksAndClosesItsDocument() {
   // A result row listed before the deletion.
   rig.findText = QStringLiteral("templ");
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 1);
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 1);
   library.select("Templates");
   QVERIFY(!rig.enabled(res::ID_ARTICLE_DELETE_STAGE));
 
@@ -478,24 +477,26 @@ void ArticleTreeViewTest::deleteArticleAsksAndClosesItsDocument() {
   QVERIFY(articletest::openArticleDocuments().empty());
   QVERIFY(!document || document->discarded);
   // Find no longer lists it, and the row listed before opens nothing.
-  rig.results->List()->selectRow(0);
-  articletest::doubleClickAt(rig.results->List()->viewport(),
-                             rig.results->List()->visualItemRect(rig.results->List()->item(0, 0)).center());
+  qvtest::ResultList(rig.results->List())->selectRow(0);
+  articletest::doubleClickAt(qvtest::ResultList(rig.results->List())->viewport(),
+                             qvtest::ResultList(rig.results->List())
+                                 ->visualItemRect(qvtest::ResultList(rig.results->List())->item(0, 0))
+                                 .center());
   QVERIFY(articletest::openArticleDocuments().empty());
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 0);
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 0);
 
   // A new item, possibly at the deleted item's address, gets its own document.
   library.select("Lambdas");
   rig.run(res::ID_ARTICLE_NEW_ARTICLE);
-  QTreeWidgetItem* fresh = rig.pane->Tree()->currentItem();
+  articletest::Node fresh = rig.tree()->currentItem();
   QCOMPARE(rig.pane->DocumentOf(fresh), articletest::openArticleDocuments().back());
   rig.finishEdit(QStringLiteral("Fresh"), Qt::Key_Return);
   QCOMPARE(articletest::openArticleDocuments().back()->title(), QStringLiteral("Fresh"));
 
   // An article without a document: nothing stays recorded under the deleted item's
   // address, which a later item may be given.
-  QTreeWidgetItem* const deleted = rig.item("Lambdas");
+  const articletest::Node deleted = rig.item("Lambdas");
   library.select("Lambdas");
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
@@ -594,7 +595,8 @@ void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
     rig.findText = c.query;
     rig.run(res::ID_ARTICLE_FIND);
     QStringList titles;
-    for (int row = 0; row < rig.results->List()->rowCount(); ++row) titles << rig.results->List()->item(row, 0)->text();
+    for (int row = 0; row < qvtest::ResultList(rig.results->List())->rowCount(); ++row)
+      titles << qvtest::ResultList(rig.results->List())->item(row, 0)->text();
     QCOMPARE(titles, c.titles);
     QCOMPARE(rig.results->ResultKind(), int(CSearchResultView::kArticleResults));
   }
@@ -603,7 +605,7 @@ void ArticleTreeViewTest::findListsMatchingArticlesIgnoringCase() {
   rig.run(res::ID_ARTICLE_FIND);
   rig.findText.reset();
   rig.run(res::ID_ARTICLE_FIND);
-  QCOMPARE(rig.results->List()->rowCount(), 3);
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 3);
   QCOMPARE(rig.results->Results().front(), std::make_pair(2, std::string("Überblick")));
 }
 
@@ -622,7 +624,7 @@ void ArticleTreeViewTest::recordsFollowEveryChangeThePaneMakes() {
     rig.run(res::ID_NEW_ARTICLE_DATABASE);
     rig.run(res::ID_ARTICLE_NEW_STAGE);
     rig.finishEdit(QStringLiteral("Notes"), Qt::Key_Return);
-    rig.pane->Tree()->setCurrentItem(rig.item("Notes"));
+    rig.tree()->setCurrentItem(rig.item("Notes"));
     rig.run(res::ID_ARTICLE_NEW_ARTICLE);
     rig.finishEdit(QStringLiteral("Sockets on Linux"), Qt::Key_Return);
     QCOMPARE(found(rig, QStringLiteral("linux")), QStringList{"Sockets on Linux"});
@@ -665,9 +667,9 @@ void ArticleTreeViewTest::focusAloneSelectsNothing() {
   PaneRig& rig = library.rig;
   rig.frame.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
-  QTreeWidget* tree = rig.pane->Tree();
+  const articletest::Tree tree = rig.tree();
   tree->setCurrentItem(nullptr);
-  rig.results->List()->setFocus();
+  qvtest::ResultList(rig.results->List())->setFocus();
   tree->setFocus();
   QVERIFY(tree->hasFocus());
   QVERIFY(tree->currentItem() == nullptr);
@@ -682,7 +684,7 @@ void ArticleTreeViewTest::focusAloneSelectsNothing() {
   // The next article goes to the top level, not into the first stage.
   rig.run(res::ID_ARTICLE_NEW_ARTICLE);
   QCOMPARE(articletest::storedNodes(library.path).back().parent_id, 0);
-  QCOMPARE(rig.pane->Tree()->topLevelItem(4)->text(0), QStringLiteral("NewArticle"));
+  QCOMPARE(rig.tree()->topLevelItem(4)->text(0), QStringLiteral("NewArticle"));
   rig.finishEdit(QStringLiteral("S"), Qt::Key_Return);
   QCOMPARE(rig.outline(), QStringLiteral("A B R C S"));
   // The pane's own selection of the new article stays; the keys still move it.
@@ -696,7 +698,7 @@ void ArticleTreeViewTest::newArticleTakesItsNameFromTheKeyboard() {
   PaneRig& rig = library.rig;
   rig.frame.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
-  QTreeWidget* tree = rig.pane->Tree();
+  const articletest::Tree tree = rig.tree();
   tree->setFocus();
   library.select("Templates");
   QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
@@ -868,8 +870,8 @@ void ArticleTreeViewTest::openArticleFromTheResultPane() {
   PaneRig& rig = library.rig;
   rig.findText = QStringLiteral("s");
   rig.run(res::ID_ARTICLE_FIND);  // Templates, Lambdas, Macros, Sockets
-  QCOMPARE(rig.results->List()->rowCount(), 4);
-  QTableWidget* list = rig.results->List();
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 4);
+  const qvtest::ResultList list(rig.results->List());
   list->selectRow(3);
   articletest::doubleClickAt(list->viewport(), list->visualItemRect(list->item(3, 0)).center());
   auto documents = articletest::openArticleDocuments();
@@ -901,7 +903,7 @@ void ArticleTreeViewTest::contextMenuOffersTheArticleCommands() {
                                  "Delete Article\tDel", "Rename\tF2", "Delete Selected", "&Find...\tCtrl+F",
                                  "Database Property...\tAlt+Enter"}));
   // The chosen command ran once: one new stage at the top level.
-  QCOMPARE(rig.pane->Tree()->topLevelItemCount(), 4);
+  QCOMPARE(rig.tree()->topLevelItemCount(), 4);
 }
 
 void ArticleTreeViewTest::paneKeysWinOverTheMainWindow() {
@@ -914,7 +916,7 @@ void ArticleTreeViewTest::paneKeysWinOverTheMainWindow() {
   frameNew->setShortcut(QKeySequence(QStringLiteral("Ctrl+N")));
   rig.frame.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
-  QTreeWidget* tree = rig.pane->Tree();
+  const articletest::Tree tree = rig.tree();
   tree->setFocus();
   library.select("Templates");
 

@@ -8,6 +8,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
+#include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QLineEdit>
@@ -56,9 +57,9 @@ struct Library {
 const QString kLibraryOutline = QStringLiteral("Papers[Net.PDF Old] Specs readme");
 
 QStringList resultTexts(const BookPaneRig& rig) {
-  QTableWidget* table = rig.results->List();
+  const qvtest::ResultList table(rig.results);
   QStringList texts;
-  for (int row = 0; row < table->rowCount(); ++row) texts << table->item(row, 0)->text();
+  for (int row = 0; row < table.rowCount(); ++row) texts << table.item(row, 0).text();
   return texts;
 }
 

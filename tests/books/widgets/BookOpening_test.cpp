@@ -9,6 +9,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
+#include "tests/panes/ResultListAccess.h"
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -142,7 +143,7 @@ class BookOpeningTest : public QObject {
 
     rig.findText = QStringLiteral("MAN");
     rig.run(res::ID_BOOK_FIND);
-    QTableWidget* list = rig.results->List();
+    const qvtest::ResultList list(rig.results);
     QCOMPARE(list->rowCount(), 1);
     doubleClickAt(list->viewport(), list->visualItemRect(list->item(0, 0)).center());
     QCOMPARE(opener.waitForArgument(), (folder / "manual.pdf").string());

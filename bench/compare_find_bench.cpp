@@ -1,0 +1,54 @@
+// Find with 90,000 hits among 100,000 titles: the article pane's Find filling the
+// search-result pane, beside a C API program reading the rows a LIKE selects.
+
+#include "articles/widgets/CArticleTreeView.h"
+#include "bench/AnchorQueries.h"
+#include "bench/ComparisonLibrary.h"
+#include "bench/QtBenchApplication.h"
+#include "panes/CSearchResultView.h"
+#include "panes/OpenDatabase.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <optional>
+
+namespace {
+
+constexpr int kNodes = 100000;
+constexpr size_t kHits = kNodes / (bench::kArticlesPerStage + 1) * bench::kFindHitsPerStage;
+
+void BM_Find_Project(benchmark::State& state) {
+  bench::qtApplication();
+  const std::string file = bench::comparisonLibrary(kNodes);
+  panes::OpenDatabase database;
+  CArticleTreeView pane(database);
+  CSearchResultView results;
+  results.resize(600, 400);
+  results.show();
+  pane.SetDialogs({{},
+                   [&file](QWidget*) { return std::optional<std::string>(file); },
+                   [](QWidget*) { return std::optional<QString>(QString::fromLatin1(bench::kFindText)); }});
+  pane.SetSearchResultProvider([&results] { return &results; });
+  pane.OnOpenArticleDatabase();
+  for (auto _ : state) {
+    pane.OnFindInDatabase();
+    QCoreApplication::processEvents();  // the results are painted
+  }
+  if (results.Results().size() != kHits) state.SkipWithError("the hits are not all there");
+}
+BENCHMARK(BM_Find_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Find_Anchor(benchmark::State& state) {
+  const std::string file = bench::comparisonLibrary(kNodes);
+  bench::AnchorDatabase database(file);
+  const std::string pattern = std::string("%") + bench::kFindText + "%";
+  for (auto _ : state) {
+    const std::vector<bench::AnchorRow> rows = database.rows(pattern.c_str());
+    if (rows.size() != kHits) state.SkipWithError("the hits are not all there");
+    benchmark::DoNotOptimize(rows.data());
+  }
+}
+BENCHMARK(BM_Find_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,42 @@
+#include "panes/SearchResultModel.h"
+
+namespace panes {
+
+void SearchResultModel::clear() {
+  beginResetModel();
+  m_results.clear();
+  endResetModel();
+}
+
+void SearchResultModel::append(std::vector<Result> results) {
+  if (results.empty()) return;
+  const int first = static_cast<int>(m_results.size());
+  beginInsertRows(QModelIndex(), first, first + static_cast<int>(results.size()) - 1);
+  if (m_results.empty()) {
+    m_results = std::move(results);
+  } else {
+    m_results.insert(m_results.end(), std::make_move_iterator(results.begin()), std::make_move_iterator(results.end()));
+  }
+  endInsertRows();
+}
+
+int SearchResultModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(m_results.size());
+}
+
+int SearchResultModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1; }
+
+QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid() || static_cast<std::size_t>(index.row()) >= m_results.size())
+    return {};
+  return QString::fromStdString(m_results[static_cast<std::size_t>(index.row())].second);
+}
+
+QVariant SearchResultModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section != 0) return {};
+  if (role == Qt::DisplayRole) return QStringLiteral("Titles");
+  if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+  return {};
+}
+
+}  // namespace panes
