@@ -2,14 +2,16 @@
 // value at that name, recursively. Expansion always ends: a name that is already being
 // expanded (a cycle) gives "", and one top-level call reads at most
 // kExpansionLookupBudget values, nests at most kExpansionDepthLimit references deep and
-// builds at most kExpansionLengthCap bytes; past any bound it stops and returns the text
-// built so far, cut at the cap.
+// builds at most kExpansionLengthCap bytes (in all: a nested reference gets only the room
+// its caller has left, so the text held along a chain of references stays within a few
+// times the cap); past any bound it stops and returns the text built so far, cut at the cap.
 
 #include "xmlstore/CPropertyDocument.h"
 #include "xmlstore/CXmlError.h"
 #include "xmlstore/CXmlNodeWrapper.h"
 #include "xmlstore/XmlName.h"
 
+#include <algorithm>
 #include <boost/regex.hpp>
 #include <map>
 #include <set>
@@ -39,7 +41,7 @@ class ValueExpander {
   // The expanded value at `key` (the name is in the active set while this runs).
   std::string expandKey(const std::string& key, Expansion& expansion) {
     if (!countLookup(expansion)) return "";
-    return expandText(m_document.GetString(key), expansion);
+    return expandText(m_document.GetString(key), expansion, CPropertyDocument::kExpansionLengthCap);
   }
 
  private:
@@ -53,7 +55,8 @@ class ValueExpander {
 
   // One pass over the value: each reference is replaced where it stands, and a name that
   // recurs is expanded once, so the work grows with the text, not with its square.
-  std::string expandText(const std::string& value, Expansion& expansion) {
+  // `room`: how many bytes the caller can still take.
+  std::string expandText(const std::string& value, Expansion& expansion, std::size_t room) {
     std::string result;
     std::size_t copied = 0;  // the value's bytes before this are in the result
     std::map<std::string, std::string> expanded;
@@ -62,26 +65,27 @@ class ValueExpander {
       if (expansion.stopped) break;
       const std::string name = (*match)[1].str();
       auto known = expanded.find(name);
-      if (known == expanded.end()) known = expanded.emplace(name, expandReference(name, expansion)).first;
+      if (known == expanded.end())
+        known = expanded.emplace(name, expandReference(name, expansion, room - std::min(room, result.size()))).first;
       const auto at = static_cast<std::size_t>((*match)[0].first - value.begin());
       result.append(value, copied, at - copied);
       result += known->second;
       copied = static_cast<std::size_t>((*match)[0].second - value.begin());
-      if (result.size() > CPropertyDocument::kExpansionLengthCap) break;
+      if (result.size() > room) break;
     }
-    if (result.size() <= CPropertyDocument::kExpansionLengthCap) result.append(value, copied, std::string::npos);
-    if (result.size() > CPropertyDocument::kExpansionLengthCap) {
-      result.resize(CPropertyDocument::kExpansionLengthCap);
+    if (result.size() <= room) result.append(value, copied, std::string::npos);
+    if (result.size() > room) {
+      result.resize(room);
       expansion.stopped = true;
     }
     return result;
   }
 
-  std::string expandReference(const std::string& name, Expansion& expansion) {
+  std::string expandReference(const std::string& name, Expansion& expansion, std::size_t room) {
     if (!expansion.active.insert(name).second) return "";  // a cycle: the name is being expanded
     std::string expanded;
     try {
-      if (countLookup(expansion)) expanded = expandText(referencedValue(name), expansion);
+      if (countLookup(expansion)) expanded = expandText(referencedValue(name), expansion, room);
     } catch (const xmlstore::CXmlError&) {
       expanded.clear();  // a name XPath cannot use ("1st") refers to nothing
     }

@@ -1,5 +1,7 @@
 #include "tests/xmlstore/PropertyDocumentFixture.h"
 
+#include <sys/resource.h>
+
 namespace {
 
 using ValueExpansionTest = SettingsFileTest;
@@ -98,4 +100,24 @@ TEST_F(ValueExpansionTest, AChainDeeperThanTheLimitStops) {
       EXPECT_LE(expanded.size(), 2 * limit + 2);
     }
   }
+}
+
+TEST_F(ValueExpansionTest, AChainOfLargeReferencesHoldsAFewTimesTheCapAtMost) {
+  // Each level adds a 1 MB reference and goes one deeper: every level used to hold its own
+  // text up to the cap, about half a gigabyte from an 11 KB file.
+  std::vector<std::pair<std::string, std::string>> values{{"x", std::string(1000, 'x')}};
+  std::string big;
+  for (int i = 0; i < 1000; ++i) big += "$(x)";
+  values.emplace_back("big", big);
+  for (int level = 0; level < 250; ++level)
+    values.emplace_back("a" + std::to_string(level), "$(big)$(a" + std::to_string(level + 1) + ")");
+  loadValues(values);
+  rusage before{};
+  ::getrusage(RUSAGE_SELF, &before);
+  const std::string expanded = m_document->GetExpandedValue("a0");
+  rusage after{};
+  ::getrusage(RUSAGE_SELF, &after);
+  EXPECT_EQ(expanded.size(), CPropertyDocument::kExpansionLengthCap);
+  const long grownMegabytes = (after.ru_maxrss - before.ru_maxrss) / 1024;
+  EXPECT_LT(grownMegabytes, 64) << "peak memory grew by " << grownMegabytes << " MB";
 }
