@@ -127,8 +127,12 @@ void CMySQLConnect::deleteStage(const std::string& parentQuery, int id, const st
     mysqlpp::Query query = m_pConnection->query();
     mysqlpp::StoreQueryResult parent = query.store(parentQuery);
     if (!parent.empty()) {
+      // A stage stored as its own parent hands its children to the top level: moving them
+      // "up" to itself would leave them under a deleted stage, out of the tree.
+      int parentId = intField(parent[0]["parent_id"]);
+      if (parentId == id) parentId = 0;
       query.reset();
-      query.exec(statementText(kMoveChildrenUp, intField(parent[0]["parent_id"]), id));
+      query.exec(statementText(kMoveChildrenUp, parentId, id));
     }
     query.reset();
     query.exec(deleteStatement);

@@ -170,7 +170,8 @@ bool CSqlite3Connect::IsTransactionOpen() const {
 
 void CSqlite3Connect::RollbackTransaction() {
   if (!IsTransactionOpen()) return;
-  ignoringFailure([&] { connection().execute("rollback transaction;"); });
+  // A refused rollback must not leave the connection inside the transaction either.
+  ignoringFailure([&] { connection().abandonTransaction(); });
 }
 
 CDatabaseLayer* CreateSqlite3Connect() { return new CSqlite3Connect(); }

@@ -222,6 +222,8 @@ void DatabaseTreePane::NewDatabase() {
     UpdateCommandStates();
     return;
   }
+  // A file made without its tables is not kept open half-made.
+  m_database.close();
   ForgetDatabase();
 }
 

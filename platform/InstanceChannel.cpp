@@ -1,6 +1,7 @@
 #include "platform/InstanceChannel.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QString>
 
+#include <algorithm>
 #include <mutex>
 #include <system_error>
 
@@ -62,6 +64,7 @@ struct InstanceChannel::State {
 
   void accept();
   void serve(QLocalSocket* socket);
+  void answer(const QPointer<QLocalSocket>& socket, const std::string& message);
 };
 
 void InstanceChannel::State::accept() {
@@ -90,14 +93,21 @@ void InstanceChannel::State::serve(QLocalSocket* socket) {
   const QByteArray line = socket->readLine(kMaxMessageBytes + 1).trimmed();
   // One message per connection: later bytes are not read.
   QObject::disconnect(socket, &QLocalSocket::readyRead, nullptr, nullptr);
-  const std::string reply = handler ? handler(line.toStdString()) : std::string();
+  // The handler runs from the event loop, not inside this socket's own signal: it may run
+  // a nested event loop (a stop that waits for its workers).
+  QMetaObject::invokeMethod(
+      socket, [this, guard, message = line.toStdString()] { answer(guard, message); }, Qt::QueuedConnection);
+}
+
+void InstanceChannel::State::answer(const QPointer<QLocalSocket>& socket, const std::string& message) {
+  const std::string reply = handler ? handler(message) : std::string();
   // The handler may have run a nested event loop in which the peer went away.
-  if (!guard || guard->state() != QLocalSocket::ConnectedState) return;
+  if (!socket || socket->state() != QLocalSocket::ConnectedState) return;
   if (!reply.empty()) {
-    guard->write(QByteArray::fromStdString(reply + "\n"));
-    guard->waitForBytesWritten(1000);
+    socket->write(QByteArray::fromStdString(reply + "\n"));
+    socket->waitForBytesWritten(1000);
   }
-  if (guard) guard->disconnectFromServer();
+  if (socket) socket->disconnectFromServer();
 }
 
 InstanceChannel::InstanceChannel(std::string name) : m_state(std::make_unique<State>()) {
@@ -133,7 +143,7 @@ bool InstanceChannel::listen(Handler handler) {
 }
 
 InstanceSendResult InstanceChannel::send(const std::string& name, const std::string& message, bool waitForAnswer,
-                                         std::string* answer) {
+                                         std::string* answer, std::chrono::milliseconds answerLimit) {
   const auto folder = instanceFolder();
   if (folder.empty()) return InstanceSendResult::NoListener;
   QLocalSocket socket;
@@ -147,13 +157,21 @@ InstanceSendResult InstanceChannel::send(const std::string& name, const std::str
     return InstanceSendResult::Sent;
   }
   QByteArray received;
+  QElapsedTimer waited;
+  waited.start();
   while (socket.state() == QLocalSocket::ConnectedState && !received.contains('\n') &&
-         received.size() <= kMaxMessageBytes) {
-    if (!socket.waitForReadyRead(-1)) break;
+         received.size() <= kMaxMessageBytes && !waited.hasExpired(answerLimit.count())) {
+    const qint64 left = std::max<qint64>(1, answerLimit.count() - waited.elapsed());
+    if (!socket.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 1000)))) {
+      if (socket.state() != QLocalSocket::ConnectedState) break;
+      continue;  // nothing yet: wait on within the limit
+    }
     received += socket.readAll();
   }
   received += socket.readAll();
-  if (answer) *answer = received.left(received.indexOf('\n')).toStdString();
+  const int lineEnd = received.indexOf('\n');
+  if (lineEnd < 0) return InstanceSendResult::NoAnswer;
+  if (answer) *answer = received.left(lineEnd).toStdString();
   return InstanceSendResult::Answered;
 }
 

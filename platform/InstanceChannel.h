@@ -7,6 +7,7 @@
 // reach; a later process sends it one line ("exit", "check") and may wait for its answer.
 // The folder is the user's runtime folder ($XDG_RUNTIME_DIR, mode 0700), settable for tests.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,7 +22,9 @@ void setInstanceFolder(const std::filesystem::path& folder);
 enum class InstanceSendResult {
   NoListener,  // nobody listens under that name
   Sent,        // delivered; no answer was awaited
-  Answered     // delivered, and the listener answered or closed the connection
+  Answered,    // delivered, and the listener answered with a line
+  NoAnswer     // delivered, but the listener closed the connection or let the time run out
+               // without an answer
 };
 
 class InstanceChannel {
@@ -42,10 +45,11 @@ class InstanceChannel {
   // message at a time; it may run a nested event loop.
   bool listen(Handler handler);
 
-  // Sends one line to the listener under `name` and, with waitForAnswer, waits without
-  // a time limit until it answers or closes the connection. Needs no event loop.
+  // Sends one line to the listener under `name` and, with waitForAnswer, waits until it
+  // answers, closes the connection, or `answerLimit` has passed. Needs no event loop.
   static InstanceSendResult send(const std::string& name, const std::string& message, bool waitForAnswer,
-                                 std::string* answer = nullptr);
+                                 std::string* answer = nullptr,
+                                 std::chrono::milliseconds answerLimit = std::chrono::minutes(10));
 
  private:
   struct State;

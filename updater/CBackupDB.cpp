@@ -4,6 +4,7 @@
 #include "platform/SqliteError.h"
 #include "platform/SqliteSavepoint.h"
 
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -63,9 +64,12 @@ void CBackupDB::CreateSchema() {
 
 void CBackupDB::OpenGroup() {
   Run("INSERT INTO backup_group (date) SELECT strftime('%Y-%m-%d %H:%M:%S','now','localtime');");
-  auto newest = m_db.query(kSelectNewestGroup);
-  if (newest.eof()) throw platform::SqliteError(platform::SqliteError::kWrapperError, "No backup group was opened");
-  m_groupId = newest.intValue("id");
+  // The group this run inserted, not the newest one: another updater may have opened one
+  // in between, and a stop must never roll back that run's files.
+  const std::int64_t id = m_db.lastInsertRowId();
+  if (id <= 0 || id > std::numeric_limits<int>::max())
+    throw platform::SqliteError(platform::SqliteError::kWrapperError, "No backup group was opened");
+  m_groupId = static_cast<int>(id);
 }
 
 bool CBackupDB::AddBackupFile(const std::string& path, const std::string& hash, std::int64_t size,

@@ -101,12 +101,17 @@ bool CSoftwareUpdate::CheckUpdate() {
 
 bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
   try {
-    CHttpDownloader listDownloader(m_messages, m_downloadOptions);
+    // Nothing larger than the reader would take is written to disk in the first place.
+    net::HttpDownloadOptions listOptions = m_downloadOptions;
+    listOptions.maximumSize = CFileListReader::kMaxListBytes;
+    CHttpDownloader listDownloader(m_messages, listOptions);
     if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) return false;
     if (m_publicKey.empty()) return true;
     // A product with a key uses nothing of a list whose signature does not verify.
     // A missing signature is told below, in one message, not as a failed download.
-    CHttpDownloader signatureDownloader(nullptr, m_downloadOptions);
+    net::HttpDownloadOptions signatureOptions = m_downloadOptions;
+    signatureOptions.maximumSize = updater::kMaxSignatureBytes;
+    CHttpDownloader signatureDownloader(nullptr, signatureOptions);
     std::string why = "its signature could not be downloaded";
     if (signatureDownloader.DownloadUrl(updater::signatureUrl(m_updateUrl), signatureFile) &&
         updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
@@ -234,6 +239,8 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
   // The list's `url` element has no scheme: files come over http, vouched for by their digests.
   net::HttpDownloadOptions options = m_downloadOptions;
   options.secure = false;
+  // A server cannot fill the disk past the size the list gives the file.
+  if (entry.size > 0) options.maximumSize = static_cast<std::uint64_t>(entry.size);
   CHttpDownloader downloader(m_messages, options);
   downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
   return downloader.Download(m_server, m_port, remotePath, localPath);

@@ -132,8 +132,10 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
       m_exitCode = g_fileList(*this, commandLine);
       return false;
     case UpdaterMode::Exit:
-      // Waits until the running updater has stopped its work and answered.
-      platform::InstanceChannel::send(kInstanceName, "exit", true);
+      // Waits until the running updater has stopped its work and answered; a listener that
+      // never answers (within the channel's generous limit) is a failure, not a stop.
+      if (platform::InstanceChannel::send(kInstanceName, "exit", true) == platform::InstanceSendResult::NoAnswer)
+        m_exitCode = 1;
       return false;
     case UpdaterMode::Check:
       // With nobody listening, this process checks itself (when it is the first).

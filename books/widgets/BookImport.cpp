@@ -75,7 +75,10 @@ ImportOutcome runImport(CDatabaseLayer& database, const std::string& folder, boo
                            QCoreApplication::translate("BookImport", "Cancel"), 0, 0, dialogParent);
   progress.setWindowTitle(QCoreApplication::translate("BookImport", "Import"));
   progress.setWindowModality(Qt::ApplicationModal);
-  progress.setMinimumDuration(500);
+  // Shown at once: until the modal dialog is up, a click could reach a command that closes
+  // or changes the database under the open transaction.
+  progress.setMinimumDuration(0);
+  progress.show();
   {
     database::BatchTransaction transaction(database);
     DatabaseImportTarget target(transaction, addStage, addBook, progress, outcome);

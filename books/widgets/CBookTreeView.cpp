@@ -202,7 +202,11 @@ void CBookTreeView::BuildTree(QTreeWidgetItem* parent, int parentId) {
   for (const BookNodeRecord& record : level) InsertBookItem(record.type, record.path_name, parent, record.id);
 }
 
-void CBookTreeView::ReloadTree() { ReadTree(); }
+// A tree that can no longer be read whole (the file was damaged, or the connection was
+// given up after a failed commit) is not shown in part as if it were the catalogue.
+void CBookTreeView::ReloadTree() {
+  if (!ReadTree()) RejectUnreadableDatabase(OpenDatabasePath());
+}
 
 bool CBookTreeView::LoadTree() {
   // A database opened now whose tree cannot be read whole is refused (with its name in a
@@ -294,8 +298,24 @@ void CBookTreeView::OnDeleteBook() {
   if (!GetDatabase() || !item || ItemImage(item) == kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_BOOK, item->text(0)))) return;
   // The file stays on disk, and the record in m_records until the next reload.
-  GetDatabase()->DeleteBook(ItemId(item));
+  if (!StoreDeletion([&](CDatabaseLayer& database) { database.DeleteBook(ItemId(item)); })) return;
   RemoveItem(item);
+}
+
+// Runs a deletion as one batch; false (with a message, and the tree read again) when the
+// database did not store it, so no item disappears that is still stored.
+bool CBookTreeView::StoreDeletion(const std::function<void(CDatabaseLayer&)>& deletion) {
+  CDatabaseLayer& database = *GetDatabase();
+  database::BatchTransaction transaction(database);
+  if (!transaction.isOpen()) {
+    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+    return false;
+  }
+  deletion(database);
+  if (transaction.end()) return true;
+  MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+  ReloadTree();
+  return false;
 }
 
 void CBookTreeView::OnDeleteStage() {
@@ -304,7 +324,7 @@ void CBookTreeView::OnDeleteStage() {
   if (!database || !item || ItemImage(item) != kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
   const bool childless = database->HasNoChildren(ItemId(item));
-  database->DeleteBookStage(ItemId(item));
+  if (!StoreDeletion([&](CDatabaseLayer& db) { db.DeleteBookStage(ItemId(item)); })) return;
   // The children move one level up, which only a reload shows.
   if (childless)
     RemoveItem(item);
@@ -330,6 +350,12 @@ void CBookTreeView::OnDeleteSelected() {
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
   const std::vector<int> ids = database::collectSubtreeIds(m_records, ItemId(item));
   database::BatchTransaction transaction(*database);
+  // Without the batch each node would be deleted on its own, and a later failure would
+  // leave the first part of the subtree deleted and the rest moved up.
+  if (!transaction.isOpen()) {
+    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+    return;
+  }
   for (int id : ids) {
     database->DeleteBookNode(id);
     const auto record =

@@ -108,6 +108,7 @@ class CBookTreeView : public panes::DatabaseTreePane {
  private:
   // ReloadTree's work; false when the database gave only part of the tree (or none).
   bool ReadTree();
+  bool StoreDeletion(const std::function<void(CDatabaseLayer&)>& deletion);
   struct TargetStage {
     QTreeWidgetItem* item;
     int id;

@@ -131,10 +131,21 @@ TEST_F(InstanceChannelTest, MessagesReachTheListenerAndAnswersComeBack) {
   auto exit = std::async(std::launch::async, [&answer] { return InstanceChannel::send(kName, "exit", true, &answer); });
   EXPECT_EQ(pumpUntil(exit), InstanceSendResult::Answered);
   EXPECT_EQ(answer, "done");
+  // A listener that closes without an answer, and one that keeps the sender waiting past
+  // its limit, are no answer: a stop that was not confirmed is not reported as done.
+  auto unanswered = std::async(std::launch::async, [] { return InstanceChannel::send(kName, "other", true); });
+  EXPECT_EQ(pumpUntil(unanswered), InstanceSendResult::NoAnswer);
+  auto tooLate = std::async(std::launch::async, [] {
+    return InstanceChannel::send(kName, "exit", true, nullptr, std::chrono::milliseconds(0));
+  });
+  EXPECT_EQ(pumpUntil(tooLate), InstanceSendResult::NoAnswer);
   QElapsedTimer wait;
   wait.start();
-  while (received.size() < 2 && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  EXPECT_EQ(received, (std::vector<std::string>{"check", "exit"}));
+  while (received.size() < 3 && wait.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  // The last sender may go before its message is read.
+  ASSERT_GE(received.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(received.begin(), received.begin() + 3),
+            (std::vector<std::string>{"check", "exit", "other"}));
 }
 
 TEST_F(InstanceChannelTest, NobodyListeningIsReportedAtOnce) {

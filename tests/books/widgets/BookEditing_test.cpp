@@ -133,6 +133,27 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Papers"));
   }
 
+  void deletionsTheDatabaseRefusesKeepTheirItemsAndSaySo() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    platform::SqliteConnection locker;
+    library.lock(locker);
+    for (const char* name : {"Net.PDF", "Old", "Specs"}) {
+      rig.select(name);
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(QString::fromLatin1(name) == QLatin1String("Net.PDF") ? res::ID_BOOK_DELETE_BOOK
+                                                                    : res::ID_BOOK_DELETE_SELECTED);
+      QCOMPARE(messages.texts().size(), 2);
+      QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+      QCOMPARE(rig.outline(), kLibraryOutline);
+    }
+    locker.execute("ROLLBACK;");
+    locker.close();
+    QCOMPARE(booktest::storedOutline(library.path),
+             std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
+  }
+
   void deleteBookAsksWithItsNameAndKeepsTheFileAndTheRecord() {
     Library library;
     BookPaneRig& rig = library.rig;

@@ -319,3 +319,13 @@ TEST_F(MySQLConnectTest, NullValuesLoadAsEmpty) {
 }
 
 }  // namespace
+
+TEST_F(MySQLConnectTest, DeletingAStageThatIsItsOwnParentSendsItsChildrenToTheTop) {
+  ASSERT_TRUE(create(m_database) && m_db.CreateBookTables());
+  const int stage = m_db.AddBookStage(0, "self");
+  const int book = m_db.AddBook(stage, "/under/self.pdf");
+  ASSERT_TRUE(stage != 0 && book != 0);
+  client("UPDATE tree_table SET parent_id = id WHERE id = " + std::to_string(stage) + ";");
+  m_db.DeleteBookStage(stage);
+  EXPECT_EQ(client("SELECT id, parent_id FROM tree_table ORDER BY id;"), std::to_string(book) + "\t0\n");
+}
