@@ -164,7 +164,7 @@ void CrashHandler::handleCrash(int signal, const siginfo_t& info, const ucontext
     dumpThroughChild(fd);
     ::close(fd);
   }
-  OnMinidumpWritten();
+  OnMinidumpWritten(fd >= 0);
 }
 
 // The child stops the other threads with ptrace, which a thread cannot do to its own
@@ -226,10 +226,11 @@ void CrashHandler::dumpHere(int fd) {
 }
 
 // Neither the move nor the start of the reporter is checked: the reporter starts even
-// when there is no dump, and a dump that cannot be moved keeps its uuid name.
-void CrashHandler::OnMinidumpWritten() {
-  ::unlink(m_paths.destination.c_str());
-  ::rename(m_paths.rawDump.c_str(), m_paths.destination.c_str());
+// when there is no dump, and a dump that cannot be moved keeps its uuid name. The rename
+// replaces an older dump in one step, and only when a new one was made: a crash that could
+// not write its dump leaves the last one in place.
+void CrashHandler::OnMinidumpWritten(bool written) {
+  if (written) ::rename(m_paths.rawDump.c_str(), m_paths.destination.c_str());
   startReporter();
 }
 

@@ -43,7 +43,7 @@ class CrashHandler {
   void dumpThroughChild(int fd);
   void dumpInChild(int fd);
   void dumpHere(int fd);
-  void OnMinidumpWritten();
+  void OnMinidumpWritten(bool written);
   void startReporter();
   static void reraiseWithDefaultAction(int signal, ucontext_t* context);
 

@@ -4,6 +4,7 @@
 #include "updater/UserMessages.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/thread/exceptions.hpp>
 #include <exception>
 
 CHttpDownloader::CHttpDownloader(updater::UserMessages* messages, net::HttpDownloadOptions options)
@@ -22,6 +23,8 @@ bool CHttpDownloader::Download(const std::string& server, const std::string& por
   } catch (const std::exception& error) {
     updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
+  } catch (const boost::thread_interrupted&) {
+    throw;  // a stop asked for while the file came in: the worker ends, the partial file is gone
   } catch (...) {
     // Network failures arrive as plain text: the user is not troubled with them.
     return false;

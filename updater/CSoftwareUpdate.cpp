@@ -247,6 +247,8 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
 }
 
 void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
+  // A stop (Cancel, "exit") does not wait for the rest of a large file.
+  boost::this_thread::interruption_point();
   // A listed size of 0 or less (a missing size reads -1) gives no percentage.
   if (!m_itemProgress || m_curSize <= 0) return;
   const std::uint64_t size = static_cast<std::uint64_t>(m_curSize);
