@@ -54,6 +54,8 @@ QWidget* createPaneWidget(CMainFrame& frame, int paneId) {
     case res::IDP_ARTICLES_PANE: {
       if (application == nullptr) break;  // the application holds the article database
       auto* articles = new CArticleTreeView(application->articleDatabase());
+      // New never creates an article database over the book database open in the other pane.
+      articles->SetOtherDatabase(&application->bookDatabase());
       articles->SetSearchResultProvider([&frame] { return searchResultPaneFor(frame); });
       return articles;
     }

@@ -209,6 +209,12 @@ QWidget* DatabaseTreePane::DialogParent() {
   return mainFrame ? static_cast<QWidget*>(mainFrame) : window();
 }
 
+bool DatabaseTreePane::MayCreateAt(const std::string& path) const {
+  if (!m_otherDatabase || m_otherDatabase->path().empty()) return true;
+  std::error_code ec;
+  return !std::filesystem::equivalent(path, m_otherDatabase->path(), ec);
+}
+
 void DatabaseTreePane::NewDatabase() {
   const std::optional<std::string> path = m_dialogs.chooseNewDatabase(DialogParent());
   if (!path) return;

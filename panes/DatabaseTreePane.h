@@ -72,6 +72,9 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   ~DatabaseTreePane() override;
 
   void SetDialogs(Dialogs dialogs);
+  // The database the other tree pane holds (not owned; may be null), which New never
+  // creates over.
+  void SetOtherDatabase(const OpenDatabase* other) { m_otherDatabase = other; }
   // Where Find shows its results; may answer null (then nothing is listed).
   void SetSearchResultProvider(std::function<CSearchResultView*()> provider);
 
@@ -107,8 +110,10 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // damaged file, a file of another kind). The default rebuilds the tree and counts that
   // as read: a pane whose load can fail answers for itself.
   virtual bool LoadTree();
-  // Whether New may create a database at the path; a refusal counts as a failed create.
-  virtual bool MayCreateAt(const std::string& /*path*/) const { return true; }
+  // Whether New may create a database at the path: never over the file the other pane has
+  // open (Linux lets Create unlink it, and that pane would go on writing into a deleted
+  // file). A refusal counts as a failed create.
+  bool MayCreateAt(const std::string& path) const;
 
   // The database flow, run by the pane's commands.
   void NewDatabase();
@@ -143,6 +148,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   void RememberOpenDatabase(const std::string& path);
 
   OpenDatabase& m_database;
+  const OpenDatabase* m_otherDatabase = nullptr;
   Setup m_setup;
   QTreeView* m_wndTree;
   QToolBar* m_wndToolBar;

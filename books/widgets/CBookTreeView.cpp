@@ -72,7 +72,6 @@ std::optional<ImportRequest> askImportRequest(QWidget* parent) {
 
 CBookTreeView::CBookTreeView(panes::OpenDatabase& database, const panes::OpenDatabase* articleDatabase, QWidget* parent)
     : panes::DatabaseTreePane(database, bookPaneSetup(), parent),
-      m_articleDatabase(articleDatabase),
       m_importExtensions(CImportBooksDlg::kDefaultFilter),
       m_bookDialogs{
           [](QWidget* parent) { return database::askDatabaseFileToOpen(parent, res::IDS_ALL_FILES_FILTER, {}); },
@@ -80,6 +79,7 @@ CBookTreeView::CBookTreeView(panes::OpenDatabase& database, const panes::OpenDat
       m_rfcTemplate(registeredRfcTemplate),
       m_typeIconSource(books::bookTypeIcon) {
   RegisterCommandHandlers();
+  SetOtherDatabase(articleDatabase);
   // The menu is about the item selected before the right click.
   Tree()->SetKeepCurrentOnRightPress(true);
   Tree()->SetLabelCommitHook([this](QTreeWidgetItem* item, const QString& text) { return CommitLabel(item, text); });
@@ -246,12 +246,6 @@ void CBookTreeView::ClearTreeState() {
 }
 
 bool CBookTreeView::CreateTables(CDatabaseLayer& database) { return database.CreateBookTables(); }
-
-bool CBookTreeView::MayCreateAt(const std::string& path) const {
-  if (!m_articleDatabase || m_articleDatabase->path().empty()) return true;
-  std::error_code ec;
-  return !std::filesystem::equivalent(path, m_articleDatabase->path(), ec);
-}
 
 // ---- Editing commands ----
 

@@ -102,7 +102,6 @@ class CBookTreeView : public panes::DatabaseTreePane {
   void RebuildTree() override { ReloadTree(); }
   bool LoadTree() override;
   void ClearTreeState() override;
-  bool MayCreateAt(const std::string& path) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
@@ -125,7 +124,6 @@ class CBookTreeView : public panes::DatabaseTreePane {
   void OnItemExpanded(QTreeWidgetItem* item);
   void OnItemDoubleClicked(QTreeWidgetItem* item);
 
-  const panes::OpenDatabase* m_articleDatabase;
   std::vector<BookNodeRecord> m_records;
   books::ExtensionList m_importExtensions;
   std::map<QString, int> m_iconIndexByExtension;

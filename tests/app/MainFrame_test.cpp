@@ -232,6 +232,29 @@ class MainFrameTest : public QObject {
     QCOMPARE(results->ResultKind(), int(CSearchResultView::kNoResults));
   }
 
+  void newArticleDatabaseNeverReplacesTheOpenBookDatabase() {
+    QTRY_VERIFY(pane(res::IDP_ARTICLES_PANE)->hasPaneWindow());
+    auto* articles = qobject_cast<CArticleTreeView*>(m_frame->paneWidget(res::IDP_ARTICLES_PANE));
+    QVERIFY(articles != nullptr);
+    // The book pane's database, open as the book pane leaves it.
+    const fs::path path = qvtest::freshFolder() / "shared.bdb";
+    panes::OpenDatabase& books = app().bookDatabase();
+    QVERIFY(books.makeConnection() && books.get()->Create(path.string(), {}, {}, {}) &&
+            books.get()->CreateBookTables());
+    books.setPath(path.string());
+    books.setOpen(true);
+    articles->SetDialogs({[&path](QWidget*) { return std::optional<std::string>(path.string()); }, {}, {}});
+    articles->OnNewArticleDatabase();
+    QVERIFY(!app().articleDatabase().isOpen());
+    // The book database is the same file, still usable.
+    QVERIFY(books.get()->AddBook(0, "/still/here.pdf") != 0);
+    std::vector<BookNodeRecord> stored;
+    QVERIFY(books.get()->LoadBookTree(stored));
+    QCOMPARE(stored.size(), size_t{1});
+    books.close();
+    books.setOpen(false);
+  }
+
   void findMakesAndShowsTheResultPaneItNeeds() {
     // A frame whose Search Result pane was closed before it ever showed: it has no window.
     delete m_frame.data();
