@@ -42,6 +42,10 @@ class OpenDatabase;
 class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   Q_OBJECT
  public:
+  // What both panes name a new stage, and say when the database did not add it.
+  static constexpr const char* kNewStageName = "NewStage";
+  static constexpr const char* kAddStageFailedText = "The new stage could not be added to the database.";
+
   // The item roles beside the text: the node id and the tree image.
   static constexpr int kNodeIdRole = Qt::UserRole;
   static constexpr int kImageRole = Qt::UserRole + 1;

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr const char* kDatabaseKey = "lastopend/articledatabase";
-constexpr const char* kNewStageName = "NewStage";
 constexpr const char* kNewArticleName = "NewArticle";
 
 using framework::MessageIcon;
@@ -32,8 +31,7 @@ using framework::MessageService;
 using panes::confirmDeletion;
 using panes::withTitle;
 
-// Shown when the database did not add a new stage or article.
-constexpr const char* kAddStageFailedText = "The new stage could not be added to the database.";
+// Shown when the database did not add a new article.
 constexpr const char* kAddArticleFailedText = "The new article could not be added to the database.";
 
 panes::DatabaseTreePane::Setup articlePaneSetup() {

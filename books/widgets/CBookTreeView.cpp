@@ -31,15 +31,13 @@
 namespace {
 
 constexpr const char* kDatabaseKey = "lastopend/bookdatabase";
-constexpr const char* kNewStageName = "NewStage";
 
 using framework::MessageIcon;
 using framework::MessageService;
 using panes::confirmDeletion;
 using panes::withTitle;
 
-// Shown when the database did not add a new stage or book.
-constexpr const char* kAddStageFailedText = "The new stage could not be added to the database.";
+// Shown when the database did not add a new book.
 constexpr const char* kAddBookFailedText = "The new book could not be added to the database.";
 constexpr const char* kDeleteNotStoredText =
     "The database did not store the deletion; the tree shows what the database holds.";
