@@ -47,10 +47,14 @@ bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const s
       return false;
     }
     SqliteConnection& db = connection();
-    bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
     if (db.execute(database::kBeginWrite) != 0) return false;
-    bool stored = storeContent(hasContent ? kUpdateContent : kInsertContent, nodeId, html, richText, code, language);
-    bool committed = database::commitOrRollBack(db);
+    // Whether the row exists is asked inside the write transaction: another process cannot
+    // add it in between, so an article never gets two content rows.
+    const bool stored = orFailure(false, [&] {
+      const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
+      return storeContent(hasContent ? kUpdateContent : kInsertContent, nodeId, html, richText, code, language);
+    });
+    const bool committed = database::commitOrRollBack(db);
     return stored && committed;
   });
 }
