@@ -112,22 +112,27 @@ void CDoUpdate::OnItemFinished(unsigned run) {
   bool all = true;
   for (const auto& item : m_items) all = all && item->Succeeded();
   m_bAllSucceeded = all;
-  m_bBusy = false;
   // The rest happens on the GUI thread: this worker never waits there and deletes nothing.
-  if (QCoreApplication* application = QCoreApplication::instance()) {
-    std::weak_ptr<int> alive = m_lifetime;
-    QMetaObject::invokeMethod(
-        application,
-        [this, alive, run] {
-          if (!alive.expired()) OnRunCompleted(run);
-        },
-        Qt::QueuedConnection);
+  QCoreApplication* application = QCoreApplication::instance();
+  if (application == nullptr) {
+    m_bBusy = false;
+    return;
   }
+  // Busy until the GUI thread takes the completion: a check let in before that would load
+  // a list that the completion then clears.
+  std::weak_ptr<int> alive = m_lifetime;
+  QMetaObject::invokeMethod(
+      application,
+      [this, alive, run] {
+        if (!alive.expired()) OnRunCompleted(run);
+      },
+      Qt::QueuedConnection);
 }
 
 void CDoUpdate::OnRunCompleted(unsigned run) {
   // A run that Stop took over, or that a later run replaced, reports nothing more.
   if (run != m_run || m_stopping) return;
+  m_bBusy = false;
   if (m_finished) m_finished();
   if (run != m_run) return;  // the callback started a new run
   ClearItems();
