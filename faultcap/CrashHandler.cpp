@@ -234,6 +234,9 @@ void CrashHandler::OnMinidumpWritten(bool written) {
   startReporter();
 }
 
+// Where the system has no close_range, the descriptors below this are closed one by one.
+constexpr int kFallbackDescriptorLimit = 4096;
+
 void CrashHandler::startReporter() {
   const pid_t child = ::vfork();
   if (child != 0) return;
@@ -245,6 +248,11 @@ void CrashHandler::startReporter() {
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  // The reporter gets the standard streams only: the program's files and sockets that were
+  // not opened close-on-exec would stay held by it after the crash.
+  if (::close_range(3, ~0U, 0) != 0) {
+    for (int fd = 3; fd < kFallbackDescriptorLimit; ++fd) ::close(fd);
+  }
   if (::chdir(m_paths.folder.c_str()) == 0) ::execve(m_reporterArguments[0], m_reporterArguments, environ);
   ::_exit(127);
 }

@@ -223,6 +223,22 @@ TEST_F(CrashCaptureTest, TheReporterStartsWithNoSignalBlocked) {
   EXPECT_EQ(lines[2], "SigBlk:\t0000000000000000");
 }
 
+// The reporter gets the standard streams only, never the crashed program's files or sockets.
+TEST_F(CrashCaptureTest, TheReporterInheritsNoDescriptorOfTheProgram) {
+  const fs::path folder = install("crashhost", false);
+  qvtest::writeRecordingScript(
+      folder, 0, "if [ -e /proc/$$/fd/50 ]; then echo inherited >> \"$out\"; else echo none >> \"$out\"; fi\n",
+      kReporter);
+  ASSERT_TRUE(crash(folder / "crashhost", "open-descriptor").endedBySignal(SIGSEGV));
+  std::vector<std::string> lines = reporterRecord(folder);
+  for (int wait = 0; lines.size() < 3 && wait < 500; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    lines = qvtest::recordedLines(folder);
+  }
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "none");
+}
+
 TEST_F(CrashCaptureTest, AMissingReporterStillLeavesTheDump) {
   const fs::path folder = install("crashhost", false);
   const RunResult result = crash(folder / "crashhost", "null-write");

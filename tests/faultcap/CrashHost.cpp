@@ -154,7 +154,11 @@ int crash(const std::string& mode, const char* extra) {
     onWorker(overflowOnWorker);
   else if (mode == "two-at-once")
     crashTwoThreadsAtOnce();
-  else
+  else if (mode == "open-descriptor") {
+    // A descriptor the program left open across exec, as a program's own files may be.
+    if (::dup2(::open("/dev/null", O_RDONLY), 50) != 50) return 6;
+    writeThroughNull();
+  } else
     return 4;
   // A signal sent with kill may take a moment to arrive.
   std::this_thread::sleep_for(std::chrono::seconds(30));
