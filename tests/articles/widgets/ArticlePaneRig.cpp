@@ -4,6 +4,7 @@
 #include "framework/Application.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "resources/ResourceIds.h"
+#include "tests/panes/PaneCommands.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -61,15 +62,9 @@ PaneRig::~PaneRig() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void PaneRig::run(int commandId) {
-  pane->UpdateCommandStates();
-  pane->Action(commandId)->trigger();
-}
+void PaneRig::run(int commandId) { qvtest::runPaneCommand(*pane, commandId); }
 
-bool PaneRig::enabled(int commandId) {
-  pane->UpdateCommandStates();
-  return pane->Action(commandId)->isEnabled();
-}
+bool PaneRig::enabled(int commandId) { return qvtest::paneCommandEnabled(*pane, commandId); }
 
 namespace {
 QString outlineOf(const Node& item) {
@@ -105,15 +100,7 @@ Node PaneRig::item(const QString& text) const { return tree()->find(text); }
 
 QLineEdit* PaneRig::labelEditor() const { return pane->Tree()->viewport()->findChild<QLineEdit*>(); }
 
-void PaneRig::finishEdit(const QString& text, int key) {
-  QLineEdit* editor = labelEditor();
-  QVERIFY(editor != nullptr);
-  editor->setText(text);
-  QTest::keyClick(editor, Qt::Key(key));
-  // The delegate commits and closes the editor through a queued call.
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void PaneRig::finishEdit(const QString& text, int key) { qvtest::finishLabelEdit(labelEditor(), text, key); }
 
 void makeDatabase(const std::filesystem::path& path, const std::vector<NodeSpec>& nodes) {
   std::unique_ptr<CDatabaseLayer> database(DatabaseFactory::Instance().CreateObject("sqlite3"));

@@ -6,6 +6,7 @@
 #include "panes/COfficeTreeCtrl.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/RfcReaderClasses.h"
+#include "tests/panes/PaneCommands.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -48,15 +49,9 @@ BookPaneRig::BookPaneRig() : pane(new CBookTreeView(database, &articles)), resul
 
 BookPaneRig::~BookPaneRig() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-void BookPaneRig::run(int commandId) {
-  pane->UpdateCommandStates();
-  pane->Action(commandId)->trigger();
-}
+void BookPaneRig::run(int commandId) { qvtest::runPaneCommand(*pane, commandId); }
 
-bool BookPaneRig::enabled(int commandId) {
-  pane->UpdateCommandStates();
-  return pane->Action(commandId)->isEnabled();
-}
+bool BookPaneRig::enabled(int commandId) { return qvtest::paneCommandEnabled(*pane, commandId); }
 
 namespace {
 QString outlineOf(QTreeWidgetItem* item) {
@@ -83,14 +78,7 @@ void BookPaneRig::select(const QString& text) { pane->Tree()->setCurrentItem(ite
 
 QLineEdit* BookPaneRig::labelEditor() const { return pane->Tree()->viewport()->findChild<QLineEdit*>(); }
 
-void BookPaneRig::finishEdit(const QString& text, int key) {
-  QLineEdit* editor = labelEditor();
-  QVERIFY(editor != nullptr);
-  editor->setText(text);
-  QTest::keyClick(editor, Qt::Key(key));
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+void BookPaneRig::finishEdit(const QString& text, int key) { qvtest::finishLabelEdit(labelEditor(), text, key); }
 
 void BookPaneRig::open(const std::filesystem::path& path) {
   openPath = path.string();
