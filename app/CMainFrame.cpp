@@ -9,6 +9,7 @@
 #include "app/PaneWidgets.h"
 #include "app/ProgramImages.h"
 #include "framework/CommandActions.h"
+#include "framework/FontPreload.h"
 #include "framework/Strings.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProgramPaths.h"
@@ -43,8 +44,10 @@ CMainFrame::~CMainFrame() { m_pRfcDownload.reset(); }
 bool CMainFrame::LoadFrame(int resourceId) {
   setBaseTitle(framework::loadString(resourceId));
   setWindowIcon(app::programIcon());
-  createStatusBar();
   createCommandBars();
+  // The bars are made before any text is measured; the status bar is the first to measure.
+  framework::awaitFontConfiguration();
+  createStatusBar();
   m_panes = new app::DockingPanes(*this, [this](int paneId) { return app::createPaneWidget(*this, paneId); });
   m_tabMouse = new app::MdiTabMouse(*this);
   HideOpenRfcButton();

@@ -1,5 +1,7 @@
 #include "app/ProgramImages.h"
 
+#include "framework/ResourceIconEngine.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -19,10 +21,11 @@ void loadProgramImages() {
 
 QIcon programIcon() {
   loadProgramImages();
-  QIcon icon;
+  // Decoded when first painted, so naming the icon at start-up reads no picture.
+  auto* engine = new framework::ResourceIconEngine();
   for (int side : {16, 24, 32, 48, 64})
-    icon.addFile(QStringLiteral(":/program/quirevault-%1.png").arg(side), QSize(side, side));
-  return icon;
+    engine->addPicture(side, QStringLiteral(":/program/quirevault-%1.png").arg(side));
+  return QIcon(engine);
 }
 
 QPixmap aboutBackground(const QSize& size) {

@@ -43,6 +43,8 @@ void writeUpdateFileListUrl(const fs::path& file, const std::string& url) {
     if (!root.IsValid()) return;
     CXmlNodeWrapper update(root.SelectNode("update"));
     if (!update.IsValid()) return;
+    // Rewriting a file that already holds the address would only cost a disk write at every start.
+    if (update.GetAttribute("filelisturl") == url) return;
     update.SetAttribute("filelisturl", url);
     document.Save(std::nullopt, true, "UTF-8");
   } catch (const std::exception&) {

@@ -215,6 +215,8 @@ class StartupFilesTest : public QObject {
     QTest::newRow("update deeper than the root's child") << "<a><b><update filelisturl=\"x\"/></b></a>";
     QTest::newRow("not well-formed") << "<updateconfig><update filelisturl=\"x\"></updateconfig>";
     QTest::newRow("empty") << "";
+    QTest::newRow("already holding the address")
+        << "<updateconfig><update filelisturl=\"http://host/qv/filelist_ae.xml\"/></updateconfig>";
   }
   void updateConfigKeepsFilesItMustNotChange() {
     QFETCH(QString, content);
