@@ -133,9 +133,9 @@ void CQuirevaultApp::WriteUpdateFileListUrl() {
 }
 
 void CQuirevaultApp::LaunchUpdateCheck() {
-  // A missing or failing updater goes unnoticed; the launcher reaps the child.
-  std::error_code ignored;
-  platform::startProcess({m_programFolder / "updater", {"--checkonly"}, {}}, ignored);
+  // A missing or failing updater goes unnoticed; started aside, it does not hold up the
+  // first window.
+  platform::startProcessDetached({m_programFolder / "updater", {"--checkonly"}, {}});
 }
 
 void CQuirevaultApp::OnFileNew() {}

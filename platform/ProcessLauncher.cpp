@@ -65,24 +65,25 @@ std::vector<char*> argumentVector(const std::string& program, const std::vector<
   return argv;
 }
 
+// The child's wait status once it has ended; kUnknownExitStatus when it is not ours to
+// learn (SIGCHLD ignored reaps children unasked): never a made-up success.
+int waitForChild(pid_t pid) {
+  int waitStatus = 0;
+  pid_t reaped = -1;
+  while ((reaped = ::waitpid(pid, &waitStatus, 0)) < 0 && errno == EINTR) {
+  }
+  return reaped == pid ? waitStatus : kUnknownExitStatus;
+}
+
 // Waits for the child on a thread of its own, so that it never lingers as a zombie.
 std::shared_future<int> reapInBackground(pid_t pid) {
   std::promise<int> status;
   std::shared_future<int> result = status.get_future().share();
-  std::thread([pid, status = std::move(status)]() mutable {
-    int waitStatus = 0;
-    pid_t reaped = -1;
-    while ((reaped = ::waitpid(pid, &waitStatus, 0)) < 0 && errno == EINTR) {
-    }
-    // Not ours to learn (SIGCHLD ignored reaps children unasked): never a made-up success.
-    status.set_value(reaped == pid ? waitStatus : kUnknownExitStatus);
-  }).detach();
+  std::thread([pid, status = std::move(status)]() mutable { status.set_value(waitForChild(pid)); }).detach();
   return result;
 }
 
-}  // namespace
-
-bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec) {
+bool spawn(const ProcessRequest& request, pid_t& pid, std::error_code& ec) {
   ec.clear();
   const std::string program = request.program.string();
   if (program.empty()) {
@@ -95,7 +96,6 @@ bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std:
     return false;
   }
   auto argv = argumentVector(program, request.arguments);
-  pid_t pid = -1;
   // A bare name is looked up on PATH; anything with a '/' is used as given.
   const bool searchPath = program.find('/') == std::string::npos;
   const int error = searchPath
@@ -105,6 +105,14 @@ bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std:
     ec = std::error_code(error, std::generic_category());
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec) {
+  pid_t pid = -1;
+  if (!spawn(request, pid, ec)) return false;
   launched.pid = pid;
   launched.exitStatus = reapInBackground(pid);
   return true;
@@ -113,6 +121,14 @@ bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std:
 bool startProcess(const ProcessRequest& request, std::error_code& ec) {
   LaunchedProcess ignored;
   return startProcess(request, ignored, ec);
+}
+
+void startProcessDetached(ProcessRequest request) {
+  std::thread([request = std::move(request)] {
+    pid_t pid = -1;
+    std::error_code ignored;
+    if (spawn(request, pid, ignored)) waitForChild(pid);
+  }).detach();
 }
 
 }  // namespace platform

@@ -36,5 +36,9 @@ struct LaunchedProcess {
 // executable program, missing working folder, resources exhausted).
 bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec);
 bool startProcess(const ProcessRequest& request, std::error_code& ec);
+// Starts the program from a thread of its own, which then reaps it: the caller neither
+// waits for the start (the spawn lasts until the child has loaded its program) nor learns
+// whether it worked.
+void startProcessDetached(ProcessRequest request);
 
 }  // namespace platform

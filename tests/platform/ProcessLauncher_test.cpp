@@ -121,3 +121,12 @@ TEST(ProcessLauncherTest, ChildStartsWithCleanSignalsAndUnknownStatusIsNoSuccess
 }
 
 }  // namespace
+
+TEST(ProcessLauncherTest, StartsAsideWhatTheCallerDoesNotWaitFor) {
+  const fs::path folder = qvtest::freshFolder();
+  platform::startProcessDetached({qvtest::writeRecordingScript(folder), {"--checkonly"}, folder});
+  // Nothing to learn from a program that cannot start, and nothing to crash on.
+  platform::startProcessDetached({folder / "missing", {}, {}});
+  for (int waited = 0; waited < 1000 && !fs::exists(folder / "record.txt"); ++waited) ::usleep(10000);
+  EXPECT_EQ(qvtest::recordedLines(folder), (std::vector<std::string>{folder.string(), "--checkonly"}));
+}
