@@ -1,4 +1,4 @@
-#include "database/CMySQLConnect.h"
+#include "database/MySQLBackEnd.h"
 #include "database/CSqlite3Connect.h"
 #include "database/DatabaseFactory.h"
 
