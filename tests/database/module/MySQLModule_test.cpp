@@ -1,19 +1,25 @@
 // The MySQL back end as the program reaches it: through the factory, from the module beside
 // the program, loaded only when a MySQL connection is first asked for. This program links
 // no MySQL library. It is built twice: beside the program, where the module is
-// (QV_MODULE_BESIDE), and in the tests' folder, where none is.
+// (QV_MODULE_BESIDE), and in the tests' folder, where none is (the case there also puts a
+// damaged and a foreign library in its place).
 
 #include "database/DatabaseFactory.h"
 #include "database/ErrorSink.h"
 #include "database/MySQLBackEnd.h"
+#include "platform/ProgramPaths.h"
 #include "tests/support/MariaDbTestServer.h"
 
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 
+namespace fs = std::filesystem;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 
@@ -89,22 +95,51 @@ TEST(MySQLModule, AConnectionFromTheModuleReportsToTheProgramsDefaultSink) {
 
 #else
 
-TEST(MySQLModule, WithoutTheModuleTheFactoryGivesNoBackEndAndAClearMessage) {
+// What the factory and the server list give when the module cannot be used; the reason
+// must name the module.
+void expectLoadFailure(const std::string& reasonPart) {
   DefaultSinkRecorder recorder;
   std::unique_ptr<CDatabaseLayer> db(DatabaseFactory::Instance().CreateObject("mysql"));
   EXPECT_EQ(db, nullptr);
   ASSERT_EQ(recorder.texts().size(), 1u);
-  EXPECT_THAT(recorder.texts()[0], HasSubstr("The MySQL back end could not be loaded"));
+  EXPECT_THAT(recorder.texts()[0], HasSubstr("The MySQL back end could not be loaded: "));
   EXPECT_THAT(recorder.texts()[0], HasSubstr(database::kMySQLModuleName));
+  EXPECT_THAT(recorder.texts()[0], HasSubstr(reasonPart));
 
   try {
     database::listServerDatabases({"localhost", 0, "user", ""});
     ADD_FAILURE() << "listed databases without the back end";
   } catch (const std::runtime_error& error) {
-    EXPECT_THAT(error.what(), HasSubstr("The MySQL back end could not be loaded"));
+    EXPECT_EQ(error.what(), recorder.texts()[0]);
   }
   // Still usable: the file back end does not depend on the module.
   EXPECT_NE(std::unique_ptr<CDatabaseLayer>(DatabaseFactory::Instance().CreateObject("sqlite3")), nullptr);
+}
+
+// One case, so that no other process of this program sees the files put beside it.
+TEST(MySQLModule, AMissingDamagedOrForeignModuleGivesNoBackEndAndAClearMessage) {
+  const fs::path beside = platform::programFolder() / database::kMySQLModuleName;
+  ASSERT_FALSE(fs::exists(beside));
+  struct Removal {
+    fs::path path;
+    ~Removal() { fs::remove(path); }
+  } removal{beside};
+
+  expectLoadFailure("No such file");
+
+  // Damaged: an ELF header and then nothing sensible.
+  std::ofstream(beside, std::ios::binary) << std::string(
+                                                 "\x7f"
+                                                 "ELF\x02\x01\x01",
+                                                 7)
+                                          << std::string(200, '\xee');
+  expectLoadFailure(beside.string());
+
+  // A library that loads but is not the back end.
+  Dl_info sqlite{};
+  ASSERT_NE(::dladdr(reinterpret_cast<void*>(&sqlite3_libversion), &sqlite), 0);
+  fs::copy_file(fs::canonical(sqlite.dli_fname), beside, fs::copy_options::overwrite_existing);
+  expectLoadFailure("has no entry point");
 }
 
 #endif
