@@ -3,7 +3,7 @@
 #include "app/CQuirevaultApp.h"
 #include "app/PaneWidgets.h"
 #include "app/StartPage.h"
-#include "articles/widgets/ArticleTemplate.h"
+#include "articles/widgets/ArticleEditors.h"
 #include "articles/widgets/CArticleTreeView.h"
 #include "rfc/widgets/RfcReaderClasses.h"
 
@@ -17,10 +17,12 @@ framework::DocumentClasses rfcReaderClasses() { return rfc::rfcReaderClasses(); 
 
 framework::DocumentClasses articleClasses(const panes::OpenDatabase& articleDatabase) {
   // A closing document is forgotten by the main frame's article pane, when it has one.
-  CArticleDoc::Links links{&articleDatabase, [](framework::Document* document) {
-                             if (CArticleTreeView* pane = mainFrameArticlePane()) pane->ForgetArticleDocument(document);
-                           }};
-  return articles::articleDocumentClasses(
+  articles::ArticleDocumentLinks links{&articleDatabase, [](framework::Document* document) {
+                                         if (CArticleTreeView* pane = mainFrameArticlePane())
+                                           pane->ForgetArticleDocument(document);
+                                       }};
+  // The editors are a module beside the program, loaded when the first article opens.
+  return articles::loadedOnUseArticleClasses(
       [] {
         const CQuirevaultApp* application = CQuirevaultApp::instance();
         return application != nullptr ? application->m_schemeNames : std::vector<std::string>{};

@@ -2,8 +2,6 @@
 
 #include "database/CMySQLConnect.h"
 
-#include "database/DatabaseFactory.h"
-
 #include <iterator>
 #include <mysql++/mysql++.h>
 
@@ -33,7 +31,7 @@ std::unique_ptr<mysqlpp::Connection> newConnection() { return std::make_unique<m
 
 }  // namespace
 
-CMySQLConnect::CMySQLConnect() = default;
+CMySQLConnect::CMySQLConnect(database::ErrorReport defaultReport) : m_defaultReport(defaultReport) {}
 
 // The transaction's destructor rolls back what was not committed and swallows every error;
 // disconnecting does not throw. Nothing is left to report.
@@ -50,7 +48,7 @@ bool CMySQLConnect::isConnected() const { return m_pConnection && m_pConnection-
 
 void CMySQLConnect::report(const std::string& text) const noexcept {
   if (!m_errorSink) {
-    database::reportToDefaultErrorSink(text);
+    if (m_defaultReport) m_defaultReport(text);
     return;
   }
   try {
@@ -141,7 +139,3 @@ void CMySQLConnect::RollbackTransaction() {
   std::unique_ptr<mysqlpp::Transaction> transaction = std::move(m_pTransaction);
   whenConnected([&] { transaction->rollback(); });
 }
-
-CDatabaseLayer* CreateMySQLConnect() { return new CMySQLConnect(); }
-
-bool RegisterMySQLConnect() { return DatabaseFactory::Instance().Register("mysql", CreateMySQLConnect); }

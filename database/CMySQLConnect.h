@@ -18,7 +18,11 @@ class Transaction;
 
 class CMySQLConnect : public CDatabaseLayer {
  public:
-  CMySQLConnect();
+  // Failures go to the process-wide default sink unless the back end is given its own.
+  CMySQLConnect() : CMySQLConnect(&database::reportToDefaultErrorSink) {}
+  // Failures go to `defaultReport` unless the back end is given a sink of its own; the
+  // back end built as a module is handed the program's default this way.
+  explicit CMySQLConnect(database::ErrorReport defaultReport);
   ~CMySQLConnect() override;
 
   // location: the server ("localhost" for the default socket, "host:port", or a socket path).
@@ -84,13 +88,9 @@ class CMySQLConnect : public CDatabaseLayer {
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;
   database::ErrorSink m_errorSink;
+  database::ErrorReport m_defaultReport;
   database::MySQLTimeouts m_timeouts;
 };
-
-// The creator registered under "mysql": a new back end, not yet connected.
-CDatabaseLayer* CreateMySQLConnect();
-// Registers "mysql" in DatabaseFactory; false when the name was taken already.
-bool RegisterMySQLConnect();
 
 // The barrier every operation runs behind: the failure result without a message when not
 // connected, and the error's text in the sink when the library or the server fails.

@@ -1,6 +1,6 @@
-#include "database/CMySQLConnect.h"
 #include "database/CSqlite3Connect.h"
 #include "database/DatabaseFactory.h"
+#include "database/MySQLBackEnd.h"
 
 void RegisterDatabaseBackEnds() {
   // Server back ends register before the file back end.

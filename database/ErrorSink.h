@@ -9,6 +9,9 @@
 namespace database {
 
 using ErrorSink = std::function<void(const std::string& text)>;
+// A plain function taking a failure's text, such as reportToDefaultErrorSink: what the
+// program hands to code loaded from a module, so that the module keeps no default of its own.
+using ErrorReport = void (*)(const std::string& text) noexcept;
 
 // Replaces the process-wide default (an empty sink drops every text).
 void setDefaultErrorSink(ErrorSink sink);

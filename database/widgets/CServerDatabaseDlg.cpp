@@ -1,6 +1,6 @@
 #include "database/widgets/CServerDatabaseDlg.h"
 
-#include "database/MySQLSession.h"
+#include "database/MySQLBackEnd.h"
 #include "database/widgets/DialogPageKeys.h"
 #include "framework/MessageService.h"
 
@@ -90,7 +90,7 @@ void CServerDatabaseDlg::OnConnect() {
   const database::MySQLLogin login{Server(), *Port(), User(), Password()};
   std::vector<std::string> names;
   try {
-    names = database::listMySQLDatabases(login);
+    names = database::listServerDatabases(login);
   } catch (const database::MySQLPingFailed&) {
     m_databaseCombo->clear();
     MessageService::show(QStringLiteral("Failed!"), QMessageBox::Ok, MessageIcon::Error);

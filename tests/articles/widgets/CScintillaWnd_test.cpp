@@ -3,7 +3,7 @@
 // text; margin widths; fold toggling from the margin; whole-text saves; the context menu
 // handed to the parent; and every shipped scheme file colouring a sample.
 
-#include "articles/widgets/CScintillaWnd.h"
+#include "articles/editors/CScintillaWnd.h"
 
 #include "platform/ProgramPaths.h"
 #include "tests/articles/ScintillaTestSupport.h"

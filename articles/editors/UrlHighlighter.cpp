@@ -1,4 +1,4 @@
-#include "articles/widgets/UrlHighlighter.h"
+#include "articles/editors/UrlHighlighter.h"
 
 #include <QRegularExpression>
 

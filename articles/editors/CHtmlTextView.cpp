@@ -1,7 +1,7 @@
-#include "articles/widgets/CHtmlTextView.h"
+#include "articles/editors/CHtmlTextView.h"
 
 #include "articles/HtmlEditorText.h"
-#include "articles/widgets/TextEditCommands.h"
+#include "articles/editors/TextEditCommands.h"
 #include "database/ContentFiles.h"
 #include "framework/Application.h"
 #include "framework/MdiFrame.h"

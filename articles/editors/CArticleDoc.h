@@ -8,6 +8,7 @@
 // The document is handed the article database when it is made, and whom to tell when it
 // closes (the article pane, which then forgets it): it looks no window up.
 
+#include "articles/widgets/ArticleEditors.h"
 #include "articles/widgets/IArticleDocument.h"
 #include "framework/Document.h"
 
@@ -26,12 +27,7 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   Q_OBJECT
 
  public:
-  struct Links {
-    // The article database content is loaded from and stored to; null: none.
-    const panes::OpenDatabase* database = nullptr;
-    // Told when a document closes; may be empty.
-    std::function<void(framework::Document* document)> closing;
-  };
+  using Links = articles::ArticleDocumentLinks;
 
   explicit CArticleDoc(Links links);
 

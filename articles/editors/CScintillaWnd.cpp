@@ -1,4 +1,4 @@
-#include "articles/widgets/CScintillaWnd.h"
+#include "articles/editors/CScintillaWnd.h"
 
 #include "articles/EditorSettingsPath.h"
 #include "articles/SchemeFile.h"

@@ -1,8 +1,8 @@
-#include "articles/widgets/CArticleView.h"
+#include "articles/editors/CArticleView.h"
 
-#include "articles/widgets/CArticleFrame.h"
-#include "articles/widgets/CCodeEditView.h"
-#include "articles/widgets/CHtmlTextView.h"
+#include "articles/editors/CArticleFrame.h"
+#include "articles/editors/CCodeEditView.h"
+#include "articles/editors/CHtmlTextView.h"
 
 #include <QStyle>
 #include <QTabWidget>

@@ -1,6 +1,6 @@
-#include "articles/widgets/ArticleTemplate.h"
+#include "articles/editors/ArticleTemplate.h"
 
-#include "articles/widgets/CArticleFrame.h"
+#include "articles/editors/CArticleFrame.h"
 
 namespace articles {
 

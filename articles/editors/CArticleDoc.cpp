@@ -1,8 +1,8 @@
-#include "articles/widgets/CArticleDoc.h"
+#include "articles/editors/CArticleDoc.h"
 
 #include "articles/ArticleTempFiles.h"
-#include "articles/widgets/CCodeEditView.h"
-#include "articles/widgets/CHtmlTextView.h"
+#include "articles/editors/CCodeEditView.h"
+#include "articles/editors/CHtmlTextView.h"
 #include "framework/MessageService.h"
 #include "framework/View.h"
 #include "panes/OpenDatabase.h"

@@ -1,4 +1,4 @@
-#include "articles/widgets/RichTextConversion.h"
+#include "articles/editors/RichTextConversion.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

@@ -1,11 +1,11 @@
-#include "articles/widgets/CRichTextView.h"
+#include "articles/editors/CRichTextView.h"
 
 #include "articles/RtfReader.h"
 #include "articles/RtfWriter.h"
-#include "articles/widgets/EditContextMenu.h"
-#include "articles/widgets/RichTextConversion.h"
-#include "articles/widgets/TextEditCommands.h"
-#include "articles/widgets/UrlHighlighter.h"
+#include "articles/editors/EditContextMenu.h"
+#include "articles/editors/RichTextConversion.h"
+#include "articles/editors/TextEditCommands.h"
+#include "articles/editors/UrlHighlighter.h"
 #include "database/ContentFiles.h"
 #include "resources/ResourceIds.h"
 

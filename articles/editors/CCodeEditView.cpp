@@ -1,8 +1,8 @@
-#include "articles/widgets/CCodeEditView.h"
+#include "articles/editors/CCodeEditView.h"
 
 #include "articles/ScintillaMessages.h"
-#include "articles/widgets/CScintillaWnd.h"
-#include "articles/widgets/EditContextMenu.h"
+#include "articles/editors/CScintillaWnd.h"
+#include "articles/editors/EditContextMenu.h"
 #include "database/ContentFiles.h"
 #include "framework/MdiFrame.h"
 #include "resources/ResourceIds.h"

@@ -1,4 +1,4 @@
-#include "articles/widgets/TextEditCommands.h"
+#include "articles/editors/TextEditCommands.h"
 
 #include "framework/CommandTarget.h"
 #include "resources/ResourceIds.h"

@@ -4,6 +4,7 @@
 // are further views of the article's document, HTML before code. The selected tab's
 // editor is the window's active view, so the Edit and Format commands follow the tab.
 
+#include "articles/widgets/ArticleEditors.h"
 #include "framework/View.h"
 
 #include <functional>
@@ -19,7 +20,7 @@ class CArticleView : public framework::View {
 
  public:
   // The scheme names the code editor offers as languages.
-  using SchemeNameSource = std::function<std::vector<std::string>()>;
+  using SchemeNameSource = articles::SchemeNameSource;
 
   explicit CArticleView(SchemeNameSource schemeNames = {}, QWidget* parent = nullptr);
 

@@ -1,6 +1,6 @@
-#include "articles/widgets/CArticleFrame.h"
+#include "articles/editors/CArticleFrame.h"
 
-#include "articles/widgets/CArticleView.h"
+#include "articles/editors/CArticleView.h"
 #include "framework/MdiFrame.h"
 
 CArticleFrame::CArticleFrame(QWidget* parent) : framework::ChildFrame(parent) {}

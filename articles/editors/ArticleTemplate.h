@@ -2,8 +2,8 @@
 // The article document kind (res::IDR_ARTICLE_TYPE): the article document, its frame and its
 // tabbed view. The application registers it with these classes.
 
-#include "articles/widgets/CArticleDoc.h"
-#include "articles/widgets/CArticleView.h"
+#include "articles/editors/CArticleDoc.h"
+#include "articles/editors/CArticleView.h"
 #include "framework/DocumentTemplate.h"
 
 namespace articles {

@@ -1,4 +1,4 @@
-#include "articles/widgets/EditContextMenu.h"
+#include "articles/editors/EditContextMenu.h"
 
 #include "framework/CommandActions.h"
 #include "framework/CommandTarget.h"
