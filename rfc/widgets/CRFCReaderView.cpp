@@ -30,8 +30,7 @@ QTreeWidgetItem* newIndexItem(const std::string& text, int data, int image) {
   return item;
 }
 
-void mergeFormat(QTextDocument* document, int start, int end, const QTextCharFormat& format) {
-  QTextCursor cursor(document);
+void mergeFormat(QTextCursor& cursor, int start, int end, const QTextCharFormat& format) {
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   cursor.mergeCharFormat(format);
@@ -76,14 +75,13 @@ void CRFCReaderView::onInitialUpdate() {
     FillSectionTree(*frame->sectionTree());
     FillPageTree(*frame->pageTree());
   }
-  MarkPageLines();
-  MarkHeadings();
-  if (doc->GetSections().headings.empty()) {
-    if (doc->GetPages().empty())
-      m_edit->setTextCursor(QTextCursor(m_edit->document()));
-    else
-      GoToPage(0);
-  }
+  MarkText();
+  if (!doc->GetSections().ranges.empty())
+    GoToSection(0);
+  else if (doc->GetPages().empty())
+    m_edit->setTextCursor(QTextCursor(m_edit->document()));
+  else
+    GoToPage(0);
 }
 
 void CRFCReaderView::FillSectionTree(QTreeWidget& tree) {
@@ -109,24 +107,33 @@ void CRFCReaderView::FillPageTree(QTreeWidget& tree) {
     tree.addTopLevelItem(newIndexItem(entry.second, ordinal++, rfc::kPageItemImage));
 }
 
-void CRFCReaderView::MarkPageLines() {
+// All of the marking is one edit block: a cursor moved inside one lays out no line to
+// find its horizontal place, and the document tells its layout of the change once at
+// the end instead of laying out each marked line as it changes.
+void CRFCReaderView::MarkText() {
+  QTextCursor cursor(m_edit->document());
+  cursor.beginEditBlock();
+  MarkPageLines(cursor);
+  MarkHeadings(cursor);
+  cursor.endEditBlock();
+}
+
+void CRFCReaderView::MarkPageLines(QTextCursor& cursor) {
   QTextCharFormat format;
   format.setForeground(QColor(192, 192, 192));
   format.setFontItalic(true);
   QTextDocument* text = m_edit->document();
   for (const auto& entry : readerDocument()->GetPages()) {
     const QTextBlock line = text->findBlock(entry.first);
-    mergeFormat(text, line.position(), line.position() + line.length() - 1, format);
+    mergeFormat(cursor, line.position(), line.position() + line.length() - 1, format);
   }
 }
 
-void CRFCReaderView::MarkHeadings() {
+void CRFCReaderView::MarkHeadings(QTextCursor& cursor) {
   QTextCharFormat format;
   format.setFontWeight(QFont::Bold);
   format.setFontStrikeOut(false);
-  const auto& ranges = readerDocument()->GetSections().ranges;
-  for (const auto& [start, end] : ranges) mergeFormat(m_edit->document(), start, end, format);
-  if (!ranges.empty()) GoToSection(0);
+  for (const auto& [start, end] : readerDocument()->GetSections().ranges) mergeFormat(cursor, start, end, format);
 }
 
 void CRFCReaderView::GoToSection(int index) {

@@ -392,6 +392,62 @@ class RfcWidgetsTest : public QObject {
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
   }
 
+  // Every character, not just a sample: bold exactly inside the heading ranges, grey
+  // italics exactly on the lines that hold a page label (without their line break), both
+  // where a heading line is also a page line, nothing on the rest.
+  void readerMarksExactlyTheHeadingsAndPageLines() {
+    const fs::path folder = qvtest::freshFolder("reader-marking");
+    const std::string small =
+        "\xF0\x9F\x93\x9C scroll\r\n"  // outside the BMP: two UTF-16 units before the first heading
+        "1.  Introduction\r\nSome text\r\n"
+        "Title                                [Page 1]\r\n"
+        "2.  Closing words                    [Page 2]\r\n"
+        "2.1.  Detail\nend\n";
+    const fs::path texts[] = {rfcFile("rfc791.txt"), writeText(folder / "rfc9999.txt", small)};
+    for (const fs::path& path : texts) {
+      CRFCReaderDoc* doc = open(path);
+      QVERIFY(doc != nullptr);
+      QTextDocument* text = viewOf(doc)->textEdit()->document();
+      QString expectedText = QString::fromUtf8(rfctest::readFile(path));
+      expectedText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      QCOMPARE(text->toPlainText(), expectedText);
+
+      std::vector<bool> bold(static_cast<std::size_t>(text->characterCount()), false);
+      std::vector<bool> grey(bold.size(), false);
+      for (const auto& [start, end] : doc->GetSections().ranges)
+        std::fill(bold.begin() + start, bold.begin() + end, true);
+      for (const auto& entry : doc->GetPages()) {
+        const QTextBlock line = text->findBlock(entry.first);
+        std::fill(grey.begin() + line.position(), grey.begin() + line.position() + line.length() - 1, true);
+      }
+      QVERIFY(std::count(bold.begin(), bold.end(), true) > 0);
+      QVERIFY(std::count(grey.begin(), grey.end(), true) > 0);
+      if (path == texts[1]) {
+        QCOMPARE(doc->GetSections().ranges.size(), size_t{3});
+        QCOMPARE(doc->GetPages().size(), size_t{2});
+        const int both = text->toPlainText().indexOf(QStringLiteral("Closing"));
+        QVERIFY(bold[static_cast<std::size_t>(both)] && grey[static_cast<std::size_t>(both)]);
+      }
+
+      int checked = 0;
+      for (QTextBlock block = text->begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+          const QTextFragment fragment = it.fragment();
+          const QTextCharFormat format = fragment.charFormat();
+          for (int at = fragment.position(); at < fragment.position() + fragment.length(); ++at, ++checked) {
+            const auto i = static_cast<std::size_t>(at);
+            QVERIFY2((format.fontWeight() == QFont::Bold) == bold[i], qPrintable(QString::number(at)));
+            QVERIFY2(format.fontItalic() == grey[i], qPrintable(QString::number(at)));
+            QVERIFY2(format.hasProperty(QTextFormat::ForegroundBrush) == grey[i], qPrintable(QString::number(at)));
+            if (grey[i]) QCOMPARE(format.foreground().color(), QColor(192, 192, 192));
+            QVERIFY(!format.fontStrikeOut());
+          }
+        }
+      }
+      QCOMPARE(checked, text->characterCount() - text->blockCount());  // all but the line breaks
+    }
+  }
+
   void readerAndIndexesAgreeOnATextWithAByteOrderMark() {
     const fs::path path = writeText(qvtest::freshFolder("reader-bom") / "rfc8187.txt",
                                     "\xEF\xBB\xBF"
