@@ -2,6 +2,9 @@
 
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace rfc {
 
 namespace {
@@ -32,28 +35,45 @@ Lead leadOf(unsigned char byte) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A run of ASCII bytes, copied eight at a time while all eight are ASCII (most RFCs are
+// nothing else); returns where the run ends.
+std::size_t copyAscii(const unsigned char* in, std::size_t size, std::size_t i, wchar_t*& out) {
+  for (; i + 8 <= size; i += 8, out += 8) {
+    std::uint64_t block = 0;
+    std::memcpy(&block, in + i, 8);
+    if ((block & 0x8080808080808080u) != 0) break;
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<wchar_t>(in[i + k]);
+  }
+  for (; i < size && in[i] < 0x80; ++i) *out++ = static_cast<wchar_t>(in[i]);
+  return i;
+}
+
 }  // namespace
 
 std::wstring decodeUtf8(std::string_view bytes) {
   while (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
-  std::wstring text;
-  text.reserve(bytes.size());
+  // Never more characters than bytes: written in place, then cut to what was written.
+  std::wstring text(bytes.size(), L'\0');
+  wchar_t* out = text.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    const Lead lead = leadOf(static_cast<unsigned char>(bytes[i]));
+  while ((i = copyAscii(in, size, i, out)) < size) {
+    const Lead lead = leadOf(in[i]);
     char32_t value = lead.value;
     int taken = 1;
-    for (; taken < lead.length && i + taken < bytes.size(); ++taken) {
-      const auto byte = static_cast<unsigned char>(bytes[i + taken]);
+    for (; taken < lead.length && i + taken < size; ++taken) {
+      const unsigned char byte = in[i + taken];
       const unsigned char low = taken == 1 ? lead.secondLow : 0x80;
       const unsigned char high = taken == 1 ? lead.secondHigh : 0xBF;
       if (byte < low || byte > high) break;
       value = (value << 6) | (byte & 0x3F);
     }
     // A broken sequence resumes at the first byte that did not fit.
-    text += taken == lead.length ? static_cast<wchar_t>(value) : kReplacement;
+    *out++ = taken == lead.length ? static_cast<wchar_t>(value) : kReplacement;
     i += static_cast<std::size_t>(taken);
   }
+  text.resize(static_cast<std::size_t>(out - text.data()));
   return text;
 }
 

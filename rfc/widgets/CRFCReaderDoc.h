@@ -5,7 +5,7 @@
 #include "framework/Document.h"
 #include "rfc/RfcIndex.h"
 
-#include <string>
+#include <QString>
 
 class CRFCReaderDoc : public framework::Document {
   Q_OBJECT
@@ -24,7 +24,7 @@ class CRFCReaderDoc : public framework::Document {
   const rfc::PageIndex& GetPages() const { return m_pages; }
 
  private:
-  std::wstring m_text;
+  QString m_text;  // in the view's UTF-16, until the view takes it
   rfc::SectionIndex m_sections;
   rfc::PageIndex m_pages;
 };

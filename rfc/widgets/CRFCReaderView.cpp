@@ -84,27 +84,33 @@ void CRFCReaderView::onInitialUpdate() {
     GoToPage(0);
 }
 
+// Both trees are built apart and handed over in one call: the tree's model then takes
+// them at once instead of announcing a row for each of a thousand items.
 void CRFCReaderView::FillSectionTree(QTreeWidget& tree) {
   const auto& headings = readerDocument()->GetSections().headings;
   std::vector<int> levels;
   for (const auto& entry : headings) levels.push_back(rfc::sectionLevel(entry.second));
   const std::vector<int> parents = rfc::sectionParents(levels);
   std::vector<QTreeWidgetItem*> items;
+  QList<QTreeWidgetItem*> topLevel;
   for (const auto& [key, heading] : headings) {
     QTreeWidgetItem* item = newIndexItem(heading, key, rfc::kSectionItemImage);
     const int parent = parents[items.size()];
     if (parent < 0)
-      tree.addTopLevelItem(item);
+      topLevel.append(item);
     else
       items[static_cast<std::size_t>(parent)]->addChild(item);
     items.push_back(item);
   }
+  tree.addTopLevelItems(topLevel);
 }
 
 void CRFCReaderView::FillPageTree(QTreeWidget& tree) {
+  QList<QTreeWidgetItem*> items;
   int ordinal = 0;
   for (const auto& entry : readerDocument()->GetPages())
-    tree.addTopLevelItem(newIndexItem(entry.second, ordinal++, rfc::kPageItemImage));
+    items.append(newIndexItem(entry.second, ordinal++, rfc::kPageItemImage));
+  tree.addTopLevelItems(items);
 }
 
 // All of the marking is one edit block: a cursor moved inside one lays out no line to

@@ -250,6 +250,26 @@ TEST(TextDecoding, EachMaximalIllFormedSubpartIsOneReplacementCharacter) {
   for (const auto& [bytes, text] : cases) EXPECT_EQ(rfc::decodeUtf8(bytes), text) << ::testing::PrintToString(bytes);
 }
 
+// ASCII is copied in blocks of eight bytes: whatever the length of the ASCII around a
+// sequence, so wherever it falls in a block, it decodes as on its own.
+TEST(TextDecoding, AsciiOfAnyLengthAroundOtherBytesDecodesTheSame) {
+  const std::string samples[] = {
+      "",     "caf\xC3\xA9",          "\xF0\x9F\x98\x80",           "\xE2\x82",
+      "\xFF", "\xC0\xAF\xE2\x82\xAC", std::string("\0\x7F\x80", 3), "abcdefg\xC3\xA9hijklmnopq\xE2\x82"};
+  const std::string ascii = "0123456789ABCDEFGHIJ";
+  for (const std::string& sample : samples) {
+    const std::wstring middle = rfc::decodeUtf8(sample);
+    for (std::size_t before = 0; before <= ascii.size(); ++before)
+      for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}}) {
+        const std::string bytes = ascii.substr(0, before) + sample + ascii.substr(0, after);
+        const std::wstring expected = rfc::decodeUtf8(ascii.substr(0, before)) + middle +
+                                      std::wstring(ascii.begin(), ascii.begin() + static_cast<std::ptrdiff_t>(after));
+        EXPECT_EQ(rfc::decodeUtf8(bytes), expected) << ::testing::PrintToString(bytes);
+      }
+  }
+  EXPECT_EQ(rfc::decodeUtf8(ascii), std::wstring(ascii.begin(), ascii.end()));
+}
+
 TEST(TextDecoding, ALeadingByteOrderMarkIsDroppedSoIndexAndViewAgree) {
   const std::string bom = "\xEF\xBB\xBF";
   EXPECT_EQ(rfc::decodeUtf8(bom + "ab"), L"ab");
