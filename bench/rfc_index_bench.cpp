@@ -1,6 +1,6 @@
-// Decoding and the section and page indexes of rfc5661.txt (617 pages, 1.5 MB), beside grep counting the
-// same two patterns in the same file (BM_GrepBothPatterns: two grep runs, as a user
-// would time them; "\r?" because grep works on the raw CRLF lines):
+// Decoding and the section and page indexes of rfc5661.txt (617 pages, 1.5 MB), beside
+// grep counting the same two patterns in the same file (BM_GrepBothPatterns: two grep
+// runs, as a user would time them; "\r?" because grep works on the raw CRLF lines):
 //   grep -cP '^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$' rfc5661.txt
 //   grep -cP '^.+?\[(Page\s+\d+)\]\r?$' rfc5661.txt
 

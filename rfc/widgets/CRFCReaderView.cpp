@@ -67,7 +67,7 @@ void CRFCReaderView::onInitialUpdate() {
   m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_edit->document()->setUndoRedoEnabled(false);  // no Edit command may strip the marking
   m_edit->document()->setDefaultFont(readerFont());
-  m_edit->setPlainText(doc->TakeText());
+  ShowMarkedText(doc->TakeText());
   m_edit->setReadOnly(true);
   m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -75,7 +75,6 @@ void CRFCReaderView::onInitialUpdate() {
     FillSectionTree(*frame->sectionTree());
     FillPageTree(*frame->pageTree());
   }
-  MarkText();
   if (!doc->GetSections().ranges.empty())
     GoToSection(0);
   else if (doc->GetPages().empty())
@@ -113,15 +112,26 @@ void CRFCReaderView::FillPageTree(QTreeWidget& tree) {
   tree.addTopLevelItems(items);
 }
 
-// All of the marking is one edit block: a cursor moved inside one lays out no line to
-// find its horizontal place, and the document tells its layout of the change once at
-// the end instead of laying out each marked line as it changes.
-void CRFCReaderView::MarkText() {
-  QTextCursor cursor(m_edit->document());
-  cursor.beginEditBlock();
-  MarkPageLines(cursor);
-  MarkHeadings(cursor);
-  cursor.endEditBlock();
+// The text goes into the document directly, not through the edit's setPlainText, which
+// afterwards gives the whole text once more the format it already has (a large share of
+// opening a long RFC); what the edit does besides is done here: the text counts as
+// unmodified until it is marked, and the caret stands at the start. The marking is one
+// edit block: a cursor moved inside one lays out no line to find its horizontal place,
+// and the document tells its layout of the change once, not each marked line as it
+// changes.
+void CRFCReaderView::ShowMarkedText(const QString& text) {
+  QTextDocument* document = m_edit->document();
+  document->setPlainText(text);
+  document->setModified(false);
+  const CRFCReaderDoc* doc = readerDocument();
+  if (!doc->GetPages().empty() || !doc->GetSections().ranges.empty()) {  // even an empty edit block modifies
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    MarkPageLines(cursor);
+    MarkHeadings(cursor);
+    cursor.endEditBlock();
+  }
+  m_edit->setTextCursor(QTextCursor(document));
 }
 
 void CRFCReaderView::MarkPageLines(QTextCursor& cursor) {

@@ -29,7 +29,7 @@ class CRFCReaderView : public framework::View {
   void RegisterEditCommands();
   void FillSectionTree(QTreeWidget& tree);
   void FillPageTree(QTreeWidget& tree);
-  void MarkText();
+  void ShowMarkedText(const QString& text);
   void MarkPageLines(QTextCursor& cursor);
   void MarkHeadings(QTextCursor& cursor);
   void GoToPosition(int position);
