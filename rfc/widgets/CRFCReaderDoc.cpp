@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <memory>
 #include <new>
 #include <system_error>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -56,44 +56,65 @@ rfc::IndexErrorReporter collectInto(std::vector<std::string>& messages) {
   return [&messages](const std::string& message) { messages.push_back(message); };
 }
 
+// Runs a job on a thread of its own, or at the first wait where no thread can be had.
+template <class Job>
+auto startJob(Job job) {
+  try {
+    return std::async(std::launch::async, job);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, job);
+  }
+}
+
 }  // namespace
 
 bool CRFCReaderDoc::onOpenDocument(const QString& path) {
-  std::vector<std::string> sectionWarnings;
-  std::vector<std::string> pageWarnings;
-  bool opened = false;
+  std::shared_ptr<std::wstring> text;
   try {
-    std::wstring text;
-    if (readText(path, text)) {
-      // The page index and the view's copy of the text are made on another thread
-      // while this one builds the section index, the longest of the three jobs.
-      const auto pagesAndText = [&text, &pageWarnings] {
-        rfc::PageIndex pages = rfc::buildPageIndex(text, collectInto(pageWarnings));
-        return std::make_pair(std::move(pages), toUtf16(text));
-      };
-      std::future<std::pair<rfc::PageIndex, QString>> other;
-      try {
-        other = std::async(std::launch::async, pagesAndText);
-      } catch (const std::system_error&) {
-        other = std::async(std::launch::deferred, pagesAndText);
-      }
-      m_sections = rfc::buildSectionIndex(text, collectInto(sectionWarnings));
-      std::tie(m_pages, m_text) = other.get();
-      opened = true;
-    }
+    auto decoded = std::make_shared<std::wstring>();
+    if (readText(path, *decoded)) text = std::move(decoded);
   } catch (const std::bad_alloc&) {
-    opened = false;  // a file too large to hold: the standard open failure
+    text.reset();  // a file too large to hold: the standard open failure
   }
-  if (!opened) {
+  if (!text) {
     framework::MessageService::showString(res::AFX_IDP_FAILED_TO_OPEN_DOC, QMessageBox::Ok,
                                           framework::MessageIcon::Error);
     return false;
   }
-  for (const std::vector<std::string>* warnings : {&sectionWarnings, &pageWarnings})
-    for (const std::string& message : *warnings) warnAboutIndex(message);
+  // Each job lets go of the decoded text when done; the last one frees it.
+  m_text = startJob([text]() mutable {
+    QString converted = toUtf16(*text);
+    text.reset();
+    return converted;
+  });
+  m_indexes = startJob([text]() mutable {
+    Indexes built;
+    built.sections = rfc::buildSectionIndex(*text, collectInto(built.warnings));
+    built.pages = rfc::buildPageIndex(*text, collectInto(built.warnings));
+    text.reset();
+    return built;
+  });
   return true;
 }
 
 bool CRFCReaderDoc::onSaveDocument(const QString&) { return true; }
 
-QString CRFCReaderDoc::TakeText() { return std::exchange(m_text, QString()); }
+QString CRFCReaderDoc::TakeText() { return m_text.valid() ? m_text.get() : QString(); }
+
+const rfc::SectionIndex& CRFCReaderDoc::GetSections() {
+  FinishIndexes();
+  return m_sections;
+}
+
+const rfc::PageIndex& CRFCReaderDoc::GetPages() {
+  FinishIndexes();
+  return m_pages;
+}
+
+void CRFCReaderDoc::FinishIndexes() {
+  if (!m_indexes.valid()) return;
+  Indexes built = m_indexes.get();
+  m_sections = std::move(built.sections);
+  m_pages = std::move(built.pages);
+  for (const std::string& message : built.warnings) warnAboutIndex(message);
+}

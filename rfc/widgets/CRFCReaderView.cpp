@@ -123,7 +123,7 @@ void CRFCReaderView::ShowMarkedText(const QString& text) {
   QTextDocument* document = m_edit->document();
   document->setPlainText(text);
   document->setModified(false);
-  const CRFCReaderDoc* doc = readerDocument();
+  CRFCReaderDoc* doc = readerDocument();
   if (!doc->GetPages().empty() || !doc->GetSections().ranges.empty()) {  // even an empty edit block modifies
     QTextCursor cursor(document);
     cursor.beginEditBlock();
