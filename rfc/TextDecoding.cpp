@@ -9,7 +9,7 @@ namespace rfc {
 
 namespace {
 
-constexpr wchar_t kReplacement = 0xFFFD;
+constexpr char32_t kReplacement = 0xFFFD;
 
 // The sequence a lead byte starts: its length, the payload of the lead, and the range
 // its second byte must lie in (which rules out overlong forms, surrogates and values
@@ -37,24 +37,33 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // A run of ASCII bytes, copied eight at a time while all eight are ASCII (most RFCs are
 // nothing else); returns where the run ends.
-std::size_t copyAscii(const unsigned char* in, std::size_t size, std::size_t i, wchar_t*& out) {
+template <class Unit>
+std::size_t copyAscii(const unsigned char* in, std::size_t size, std::size_t i, Unit*& out) {
   for (; i + 8 <= size; i += 8, out += 8) {
     std::uint64_t block = 0;
     std::memcpy(&block, in + i, 8);
     if ((block & 0x8080808080808080u) != 0) break;
-    for (int k = 0; k < 8; ++k) out[k] = static_cast<wchar_t>(in[i + k]);
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<Unit>(in[i + k]);
   }
-  for (; i < size && in[i] < 0x80; ++i) *out++ = static_cast<wchar_t>(in[i]);
+  for (; i < size && in[i] < 0x80; ++i) *out++ = static_cast<Unit>(in[i]);
   return i;
 }
 
-}  // namespace
+void put(wchar_t*& out, char32_t value) { *out++ = static_cast<wchar_t>(value); }
 
-std::wstring decodeUtf8(std::string_view bytes) {
+void put(char16_t*& out, char32_t value) {
+  if (value > 0xFFFF) {
+    *out++ = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+    *out++ = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+  } else {
+    *out++ = static_cast<char16_t>(value);
+  }
+}
+
+// The one decoding loop, for either kind of unit; returns the end of what it wrote.
+template <class Unit>
+Unit* decode(std::string_view bytes, Unit* out) {
   while (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
-  // Never more characters than bytes: written in place, then cut to what was written.
-  std::wstring text(bytes.size(), L'\0');
-  wchar_t* out = text.data();
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -70,11 +79,28 @@ std::wstring decodeUtf8(std::string_view bytes) {
       value = (value << 6) | (byte & 0x3F);
     }
     // A broken sequence resumes at the first byte that did not fit.
-    *out++ = taken == lead.length ? static_cast<wchar_t>(value) : kReplacement;
+    put(out, taken == lead.length ? value : kReplacement);
     i += static_cast<std::size_t>(taken);
   }
-  text.resize(static_cast<std::size_t>(out - text.data()));
+  return out;
+}
+
+}  // namespace
+
+void decodeUtf8(std::string_view bytes, std::wstring& text) {
+  // Never more characters than bytes: written in place, then cut to what was written.
+  text.resize(bytes.size());
+  text.resize(static_cast<std::size_t>(decode(bytes, text.data()) - text.data()));
+}
+
+std::wstring decodeUtf8(std::string_view bytes) {
+  std::wstring text;
+  decodeUtf8(bytes, text);
   return text;
+}
+
+std::size_t decodeUtf8(std::string_view bytes, char16_t* out) {
+  return static_cast<std::size_t>(decode(bytes, out) - out);
 }
 
 std::string encodeUtf8(std::wstring_view text) {

@@ -22,33 +22,14 @@ void warnAboutIndex(const std::string& message) {
   framework::MessageService::show(QString::fromStdString(message), QMessageBox::Ok, framework::MessageIcon::Warning);
 }
 
-// The decoded text in the view's UTF-16, written straight into the string (the
-// library's general conversion passes each character through a codec, a large share of
-// opening a long RFC). Almost every RFC is all in the BMP, one unit per character; a
-// text with a character beyond it takes the general conversion.
-QString toUtf16(const std::wstring& text) {
-  QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
-  char16_t* out = reinterpret_cast<char16_t*>(result.data());
-  const wchar_t* in = text.data();
-  std::uint32_t highBits = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    highBits |= static_cast<std::uint32_t>(in[i]) >> 16;
-    out[i] = static_cast<char16_t>(in[i]);
-  }
-  return highBits == 0 ? result : QString::fromStdWString(text);
-}
-
-// The whole file, decoded; false when it cannot be read. The string is sized once from
-// the file's size, so that reading does not grow it step by step.
-bool readText(const QString& path, std::wstring& text) {
+// The whole file; false when it cannot be read. The string is sized once from the
+// file's size, so that reading does not grow it step by step.
+bool readBytes(const QString& path, std::string& bytes) {
   const std::filesystem::path file = path.toStdString();
-  std::string bytes;
   std::error_code error;
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   if (!error) bytes.reserve(static_cast<std::size_t>(size));
-  if (!platform::readWholeFile(file, bytes, error)) return false;
-  text = rfc::decodeUtf8(bytes);
-  return true;
+  return platform::readWholeFile(file, bytes, error);
 }
 
 // Collects what an index builder reports on another thread, to be shown on this one.
@@ -69,29 +50,40 @@ auto startJob(Job job) {
 }  // namespace
 
 bool CRFCReaderDoc::onOpenDocument(const QString& path) {
-  std::shared_ptr<std::wstring> text;
+  // The file is read here and the room for both decoded forms taken, so that a file too
+  // large to hold fails the open; the decoding itself is left to the jobs.
+  auto bytes = std::make_shared<std::string>();
+  auto wide = std::make_shared<std::wstring>();
+  auto text = std::make_shared<QString>();
+  bool read = false;
   try {
-    auto decoded = std::make_shared<std::wstring>();
-    if (readText(path, *decoded)) text = std::move(decoded);
+    read = readBytes(path, *bytes);
+    if (read) {
+      wide->reserve(bytes->size());
+      *text = QString(static_cast<qsizetype>(bytes->size()), Qt::Uninitialized);
+    }
   } catch (const std::bad_alloc&) {
-    text.reset();  // a file too large to hold: the standard open failure
+    read = false;  // a file too large to hold: the standard open failure
   }
-  if (!text) {
+  if (!read) {
     framework::MessageService::showString(res::AFX_IDP_FAILED_TO_OPEN_DOC, QMessageBox::Ok,
                                           framework::MessageIcon::Error);
     return false;
   }
-  // Each job lets go of the decoded text when done; the last one frees it.
-  m_text = startJob([text]() mutable {
-    QString converted = toUtf16(*text);
-    text.reset();
-    return converted;
+  // The view's text is decoded straight into UTF-16; the indexes work on code points.
+  // Each job lets go of the bytes when done; the last one frees them.
+  m_text = startJob([bytes, text]() mutable {
+    text->resize(static_cast<qsizetype>(rfc::decodeUtf8(*bytes, reinterpret_cast<char16_t*>(text->data()))));
+    bytes.reset();
+    return std::move(*text);
   });
-  m_indexes = startJob([text]() mutable {
+  m_indexes = startJob([bytes, wide]() mutable {
+    rfc::decodeUtf8(*bytes, *wide);
+    bytes.reset();
     Indexes built;
-    built.sections = rfc::buildSectionIndex(*text, collectInto(built.warnings));
-    built.pages = rfc::buildPageIndex(*text, collectInto(built.warnings));
-    text.reset();
+    built.sections = rfc::buildSectionIndex(*wide, collectInto(built.warnings));
+    built.pages = rfc::buildPageIndex(*wide, collectInto(built.warnings));
+    wide.reset();
     return built;
   });
   return true;
