@@ -41,6 +41,12 @@ void BM_Decode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rfc::decodeUtf8(largeRfcBytes()));
 }
 
+// The same bytes straight into UTF-16 units, as the reader's view gets them.
+void BM_DecodeUtf16(benchmark::State& state) {
+  std::u16string units(largeRfcBytes().size(), u'\0');
+  for (auto _ : state) benchmark::DoNotOptimize(rfc::decodeUtf8(largeRfcBytes(), units.data()));
+}
+
 void BM_SectionIndex(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rfc::buildSectionIndex(largeRfc()));
 }
@@ -85,6 +91,7 @@ void BM_GrepBothPatterns(benchmark::State& state) {
 
 BENCHMARK(BM_GrepBothPatterns)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUtf16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BothIndexes)->Unit(benchmark::kMillisecond);
