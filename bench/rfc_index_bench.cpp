@@ -1,6 +1,6 @@
-// Section and page indexes of rfc5661.txt (617 pages, 1.5 MB), beside grep counting the
-// same two patterns in the same file (BM_GrepBothPatterns: two grep runs, as a user
-// would time them; "\r?" because grep works on the raw CRLF lines):
+// Decoding and the section and page indexes of rfc5661.txt (617 pages, 1.5 MB), beside
+// grep counting the same two patterns in the same file (BM_GrepBothPatterns: two grep
+// runs, as a user would time them; "\r?" because grep works on the raw CRLF lines):
 //   grep -cP '^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$' rfc5661.txt
 //   grep -cP '^.+?\[(Page\s+\d+)\]\r?$' rfc5661.txt
 
@@ -22,14 +22,29 @@ namespace {
 
 const std::string kLargeRfc = std::string(QV_TEST_DATA_DIR) + "/rfc/rfc5661.txt";
 
-const std::wstring& largeRfc() {
-  static const std::wstring text = [] {
+const std::string& largeRfcBytes() {
+  static const std::string bytes = [] {
     std::ifstream file(kLargeRfc, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return rfc::decodeUtf8(bytes.str());
+    std::ostringstream read;
+    read << file.rdbuf();
+    return read.str();
   }();
+  return bytes;
+}
+
+const std::wstring& largeRfc() {
+  static const std::wstring text = rfc::decodeUtf8(largeRfcBytes());
   return text;
+}
+
+void BM_Decode(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(rfc::decodeUtf8(largeRfcBytes()));
+}
+
+// The same bytes straight into UTF-16 units, as the reader's view gets them.
+void BM_DecodeUtf16(benchmark::State& state) {
+  std::u16string units(largeRfcBytes().size(), u'\0');
+  for (auto _ : state) benchmark::DoNotOptimize(rfc::decodeUtf8(largeRfcBytes(), units.data()));
 }
 
 void BM_SectionIndex(benchmark::State& state) {
@@ -75,6 +90,8 @@ void BM_GrepBothPatterns(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_GrepBothPatterns)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeUtf16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SectionIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageIndex)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BothIndexes)->Unit(benchmark::kMillisecond);

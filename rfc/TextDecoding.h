@@ -12,6 +12,12 @@
 namespace rfc {
 
 std::wstring decodeUtf8(std::string_view bytes);
+// The same into a given string, whose room is used where it has enough.
+void decodeUtf8(std::string_view bytes, std::wstring& text);
+// The same as UTF-16 units (a character beyond the BMP as a surrogate pair), written to
+// `out`, which has room for bytes.size() units: never more are needed. Returns how many
+// were written.
+std::size_t decodeUtf8(std::string_view bytes, char16_t* out);
 
 // Code points back to UTF-8 (for headings and labels).
 std::string encodeUtf8(std::wstring_view text);

@@ -5,7 +5,15 @@
 #include "resources/ResourceIds.h"
 #include "rfc/TextDecoding.h"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -14,15 +22,46 @@ void warnAboutIndex(const std::string& message) {
   framework::MessageService::show(QString::fromStdString(message), QMessageBox::Ok, framework::MessageIcon::Warning);
 }
 
+// The whole file; false when it cannot be read. The string is sized once from the
+// file's size, so that reading does not grow it step by step.
+bool readBytes(const QString& path, std::string& bytes) {
+  const std::filesystem::path file = path.toStdString();
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (!error) bytes.reserve(static_cast<std::size_t>(size));
+  return platform::readWholeFile(file, bytes, error);
+}
+
+// Collects what an index builder reports on another thread, to be shown on this one.
+rfc::IndexErrorReporter collectInto(std::vector<std::string>& messages) {
+  return [&messages](const std::string& message) { messages.push_back(message); };
+}
+
+// Runs a job on a thread of its own, or at the first wait where no thread can be had.
+template <class Job>
+auto startJob(Job job) {
+  try {
+    return std::async(std::launch::async, job);
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, job);
+  }
+}
+
 }  // namespace
 
 bool CRFCReaderDoc::onOpenDocument(const QString& path) {
-  std::string bytes;
-  std::error_code error;
+  // The file is read here and the room for both decoded forms taken, so that a file too
+  // large to hold fails the open; the decoding itself is left to the jobs.
+  auto bytes = std::make_shared<std::string>();
+  auto wide = std::make_shared<std::wstring>();
+  auto text = std::make_shared<QString>();
   bool read = false;
   try {
-    read = platform::readWholeFile(path.toStdString(), bytes, error);
-    if (read) m_text = rfc::decodeUtf8(bytes);
+    read = readBytes(path, *bytes);
+    if (read) {
+      wide->reserve(bytes->size());
+      *text = QString(static_cast<qsizetype>(bytes->size()), Qt::Uninitialized);
+    }
   } catch (const std::bad_alloc&) {
     read = false;  // a file too large to hold: the standard open failure
   }
@@ -31,15 +70,43 @@ bool CRFCReaderDoc::onOpenDocument(const QString& path) {
                                           framework::MessageIcon::Error);
     return false;
   }
-  m_sections = rfc::buildSectionIndex(m_text, warnAboutIndex);
-  m_pages = rfc::buildPageIndex(m_text, warnAboutIndex);
+  // The view's text is decoded straight into UTF-16; the indexes work on code points.
+  // Each job lets go of the bytes when done; the last one frees them.
+  m_text = startJob([bytes, text]() mutable {
+    text->resize(static_cast<qsizetype>(rfc::decodeUtf8(*bytes, reinterpret_cast<char16_t*>(text->data()))));
+    bytes.reset();
+    return std::move(*text);
+  });
+  m_indexes = startJob([bytes, wide]() mutable {
+    rfc::decodeUtf8(*bytes, *wide);
+    bytes.reset();
+    Indexes built;
+    built.sections = rfc::buildSectionIndex(*wide, collectInto(built.warnings));
+    built.pages = rfc::buildPageIndex(*wide, collectInto(built.warnings));
+    wide.reset();
+    return built;
+  });
   return true;
 }
 
 bool CRFCReaderDoc::onSaveDocument(const QString&) { return true; }
 
-QString CRFCReaderDoc::TakeText() {
-  const QString text = QString::fromStdWString(m_text);
-  std::wstring().swap(m_text);
-  return text;
+QString CRFCReaderDoc::TakeText() { return m_text.valid() ? m_text.get() : QString(); }
+
+const rfc::SectionIndex& CRFCReaderDoc::GetSections() {
+  FinishIndexes();
+  return m_sections;
+}
+
+const rfc::PageIndex& CRFCReaderDoc::GetPages() {
+  FinishIndexes();
+  return m_pages;
+}
+
+void CRFCReaderDoc::FinishIndexes() {
+  if (!m_indexes.valid()) return;
+  Indexes built = m_indexes.get();
+  m_sections = std::move(built.sections);
+  m_pages = std::move(built.pages);
+  for (const std::string& message : built.warnings) warnAboutIndex(message);
 }

@@ -1,11 +1,17 @@
 #pragma once
 // The document of an RFC reader window: the whole text of one RFC file, decoded once,
-// with its section and page indexes. Only shown, never saved or modified.
+// with its section and page indexes. Only shown, never saved or modified. The view's
+// copy of the text and the indexes are made on other threads while the window is set
+// up; whoever asks for them first waits for them.
 
 #include "framework/Document.h"
 #include "rfc/RfcIndex.h"
 
+#include <QString>
+
+#include <future>
 #include <string>
+#include <vector>
 
 class CRFCReaderDoc : public framework::Document {
   Q_OBJECT
@@ -13,18 +19,29 @@ class CRFCReaderDoc : public framework::Document {
  public:
   CRFCReaderDoc() = default;
 
-  // Reads the whole file and builds both indexes; a read failure fails the open.
+  // Reads the whole file and starts both indexes; a read failure fails the open.
   bool onOpenDocument(const QString& path) override;
   // Writes nothing: the file on disk stays as it is.
   bool onSaveDocument(const QString& path) override;
 
   // The decoded text, handed to the view once; the document keeps only the indexes.
   QString TakeText();
-  const rfc::SectionIndex& GetSections() const { return m_sections; }
-  const rfc::PageIndex& GetPages() const { return m_pages; }
+  // The first call waits for the indexes and shows the warning of a builder that
+  // stopped (the index is shown as far as it got).
+  const rfc::SectionIndex& GetSections();
+  const rfc::PageIndex& GetPages();
 
  private:
-  std::wstring m_text;
+  struct Indexes {
+    rfc::SectionIndex sections;
+    rfc::PageIndex pages;
+    std::vector<std::string> warnings;  // in the order the builders ran
+  };
+
+  void FinishIndexes();
+
+  std::future<QString> m_text;
+  std::future<Indexes> m_indexes;
   rfc::SectionIndex m_sections;
   rfc::PageIndex m_pages;
 };

@@ -30,8 +30,7 @@ QTreeWidgetItem* newIndexItem(const std::string& text, int data, int image) {
   return item;
 }
 
-void mergeFormat(QTextDocument* document, int start, int end, const QTextCharFormat& format) {
-  QTextCursor cursor(document);
+void mergeFormat(QTextCursor& cursor, int start, int end, const QTextCharFormat& format) {
   cursor.setPosition(start);
   cursor.setPosition(end, QTextCursor::KeepAnchor);
   cursor.mergeCharFormat(format);
@@ -68,7 +67,7 @@ void CRFCReaderView::onInitialUpdate() {
   m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
   m_edit->document()->setUndoRedoEnabled(false);  // no Edit command may strip the marking
   m_edit->document()->setDefaultFont(readerFont());
-  m_edit->setPlainText(doc->TakeText());
+  ShowMarkedText(doc->TakeText());
   m_edit->setReadOnly(true);
   m_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -76,57 +75,81 @@ void CRFCReaderView::onInitialUpdate() {
     FillSectionTree(*frame->sectionTree());
     FillPageTree(*frame->pageTree());
   }
-  MarkPageLines();
-  MarkHeadings();
-  if (doc->GetSections().headings.empty()) {
-    if (doc->GetPages().empty())
-      m_edit->setTextCursor(QTextCursor(m_edit->document()));
-    else
-      GoToPage(0);
-  }
+  if (!doc->GetSections().ranges.empty())
+    GoToSection(0);
+  else if (doc->GetPages().empty())
+    m_edit->setTextCursor(QTextCursor(m_edit->document()));
+  else
+    GoToPage(0);
 }
 
+// Both trees are built apart and handed over in one call: the tree's model then takes
+// them at once instead of announcing a row for each of a thousand items.
 void CRFCReaderView::FillSectionTree(QTreeWidget& tree) {
   const auto& headings = readerDocument()->GetSections().headings;
   std::vector<int> levels;
   for (const auto& entry : headings) levels.push_back(rfc::sectionLevel(entry.second));
   const std::vector<int> parents = rfc::sectionParents(levels);
   std::vector<QTreeWidgetItem*> items;
+  QList<QTreeWidgetItem*> topLevel;
   for (const auto& [key, heading] : headings) {
     QTreeWidgetItem* item = newIndexItem(heading, key, rfc::kSectionItemImage);
     const int parent = parents[items.size()];
     if (parent < 0)
-      tree.addTopLevelItem(item);
+      topLevel.append(item);
     else
       items[static_cast<std::size_t>(parent)]->addChild(item);
     items.push_back(item);
   }
+  tree.addTopLevelItems(topLevel);
 }
 
 void CRFCReaderView::FillPageTree(QTreeWidget& tree) {
+  QList<QTreeWidgetItem*> items;
   int ordinal = 0;
   for (const auto& entry : readerDocument()->GetPages())
-    tree.addTopLevelItem(newIndexItem(entry.second, ordinal++, rfc::kPageItemImage));
+    items.append(newIndexItem(entry.second, ordinal++, rfc::kPageItemImage));
+  tree.addTopLevelItems(items);
 }
 
-void CRFCReaderView::MarkPageLines() {
+// The text goes into the document directly, not through the edit's setPlainText, which
+// afterwards gives the whole text once more the format it already has (a large share of
+// opening a long RFC); what the edit does besides is done here: the text counts as
+// unmodified until it is marked, and the caret stands at the start. The marking is one
+// edit block: a cursor moved inside one lays out no line to find its horizontal place,
+// and the document tells its layout of the change once, not each marked line as it
+// changes.
+void CRFCReaderView::ShowMarkedText(const QString& text) {
+  QTextDocument* document = m_edit->document();
+  document->setPlainText(text);
+  document->setModified(false);
+  CRFCReaderDoc* doc = readerDocument();
+  if (!doc->GetPages().empty() || !doc->GetSections().ranges.empty()) {  // even an empty edit block modifies
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
+    MarkPageLines(cursor);
+    MarkHeadings(cursor);
+    cursor.endEditBlock();
+  }
+  m_edit->setTextCursor(QTextCursor(document));
+}
+
+void CRFCReaderView::MarkPageLines(QTextCursor& cursor) {
   QTextCharFormat format;
   format.setForeground(QColor(192, 192, 192));
   format.setFontItalic(true);
   QTextDocument* text = m_edit->document();
   for (const auto& entry : readerDocument()->GetPages()) {
     const QTextBlock line = text->findBlock(entry.first);
-    mergeFormat(text, line.position(), line.position() + line.length() - 1, format);
+    mergeFormat(cursor, line.position(), line.position() + line.length() - 1, format);
   }
 }
 
-void CRFCReaderView::MarkHeadings() {
+void CRFCReaderView::MarkHeadings(QTextCursor& cursor) {
   QTextCharFormat format;
   format.setFontWeight(QFont::Bold);
   format.setFontStrikeOut(false);
-  const auto& ranges = readerDocument()->GetSections().ranges;
-  for (const auto& [start, end] : ranges) mergeFormat(m_edit->document(), start, end, format);
-  if (!ranges.empty()) GoToSection(0);
+  for (const auto& [start, end] : readerDocument()->GetSections().ranges) mergeFormat(cursor, start, end, format);
 }
 
 void CRFCReaderView::GoToSection(int index) {

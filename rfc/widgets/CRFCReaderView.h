@@ -8,6 +8,7 @@
 
 class CRFCReaderDoc;
 class QPlainTextEdit;
+class QTextCursor;
 class QTreeWidget;
 
 class CRFCReaderView : public framework::View {
@@ -28,8 +29,9 @@ class CRFCReaderView : public framework::View {
   void RegisterEditCommands();
   void FillSectionTree(QTreeWidget& tree);
   void FillPageTree(QTreeWidget& tree);
-  void MarkPageLines();
-  void MarkHeadings();
+  void ShowMarkedText(const QString& text);
+  void MarkPageLines(QTextCursor& cursor);
+  void MarkHeadings(QTextCursor& cursor);
   void GoToPosition(int position);
 
   QPlainTextEdit* m_edit;

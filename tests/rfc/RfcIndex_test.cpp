@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -248,6 +249,65 @@ TEST(TextDecoding, EachMaximalIllFormedSubpartIsOneReplacementCharacter) {
       {"\xE2\x82\xAC\xE2\x82", {L'\u20AC', r}},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(rfc::decodeUtf8(bytes), text) << ::testing::PrintToString(bytes);
+}
+
+// ASCII is copied in blocks of eight bytes: whatever the length of the ASCII around a
+// sequence, so wherever it falls in a block, it decodes as on its own.
+TEST(TextDecoding, AsciiOfAnyLengthAroundOtherBytesDecodesTheSame) {
+  const std::string samples[] = {
+      "",     "caf\xC3\xA9",          "\xF0\x9F\x98\x80",           "\xE2\x82",
+      "\xFF", "\xC0\xAF\xE2\x82\xAC", std::string("\0\x7F\x80", 3), "abcdefg\xC3\xA9hijklmnopq\xE2\x82"};
+  const std::string ascii = "0123456789ABCDEFGHIJ";
+  for (const std::string& sample : samples) {
+    const std::wstring middle = rfc::decodeUtf8(sample);
+    for (std::size_t before = 0; before <= ascii.size(); ++before)
+      for (std::size_t after : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{8}, std::size_t{9}}) {
+        const std::string bytes = ascii.substr(0, before) + sample + ascii.substr(0, after);
+        const std::wstring expected = rfc::decodeUtf8(ascii.substr(0, before)) + middle +
+                                      std::wstring(ascii.begin(), ascii.begin() + static_cast<std::ptrdiff_t>(after));
+        EXPECT_EQ(rfc::decodeUtf8(bytes), expected) << ::testing::PrintToString(bytes);
+      }
+  }
+  EXPECT_EQ(rfc::decodeUtf8(ascii), std::wstring(ascii.begin(), ascii.end()));
+}
+
+// The view's UTF-16 is decoded straight from the bytes: it must be the same characters
+// as the code points the indexes work on, for any bytes at all, and never written past
+// one unit per byte. A reused string gets exactly the fresh result.
+TEST(TextDecoding, Utf16AndCodePointsAgreeOnAnyBytes) {
+  const auto expectAgreement = [](const std::string& bytes) {
+    std::u16string expected;
+    for (const wchar_t ch : rfc::decodeUtf8(bytes)) {
+      const auto value = static_cast<char32_t>(ch);
+      if (value > 0xFFFF) {
+        expected += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+        expected += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+      } else {
+        expected += static_cast<char16_t>(value);
+      }
+    }
+    std::u16string units(bytes.size() + 1, u'#');  // one unit more, which must stay untouched
+    const std::size_t written = rfc::decodeUtf8(bytes, units.data());
+    ASSERT_LE(written, bytes.size()) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(units.back(), u'#') << ::testing::PrintToString(bytes);
+    EXPECT_EQ(units.substr(0, written), expected) << ::testing::PrintToString(bytes);
+    std::wstring reused(bytes.size() + 5, L'x');
+    rfc::decodeUtf8(bytes, reused);
+    EXPECT_EQ(reused, rfc::decodeUtf8(bytes)) << ::testing::PrintToString(bytes);
+  };
+  // Bytes of every kind: ASCII, continuation bytes, each lead range, bytes that start nothing.
+  const unsigned char kinds[] = {'a',  '\r', '\n', 0x00, 0x7F, 0x80, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
+                                 0xDF, 0xE0, 0xE1, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  std::mt19937 random(20240611);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes = round % 7 == 0 ? "\xEF\xBB\xBF" : "";
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i) bytes += static_cast<char>(kinds[random() % sizeof(kinds)]);
+    expectAgreement(bytes);
+  }
+  for (const char* name : {"rfc20.txt", "rfc791.txt", "rfc5661.txt"})
+    expectAgreement(rfctest::readFile(qvtest::dataFolder() / "rfc" / name));
+  expectAgreement("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF \xE2\x82\xAC");
 }
 
 TEST(TextDecoding, ALeadingByteOrderMarkIsDroppedSoIndexAndViewAgree) {

@@ -392,6 +392,115 @@ class RfcWidgetsTest : public QObject {
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
   }
 
+  // Every character, not just a sample: bold exactly inside the heading ranges, grey
+  // italics exactly on the lines that hold a page label (without their line break), both
+  // where a heading line is also a page line, nothing on the rest. And the document is
+  // the one a plain text edit given the same text and the same marks makes: same blocks,
+  // same block formats, same format for every character.
+  void readerMarksExactlyTheHeadingsAndPageLines() {
+    const fs::path folder = qvtest::freshFolder("reader-marking");
+    const std::string small =
+        "\xF0\x9F\x93\x9C scroll\r\n"  // outside the BMP: two UTF-16 units before the first heading
+        "1.  Introduction\r\nSome text\r\n"
+        "Title                                [Page 1]\r\n"
+        "2.  Closing words                    [Page 2]\r\n"
+        "2.1.  Detail\nend\n"
+        "9.\n\nSpans three lines\n";  // "\s" takes line breaks: a heading over three lines
+    const fs::path texts[] = {rfcFile("rfc791.txt"), writeText(folder / "rfc9999.txt", small),
+                              writeText(folder / "rfc9998.txt", "1.  First line\nbody [Page 1]\n")};
+    for (const fs::path& path : texts) {
+      CRFCReaderDoc* doc = open(path);
+      QVERIFY(doc != nullptr);
+      QPlainTextEdit* edit = viewOf(doc)->textEdit();
+      QTextDocument* text = edit->document();
+      const QString fileText = QString::fromUtf8(rfctest::readFile(path));
+      QString expectedText = fileText;
+      expectedText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+      QCOMPARE(text->toPlainText(), expectedText);
+      QVERIFY(!text->isUndoAvailable());
+
+      std::vector<bool> bold(static_cast<std::size_t>(text->characterCount()), false);
+      std::vector<bool> grey(bold.size(), false);
+      for (const auto& [start, end] : doc->GetSections().ranges)
+        std::fill(bold.begin() + start, bold.begin() + end, true);
+      for (const auto& entry : doc->GetPages()) {
+        const QTextBlock line = text->findBlock(entry.first);
+        std::fill(grey.begin() + line.position(), grey.begin() + line.position() + line.length() - 1, true);
+      }
+      QVERIFY(std::count(bold.begin(), bold.end(), true) > 0);
+      QVERIFY(std::count(grey.begin(), grey.end(), true) > 0);
+      if (path == texts[1]) {
+        QCOMPARE(doc->GetSections().ranges.size(), size_t{4});
+        QCOMPARE(doc->GetPages().size(), size_t{2});
+        const int both = text->toPlainText().indexOf(QStringLiteral("Closing"));
+        QVERIFY(bold[static_cast<std::size_t>(both)] && grey[static_cast<std::size_t>(both)]);
+        QCOMPARE(text->findBlock(doc->GetSections().ranges.back().second).text(), QStringLiteral("Spans three lines"));
+      }
+      if (path == texts[2]) {
+        // The first heading is the first line: nothing to scroll, the caret at the start.
+        QCOMPARE(firstVisibleLine(doc), 0);
+        QCOMPARE(edit->textCursor().position(), 0);
+        QVERIFY(!edit->textCursor().hasSelection());
+      }
+
+      // The reference: the edit's own setPlainText, then each mark merged on its own.
+      QPlainTextEdit reference;
+      reference.setLineWrapMode(QPlainTextEdit::NoWrap);
+      reference.document()->setUndoRedoEnabled(false);
+      reference.document()->setDefaultFont(text->defaultFont());
+      reference.setPlainText(fileText);
+      QTextCharFormat pageFormat;
+      pageFormat.setForeground(QColor(192, 192, 192));
+      pageFormat.setFontItalic(true);
+      QTextCharFormat headingFormat;
+      headingFormat.setFontWeight(QFont::Bold);
+      headingFormat.setFontStrikeOut(false);
+      const auto merge = [&reference](int start, int end, const QTextCharFormat& format) {
+        QTextCursor cursor(reference.document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+      };
+      for (const auto& entry : doc->GetPages()) {
+        const QTextBlock line = reference.document()->findBlock(entry.first);
+        merge(line.position(), line.position() + line.length() - 1, pageFormat);
+      }
+      for (const auto& [start, end] : doc->GetSections().ranges) merge(start, end, headingFormat);
+      QCOMPARE(text->blockCount(), reference.document()->blockCount());
+      QCOMPARE(text->isModified(), reference.document()->isModified());
+
+      int checked = 0;
+      for (QTextBlock block = text->begin(), other = reference.document()->begin(); block.isValid();
+           block = block.next(), other = other.next()) {
+        QCOMPARE(block.text(), other.text());
+        QVERIFY2(block.blockFormat() == other.blockFormat(), qPrintable(block.text()));
+        QVERIFY2(block.charFormat() == other.charFormat(), qPrintable(block.text()));
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+          const QTextFragment fragment = it.fragment();
+          const QTextCharFormat format = fragment.charFormat();
+          QTextCursor inReference(reference.document());
+          for (int at = fragment.position(); at < fragment.position() + fragment.length(); ++at, ++checked) {
+            const auto i = static_cast<std::size_t>(at);
+            QVERIFY2((format.fontWeight() == QFont::Bold) == bold[i], qPrintable(QString::number(at)));
+            QVERIFY2(format.fontItalic() == grey[i], qPrintable(QString::number(at)));
+            QVERIFY2(format.hasProperty(QTextFormat::ForegroundBrush) == grey[i], qPrintable(QString::number(at)));
+            if (grey[i]) QCOMPARE(format.foreground().color(), QColor(192, 192, 192));
+            QVERIFY(!format.fontStrikeOut());
+            inReference.setPosition(at + 1);  // the format of the character before the cursor
+            QVERIFY2(format == inReference.charFormat(), qPrintable(QString::number(at)));
+          }
+        }
+      }
+      QCOMPARE(checked, text->characterCount() - text->blockCount());  // all but the line breaks
+      closeAll();
+    }
+
+    // Without a mark the text stays unmodified, as the edit's own setPlainText leaves it.
+    CRFCReaderDoc* plain = open(writeText(folder / "rfc9997.txt", "no heading\nno page\n"));
+    QVERIFY(plain != nullptr);
+    QVERIFY(!viewOf(plain)->textEdit()->document()->isModified());
+  }
+
   void readerAndIndexesAgreeOnATextWithAByteOrderMark() {
     const fs::path path = writeText(qvtest::freshFolder("reader-bom") / "rfc8187.txt",
                                     "\xEF\xBB\xBF"
