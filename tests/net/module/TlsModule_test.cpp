@@ -9,12 +9,17 @@
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <boost/asio/write.hpp>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <random>
 #include <stdexcept>
+#include <sys/socket.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -30,11 +35,12 @@ struct Outcome {
   std::string thrownText;
 };
 
-Outcome download(int port, const fs::path& localFile, bool secure, const fs::path& trusted = {}) {
+Outcome download(int port, const fs::path& localFile, bool secure, const fs::path& trusted = {},
+                 std::chrono::milliseconds idleTimeout = 2s) {
   net::HttpDownloadOptions options;
   options.secure = secure;
   options.extraTrustedCertificates = trusted;
-  options.idleTimeout = 2s;
+  options.idleTimeout = idleTimeout;
   Outcome outcome;
   boost::asio::io_context io;
   net::CHttpDownloadClient client(io, "127.0.0.1", std::to_string(port), "/rfc1.txt", localFile, options);
@@ -96,6 +102,77 @@ TEST(TlsModule, TheFirstHttpsDownloadLoadsTheModuleBesideTheProgramAndVerifiesTh
   EXPECT_THAT(refused.thrownText, HasSubstr("certificate verify failed"));
   EXPECT_EQ(refused.errorCalls, 1);
   EXPECT_FALSE(fs::exists(site.folder / "refused.txt"));
+}
+
+// Accepts one connection on 127.0.0.1 and at once sends `reply`, then closes it, or with
+// `hold` keeps it open until the server goes.
+class ImmediatePeer {
+ public:
+  ImmediatePeer(std::string reply, bool hold) : m_reply(std::move(reply)), m_hold(hold) {
+    m_thread = std::thread([this] { serve(); });
+  }
+  ~ImmediatePeer() {
+    m_release.set_value();
+    ::shutdown(m_acceptor.native_handle(), SHUT_RDWR);  // ends an accept still waiting
+    m_thread.join();
+  }
+  int port() const { return m_acceptor.local_endpoint().port(); }
+
+ private:
+  void serve() {
+    boost::system::error_code ignored;
+    boost::asio::ip::tcp::socket connection(m_io);
+    m_acceptor.accept(connection, ignored);
+    if (!connection.is_open()) return;
+    boost::asio::write(connection, boost::asio::buffer(m_reply), ignored);
+    if (m_hold) m_release.get_future().wait();
+  }
+
+  std::string m_reply;
+  bool m_hold;
+  boost::asio::io_context m_io;
+  boost::asio::ip::tcp::acceptor m_acceptor{m_io, {boost::asio::ip::address_v4::loopback(), 0}};
+  std::promise<void> m_release;
+  std::thread m_thread;
+};
+
+TEST(TlsModule, PeersThatDoNotSpeakTlsFailTheDownloadCleanlyAndInTime) {
+  Site site;
+  const fs::path target = site.folder / "hostile.txt";
+  auto expectFailure = [&](const Outcome& outcome, const std::string& what) {
+    EXPECT_TRUE(outcome.threw) << what;
+    EXPECT_FALSE(outcome.thrownText.empty()) << what;
+    EXPECT_EQ(outcome.errorCalls, 1) << what;
+    EXPECT_EQ(outcome.completeCalls, 0) << what;
+    EXPECT_FALSE(fs::exists(target)) << what;
+    return outcome.thrownText;
+  };
+
+  // The handshake's time-out closes the socket under the module's pending read.
+  rfctest::ScriptedServer silent("", true);
+  EXPECT_EQ(expectFailure(download(silent.port(), target, true, site.certificate.certificate, 300ms), "silent"),
+            "Connection timed out");
+
+  struct Peer {
+    const char* what;
+    std::string reply;
+    bool hold;
+  };
+  std::mt19937 random(20261217);
+  std::vector<Peer> peers = {
+      {"answers in plain http", "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", false},
+      {"sends a record header and closes", std::string("\x16\x03\x03\x40\x00", 5), false},
+      {"sends a record header and stays", std::string("\x16\x03\x03\x40\x00", 5), true},
+  };
+  for (int round = 0; round < 4; ++round) {
+    std::string noise(1 + random() % 3000, '\0');
+    for (char& byte : noise) byte = static_cast<char>(random());
+    peers.push_back({"sends random bytes", noise, round % 2 == 0});
+  }
+  for (const Peer& peer : peers) {
+    ImmediatePeer server(peer.reply, peer.hold);
+    expectFailure(download(server.port(), target, true, site.certificate.certificate, 300ms), peer.what);
+  }
 }
 
 #else
