@@ -3,7 +3,6 @@
 #include "database/DatabaseFactory.h"
 #include "platform/LibraryLoader.h"
 
-#include <dlfcn.h>
 #include <mutex>
 #include <stdexcept>
 
@@ -23,20 +22,8 @@ BackEndSlot& backEndSlot() {
 
 // The module stays loaded once opened: the connections it made live in its code.
 const MySQLBackEnd* loadModule(std::string& error) {
-  void* library = platform::loadLibraryBesideProgram(kMySQLModuleName, error);
-  if (!library) return nullptr;
-  using Entry = const MySQLBackEnd* (*)();
-  const auto entry = reinterpret_cast<Entry>(::dlsym(library, kMySQLModuleEntry));
-  if (!entry) {
-    error = std::string(kMySQLModuleName) + " has no entry point " + kMySQLModuleEntry;
-    return nullptr;
-  }
-  const MySQLBackEnd* backEnd = entry();
-  if (!backEnd || backEnd->version != kMySQLBackEndVersion) {
-    error = std::string(kMySQLModuleName) + " is of another version than the program";
-    return nullptr;
-  }
-  return backEnd;
+  return platform::loadModuleTableBesideProgram<MySQLBackEnd>(kMySQLModuleName, kMySQLModuleEntry, kMySQLBackEndVersion,
+                                                              error);
 }
 
 }  // namespace

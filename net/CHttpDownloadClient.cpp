@@ -1,6 +1,8 @@
 #include "net/CHttpDownloadClient.h"
 
 #include "net/HttpMessage.h"
+#include "net/TlsStream.h"
+#include "net/TlsTransport.h"
 
 #include <algorithm>
 #include <boost/asio/connect.hpp>
@@ -9,22 +11,11 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/format.hpp>
-#include <openssl/ssl.h>
 #include <stdexcept>
 
 namespace net {
 
 namespace asio = boost::asio;
-
-namespace {
-
-bool isAddressLiteral(const std::string& host) {
-  boost::system::error_code error;
-  asio::ip::make_address(host, error);
-  return !error;
-}
-
-}  // namespace
 
 CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string& host, const std::string& service,
                                          const std::string& path, const std::filesystem::path& localFile,
@@ -34,9 +25,8 @@ CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string
       m_options(options),
       m_host(host),
       m_service(service),
-      m_tls(asio::ssl::context::tls_client),
       m_resolver(io),
-      m_stream(io, m_tls),
+      m_socket(io),
       m_timer(io) {
   m_file = std::make_unique<std::ofstream>(localFile, std::ios::binary | std::ios::trunc);
   std::ostream(&m_request) << buildGetRequest(host, path);
@@ -72,22 +62,21 @@ void CHttpDownloadClient::CloseFile() {
 }
 
 void CHttpDownloadClient::Start() {
-  if (m_options.secure) {
-    try {
-      m_tls.set_default_verify_paths();
-      if (!m_options.extraTrustedCertificates.empty())
-        m_tls.load_verify_file(m_options.extraTrustedCertificates.string());
-      m_stream.set_verify_mode(asio::ssl::verify_peer);
-      m_stream.set_verify_callback(asio::ssl::host_name_verification(m_host));
-      if (!isAddressLiteral(m_host)) SSL_set_tlsext_host_name(m_stream.native_handle(), m_host.c_str());
-    } catch (const boost::system::system_error& error) {
-      FailNetwork(error.code().message());
-    }
-  }
+  if (m_options.secure) OpenTlsChannel();
   m_resolver.async_resolve(m_host, m_service, Tcp::resolver::address_configured,
                            [this](const ErrorCode& error, const Tcp::resolver::results_type& endpoints) {
                              HandleResolve(error, endpoints);
                            });
+}
+
+void CHttpDownloadClient::OpenTlsChannel() {
+  std::string error;
+  const TlsTransport* transport = tlsTransport(error);
+  if (!transport) FailNetwork(tlsTransportLoadFailure(error));
+  std::unique_ptr<TlsChannel> channel(
+      transport->newChannel(m_socket, TlsSettings{m_host, m_options.extraTrustedCertificates}, error));
+  if (!channel) FailNetwork(error);
+  m_tls = std::make_unique<TlsStream>(std::move(channel), m_socket.get_executor());
 }
 
 void CHttpDownloadClient::HandleResolve(const ErrorCode& error, const Tcp::resolver::results_type& endpoints) {
@@ -98,8 +87,7 @@ void CHttpDownloadClient::HandleResolve(const ErrorCode& error, const Tcp::resol
 
 void CHttpDownloadClient::ConnectTo(Tcp::resolver::results_type::iterator endpoint) {
   ArmTimer(m_options.connectTimeout);
-  m_stream.lowest_layer().async_connect(*endpoint,
-                                        [this, endpoint](const ErrorCode& error) { HandleConnect(error, endpoint); });
+  m_socket.async_connect(*endpoint, [this, endpoint](const ErrorCode& error) { HandleConnect(error, endpoint); });
 }
 
 void CHttpDownloadClient::HandleConnect(const ErrorCode& error, Tcp::resolver::results_type::iterator endpoint) {
@@ -108,16 +96,16 @@ void CHttpDownloadClient::HandleConnect(const ErrorCode& error, Tcp::resolver::r
     const auto next = std::next(endpoint);
     if (next == m_endpoints.end()) FailNetwork(ReportedError(error).message());
     ErrorCode ignored;
-    m_stream.lowest_layer().close(ignored);
+    m_socket.close(ignored);
     ConnectTo(next);
     return;
   }
-  if (!m_options.secure) {
+  if (!m_tls) {
     SendRequest();
     return;
   }
   ArmTimer(m_options.idleTimeout);
-  m_stream.async_handshake(asio::ssl::stream_base::client, [this](const ErrorCode& e) { HandleHandshake(e); });
+  m_tls->channel().asyncHandshake([this](const ErrorCode& e) { HandleHandshake(e); });
 }
 
 void CHttpDownloadClient::HandleHandshake(const ErrorCode& error) {
@@ -128,10 +116,10 @@ void CHttpDownloadClient::HandleHandshake(const ErrorCode& error) {
 void CHttpDownloadClient::SendRequest() {
   ArmTimer(m_options.idleTimeout);
   auto handler = [this](const ErrorCode& error, std::size_t) { HandleWriteRequest(error); };
-  if (m_options.secure)
-    asio::async_write(m_stream, m_request, handler);
+  if (m_tls)
+    asio::async_write(*m_tls, m_request, handler);
   else
-    asio::async_write(m_stream.next_layer(), m_request, handler);
+    asio::async_write(m_socket, m_request, handler);
 }
 
 template <class Handler>
@@ -139,20 +127,20 @@ void CHttpDownloadClient::ReadUntil(const char* delimiter, Handler handler) {
   // m_response holds at most kMaximumHeadSize bytes: a longer head fails with not_found.
   ArmTimer(m_options.idleTimeout);
   auto completion = [this, handler](const ErrorCode& error, std::size_t length) { (this->*handler)(error, length); };
-  if (m_options.secure)
-    asio::async_read_until(m_stream, m_response, delimiter, completion);
+  if (m_tls)
+    asio::async_read_until(*m_tls, m_response, delimiter, completion);
   else
-    asio::async_read_until(m_stream.next_layer(), m_response, delimiter, completion);
+    asio::async_read_until(m_socket, m_response, delimiter, completion);
 }
 
 template <class Handler>
 void CHttpDownloadClient::ReadSome(Handler handler) {
   // The low-speed window, not each read, bounds the time a body may take.
   auto completion = [this, handler](const ErrorCode& error, std::size_t length) { (this->*handler)(error, length); };
-  if (m_options.secure)
-    asio::async_read(m_stream, m_response, asio::transfer_at_least(1), completion);
+  if (m_tls)
+    asio::async_read(*m_tls, m_response, asio::transfer_at_least(1), completion);
   else
-    asio::async_read(m_stream.next_layer(), m_response, asio::transfer_at_least(1), completion);
+    asio::async_read(m_socket, m_response, asio::transfer_at_least(1), completion);
 }
 
 void CHttpDownloadClient::HandleWriteRequest(const ErrorCode& error) {
@@ -208,7 +196,7 @@ void CHttpDownloadClient::HandleReadContent(const ErrorCode& error, std::size_t)
 void CHttpDownloadClient::Finish() {
   DisarmTimer();
   ErrorCode ignored;
-  m_stream.lowest_layer().close(ignored);
+  m_socket.close(ignored);
   if (m_announcedLength && m_bodyBytes < *m_announcedLength)
     FailNetwork(
         (boost::format("The connection closed after %1% of %2% announced bytes") % m_bodyBytes % *m_announcedLength)
@@ -249,7 +237,7 @@ void CHttpDownloadClient::TimeOut() {
   // Closing the socket aborts the pending operation; its handler reports the time-out.
   m_timedOut = true;
   ErrorCode ignored;
-  m_stream.lowest_layer().close(ignored);
+  m_socket.close(ignored);
 }
 
 void CHttpDownloadClient::FailOnHeadError(const ErrorCode& error) {
@@ -272,11 +260,18 @@ CHttpDownloadClient::ErrorCode CHttpDownloadClient::ReportedError(const ErrorCod
 
 bool CHttpDownloadClient::IsEndOfStream(const ErrorCode& error) const {
   if (m_timedOut) return false;
-  if (error == asio::error::eof) return true;
-  // A TLS peer that closes without close_notify is accepted only when it delivered
-  // everything it announced; otherwise the body may have been cut by an attacker.
-  return m_options.secure && error == asio::ssl::error::stream_truncated && m_announcedLength &&
-         m_bodyBytes >= *m_announcedLength;
+  if (!m_tls) return error == asio::error::eof;
+  switch (m_tls->channel().readEnd(error)) {
+    case TlsChannel::ReadEnd::closed:
+      return true;
+    case TlsChannel::ReadEnd::truncated:
+      // A TLS peer that closes without close_notify is accepted only when it delivered
+      // everything it announced; otherwise the body may have been cut by an attacker.
+      return m_announcedLength && m_bodyBytes >= *m_announcedLength;
+    case TlsChannel::ReadEnd::notAnEnd:
+      break;
+  }
+  return false;
 }
 
 void CHttpDownloadClient::CheckBodyLimits(std::uint64_t arriving) {
@@ -313,7 +308,7 @@ void CHttpDownloadClient::CleanUpAfterFailure() {
   DisarmTimer();
   ErrorCode ignored;
   m_resolver.cancel();
-  m_stream.lowest_layer().close(ignored);
+  m_socket.close(ignored);
   CloseFile();
   // Deleted before the error callback: the caller's next attempt reuses the path.
   DeleteFile();

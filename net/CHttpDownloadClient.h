@@ -13,7 +13,6 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/streambuf.hpp>
 #include <chrono>
@@ -27,8 +26,11 @@
 
 namespace net {
 
+class TlsStream;
+
 struct HttpDownloadOptions {
   // https: TLS with certificate and host-name verification; the request stays HTTP/1.0.
+  // The TLS transport is loaded when the first https download starts (TlsTransport.h).
   bool secure = false;
   // Longest wait for a handshake, the request, the status line or the headers; and the
   // window in which a body must move at least kLowSpeedBytes.
@@ -66,6 +68,7 @@ class CHttpDownloadClient {
   using ErrorCode = boost::system::error_code;
 
   void Start();
+  void OpenTlsChannel();
   void HandleResolve(const ErrorCode& error, const Tcp::resolver::results_type& endpoints);
   void ConnectTo(Tcp::resolver::results_type::iterator endpoint);
   void HandleConnect(const ErrorCode& error, Tcp::resolver::results_type::iterator endpoint);
@@ -111,9 +114,10 @@ class CHttpDownloadClient {
   HttpDownloadOptions m_options;
   std::string m_host;
   std::string m_service;
-  boost::asio::ssl::context m_tls;
   Tcp::resolver m_resolver;
-  boost::asio::ssl::stream<Tcp::socket> m_stream;
+  Tcp::socket m_socket;
+  // https only; declared after the socket it runs over, so that it goes first.
+  std::unique_ptr<TlsStream> m_tls;
   boost::asio::steady_timer m_timer;
   unsigned m_timerGeneration = 0;
   bool m_timedOut = false;

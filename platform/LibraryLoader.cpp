@@ -25,6 +25,18 @@ void* loadLibraryBesideProgram(const std::string& fileName, std::string& error) 
   return loadLibrary(programFolder() / fileName, error);
 }
 
+void* moduleEntryBesideProgram(const char* fileName, const char* entryName, std::string& error) {
+  void* library = loadLibraryBesideProgram(fileName, error);
+  if (!library) return nullptr;
+  void* entry = ::dlsym(library, entryName);
+  if (!entry) error = std::string(fileName) + " has no entry point " + entryName;
+  return entry;
+}
+
+std::string moduleOfAnotherVersion(const char* fileName) {
+  return std::string(fileName) + " is of another version than the program";
+}
+
 ScopedLibrary::ScopedLibrary(const std::filesystem::path& absolutePath) {
   m_handle = loadLibrary(absolutePath, m_error);
 }

@@ -15,6 +15,19 @@ void* loadLibrary(const std::filesystem::path& absolutePath, std::string& error)
 // Loads "<program folder>/<fileName>", as libraries shipped beside the program are found.
 void* loadLibraryBesideProgram(const std::string& fileName, std::string& error);
 
+// A module beside the program gives its table of entry points through one exported C
+// function taking nothing; the table's first member is its int version. Loads
+// "<program folder>/<fileName>" and asks `entryName` for the table. Null, with the reason
+// (naming the module) in `error`, when the module is missing, does not load, has no such
+// entry or gives a table of another version than `version`. The module stays loaded.
+template <class Table>
+const Table* loadModuleTableBesideProgram(const char* fileName, const char* entryName, int version, std::string& error);
+
+// The untyped steps of loadModuleTableBesideProgram: the entry's address, or null with the
+// reason; and the reason for a table of another version.
+void* moduleEntryBesideProgram(const char* fileName, const char* entryName, std::string& error);
+std::string moduleOfAnotherVersion(const char* fileName);
+
 // A library loaded for one use: dlopen'ed by absolute path, dlclose'd when the object goes.
 // Symbols taken from it must not be used after that.
 class ScopedLibrary {
@@ -34,5 +47,18 @@ class ScopedLibrary {
   std::string m_error;
   void* m_handle = nullptr;
 };
+
+template <class Table>
+const Table* loadModuleTableBesideProgram(const char* fileName, const char* entryName, int version,
+                                          std::string& error) {
+  void* entry = moduleEntryBesideProgram(fileName, entryName, error);
+  if (!entry) return nullptr;
+  const Table* table = reinterpret_cast<const Table* (*)()>(entry)();
+  if (!table || table->version != version) {
+    error = moduleOfAnotherVersion(fileName);
+    return nullptr;
+  }
+  return table;
+}
 
 }  // namespace platform

@@ -6,7 +6,6 @@
 #include "framework/View.h"
 #include "platform/LibraryLoader.h"
 
-#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 
@@ -26,20 +25,8 @@ EditorsSlot& editorsSlot() {
 
 // The module stays loaded once opened: the windows it made live in its code.
 const ArticleEditors* loadModule(std::string& error) {
-  void* library = platform::loadLibraryBesideProgram(kArticleEditorsModuleName, error);
-  if (!library) return nullptr;
-  using Entry = const ArticleEditors* (*)();
-  const auto entry = reinterpret_cast<Entry>(::dlsym(library, kArticleEditorsEntry));
-  if (!entry) {
-    error = std::string(kArticleEditorsModuleName) + " has no entry point " + kArticleEditorsEntry;
-    return nullptr;
-  }
-  const ArticleEditors* editors = entry();
-  if (!editors || editors->version != kArticleEditorsVersion) {
-    error = std::string(kArticleEditorsModuleName) + " is of another version than the program";
-    return nullptr;
-  }
-  return editors;
+  return platform::loadModuleTableBesideProgram<ArticleEditors>(kArticleEditorsModuleName, kArticleEditorsEntry,
+                                                                kArticleEditorsVersion, error);
 }
 
 // Stands in for the article document when the editors cannot be loaded: it fails to load,

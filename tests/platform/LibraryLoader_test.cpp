@@ -35,6 +35,44 @@ TEST(LibraryLoaderTest, ReportsWhatCannotBeLoaded) {
   }
 }
 
+// The table a module gives, as the stamped library gives it.
+struct StampedTable {
+  int version;
+  int answer;
+};
+
+TEST(LibraryLoaderTest, AModuleTableIsTakenOnlyFromAModuleOfTheProgramsVersion) {
+  std::string error;
+  const StampedTable* table = platform::loadModuleTableBesideProgram<StampedTable>(
+      QV_STAMPED_LIBRARY_NAME, "qv_stamped_library_table", 3, error);
+  ASSERT_NE(table, nullptr) << error;
+  EXPECT_EQ(table->answer, 42);
+  EXPECT_EQ(error, "");
+
+  // Each refusal names the module and why.
+  struct Refusal {
+    const char* fileName;
+    const char* entryName;
+    int version;
+    std::string reason;
+  };
+  const std::vector<Refusal> refusals = {
+      {QV_STAMPED_LIBRARY_NAME, "qv_stamped_library_table", 4,
+       std::string(QV_STAMPED_LIBRARY_NAME) + " is of another version than the program"},
+      {QV_STAMPED_LIBRARY_NAME, "qv_no_such_table", 3,
+       std::string(QV_STAMPED_LIBRARY_NAME) + " has no entry point qv_no_such_table"},
+      {"libqvnosuchmodule.so", "qv_stamped_library_table", 3, "libqvnosuchmodule.so"},
+  };
+  for (const Refusal& refusal : refusals) {
+    error.clear();
+    EXPECT_EQ(platform::loadModuleTableBesideProgram<StampedTable>(refusal.fileName, refusal.entryName, refusal.version,
+                                                                   error),
+              nullptr)
+        << refusal.reason;
+    EXPECT_NE(error.find(refusal.reason), std::string::npos) << error;
+  }
+}
+
 }  // namespace
 
 TEST(LibraryLoaderTest, AScopedLibraryIsClosedWhenItGoes) {
