@@ -8,5 +8,7 @@ namespace app {
 
 // The command's image, or a null icon for a command without one.
 QIcon commandIcon(int commandId);
+// The picture of a pane caption's button ("pane-close", "pane-auto-hide").
+QIcon paneCaptionIcon(const char* name);
 
 }  // namespace app

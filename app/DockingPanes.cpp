@@ -1,5 +1,6 @@
 #include "app/DockingPanes.h"
 
+#include "app/CommandIcons.h"
 #include "framework/CommandActions.h"
 #include "framework/PopupMenus.h"
 #include "framework/Strings.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -32,17 +32,16 @@ class PaneCaption : public QWidget {
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title, 1);
-    layout->addWidget(
-        makeButton(QStyle::SP_TitleBarUnshadeButton, tr("Auto Hide"), [pane] { emit pane->autoHideRequested(pane); }));
-    layout->addWidget(makeButton(QStyle::SP_TitleBarCloseButton, tr("Close"), [pane] { pane->close(); }));
+    layout->addWidget(makeButton("pane-auto-hide", tr("Auto Hide"), [pane] { emit pane->autoHideRequested(pane); }));
+    layout->addWidget(makeButton("pane-close", tr("Close"), [pane] { pane->close(); }));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Mid);
   }
 
  private:
-  QToolButton* makeButton(QStyle::StandardPixmap icon, const QString& tip, std::function<void()> action) {
+  QToolButton* makeButton(const char* iconName, const QString& tip, std::function<void()> action) {
     auto* button = new QToolButton(this);
-    button->setIcon(style()->standardIcon(icon));
+    button->setIcon(paneCaptionIcon(iconName));
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setIconSize(QSize(12, 12));

@@ -1,6 +1,8 @@
 # Tool-bar and menu images of commands, compiled into the program from the stock icon theme:
 # start-up neither draws them nor searches a theme. Each entry is the freedesktop name the
-# code asks for, or name=picture where the theme has the picture under another name.
+# code asks for, or name=picture where the theme has the picture under another name; a
+# picture is looked up among the theme's legacy pictures, or, named with its folder
+# (actions/view-pin-symbolic.symbolic), in that folder of each size.
 set(QV_ICON_THEME_DIR /usr/share/icons/Adwaita CACHE PATH "Icon theme the command images are taken from")
 
 # Writes a resource list of the entries' pictures, each at the sizes the theme has, under
@@ -13,7 +15,11 @@ function(qv_theme_images_qrc qrcFile prefix)
     list(GET parts -1 picture)
     set(found FALSE)
     foreach(side 24 48)
-      set(file "${QV_ICON_THEME_DIR}/${side}x${side}/legacy/${picture}.png")
+      if(picture MATCHES "/")
+        set(file "${QV_ICON_THEME_DIR}/${side}x${side}/${picture}.png")
+      else()
+        set(file "${QV_ICON_THEME_DIR}/${side}x${side}/legacy/${picture}.png")
+      endif()
       if(EXISTS "${file}")
         string(APPEND entries "    <file alias=\"${side}/${name}.png\">${file}</file>\n")
         set(found TRUE)
@@ -34,8 +40,9 @@ set(QV_COMMAND_IMAGES
   format-text-bold format-text-italic format-text-underline
   format-justify-left format-justify-center format-justify-right
   insert-image help-contents help-about application-exit preferences-desktop-font
-  document-open-remote=document-open document-close=window-close)
-# The article pane's commands (the theme has no edit-rename: the style's icon stands in).
+  document-open-remote=document-open document-close=window-close
+  pane-close=window-close pane-auto-hide=actions/view-pin-symbolic.symbolic)
+# The article pane's commands (the theme has no edit-rename: its insert-text stands in).
 set(QV_ARTICLE_PANE_IMAGES
   document-new document-open document-save folder-new edit-delete list-remove edit-clear edit-find
-  document-properties)
+  document-properties edit-rename=insert-text)

@@ -1,10 +1,12 @@
 #include "framework/Application.h"
 
+#include "framework/DeferredIconStyle.h"
+
 #include <QPrinter>
 
 namespace framework {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { useDeferredStandardIcons(); }
 
 Application::~Application() = default;
 

@@ -1,12 +1,27 @@
 #include "framework/ResourceIconEngine.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QStyle>
 #include <QStyleOption>
 
+#include <memory>
+
 namespace framework {
+
+namespace {
+
+QPixmap readPicture(const QString& file) {
+  QImageReader reader(file, QFileInfo(file).suffix().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
+}  // namespace
 
 void ResourceIconEngine::addPicture(int side, const QString& file) { m_pictures.push_back({side, file}); }
 
@@ -46,7 +61,7 @@ QPixmap ResourceIconEngine::scaledPixmap(const QSize& size, QIcon::Mode mode, QI
       QStringLiteral("qv_icon_%1_%2_%3x%4").arg(picture.file).arg(int(mode)).arg(device.width()).arg(device.height());
   QPixmap result;
   if (QPixmapCache::find(key, &result)) return result;
-  result = QPixmap(picture.file);
+  result = readPicture(picture.file);
   if (result.isNull()) return result;
   const QSize fitted = result.size().scaled(device, Qt::KeepAspectRatio).boundedTo(result.size());
   if (fitted != result.size()) result = result.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -69,6 +84,16 @@ void ResourceIconEngine::paint(QPainter* painter, const QRect& rect, QIcon::Mode
   painter->drawPixmap(
       QRect(rect.topLeft() + QPoint((rect.width() - shown.width()) / 2, (rect.height() - shown.height()) / 2), shown),
       image);
+}
+
+QIcon compiledPictureIcon(const QString& prefix, const QString& name, std::initializer_list<int> sides) {
+  // The pictures are only named here: each is decoded when first painted.
+  auto engine = std::make_unique<ResourceIconEngine>();
+  for (int side : sides) {
+    const QString file = QStringLiteral("%1/%2/%3.png").arg(prefix).arg(side).arg(name);
+    if (QFile::exists(file)) engine->addPicture(side, file);
+  }
+  return engine->isEmpty() ? QIcon() : QIcon(engine.release());
 }
 
 }  // namespace framework

@@ -1,11 +1,15 @@
 #pragma once
 // An icon over compiled-in pictures of several sizes that decodes a picture only when it is
 // first painted at a size it serves: naming an icon costs nothing at start-up, and the
-// larger pictures (for high-density screens) are never read on a normal one.
+// larger pictures (for high-density screens) are never read on a normal one. A picture is
+// read in the format its name ends with: finding the format out would load every image
+// plug-in the toolkit has.
 
+#include <QIcon>
 #include <QIconEngine>
 #include <QPixmap>
 
+#include <initializer_list>
 #include <vector>
 
 namespace framework {
@@ -34,5 +38,9 @@ class ResourceIconEngine : public QIconEngine {
 
   std::vector<Picture> m_pictures;
 };
+
+// An icon over the compiled pictures <prefix>/<side>/<name>.png of those sides that exist;
+// a null icon when there is none.
+QIcon compiledPictureIcon(const QString& prefix, const QString& name, std::initializer_list<int> sides);
 
 }  // namespace framework

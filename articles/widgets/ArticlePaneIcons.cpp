@@ -3,10 +3,7 @@
 #include "framework/ResourceIconEngine.h"
 #include "resources/ResourceIds.h"
 
-#include <QFile>
 #include <QStyle>
-
-#include <memory>
 
 // Outside any namespace, as the resource compiler's functions are.
 static void initArticlePaneImageResources() { Q_INIT_RESOURCE(ArticlePaneImages); }
@@ -46,15 +43,9 @@ QIcon articleCommandIcon(int commandId, const QStyle& style) {
   // A static library's resources are registered only when asked for by name.
   static const bool loaded = (initArticlePaneImageResources(), true);
   (void)loaded;
-  // The pictures are only named here: each is decoded when first painted.
-  auto engine = std::make_unique<framework::ResourceIconEngine>();
-  for (int side : {24, 48}) {
-    const QString file =
-        QStringLiteral(":/articlepane/%1/%2.png").arg(side).arg(QLatin1String(found->second.imageName));
-    if (QFile::exists(file)) engine->addPicture(side, file);
-  }
-  if (!engine->isEmpty()) return QIcon(engine.release());
-  return style.standardIcon(found->second.fallback);
+  const QIcon compiled =
+      framework::compiledPictureIcon(QStringLiteral(":/articlepane"), QLatin1String(found->second.imageName), {24, 48});
+  return compiled.isNull() ? style.standardIcon(found->second.fallback) : compiled;
 }
 
 }  // namespace articles

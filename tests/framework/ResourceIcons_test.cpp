@@ -1,5 +1,7 @@
 // Icons over pictures of several sizes, decoded when painted: which picture serves which
-// size, the states the style derives, and pictures that cannot be read.
+// size, the states the style derives, and pictures that cannot be read. The style's
+// standard icons, read when first wanted, are its base style's.
+#include "framework/DeferredIconStyle.h"
 #include "framework/ResourceIconEngine.h"
 #include "tests/framework/FrameworkTests.h"
 #include "tests/support/TestEnvironment.h"
@@ -32,6 +34,28 @@ QRgb centre(const QPixmap& pixmap) {
 class ResourceIconsTest : public QObject {
   Q_OBJECT
  private slots:
+  void standardIconsAreTheBaseStylesOnceWanted() {
+    auto* style = qobject_cast<framework::DeferredIconStyle*>(QApplication::style());
+    QVERIFY2(style != nullptr, "the application's style defers its standard icons");
+    QStyleOption rightToLeft;
+    rightToLeft.direction = Qt::RightToLeft;
+    const struct {
+      QStyle::StandardPixmap which;
+      const QStyleOption* option;
+    } cases[] = {{QStyle::SP_TitleBarCloseButton, nullptr},
+                 {QStyle::SP_ToolBarHorizontalExtensionButton, nullptr},
+                 {QStyle::SP_MessageBoxWarning, nullptr},
+                 {QStyle::SP_ArrowBack, &rightToLeft},
+                 {QStyle::SP_CustomBase, nullptr}};  // none: a null icon either way
+    for (const auto& c : cases) {
+      const QIcon deferred = style->standardIcon(c.which, c.option);
+      const QIcon base = style->baseStyle()->standardIcon(c.which, c.option);
+      QCOMPARE(deferred.isNull(), base.isNull());
+      QCOMPARE(deferred.availableSizes(), base.availableSizes());
+      QCOMPARE(deferred.pixmap(16).toImage(), base.pixmap(16).toImage());
+    }
+  }
+
   void eachSizeIsServedByTheSmallestPictureThatCovers() {
     const std::filesystem::path folder = freshFolder();
     auto* engine = new framework::ResourceIconEngine;
