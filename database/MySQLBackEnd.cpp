@@ -3,44 +3,22 @@
 #include "database/DatabaseFactory.h"
 #include "platform/LibraryLoader.h"
 
-#include <mutex>
 #include <stdexcept>
 
 namespace database {
 
 namespace {
 
-struct BackEndSlot {
-  std::mutex mutex;
-  const MySQLBackEnd* backEnd = nullptr;  // linked, or loaded from the module
-};
-
-BackEndSlot& backEndSlot() {
-  static BackEndSlot slot;
-  return slot;
-}
-
-// The module stays loaded once opened: the connections it made live in its code.
-const MySQLBackEnd* loadModule(std::string& error) {
-  return platform::loadModuleTableBesideProgram<MySQLBackEnd>(kMySQLModuleName, kMySQLModuleEntry, kMySQLBackEndVersion,
-                                                              error);
+platform::ModuleTable<MySQLBackEnd>& backEndTable() {
+  static platform::ModuleTable<MySQLBackEnd> table(kMySQLModuleName, kMySQLModuleEntry, kMySQLBackEndVersion);
+  return table;
 }
 
 }  // namespace
 
-const MySQLBackEnd* mysqlBackEnd(std::string& error) {
-  BackEndSlot& slot = backEndSlot();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  error.clear();
-  if (!slot.backEnd) slot.backEnd = loadModule(error);
-  return slot.backEnd;
-}
+const MySQLBackEnd* mysqlBackEnd(std::string& error) { return backEndTable().get(error); }
 
-void useLinkedMySQLBackEnd(const MySQLBackEnd* backEnd) {
-  BackEndSlot& slot = backEndSlot();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  slot.backEnd = backEnd;
-}
+void useLinkedMySQLBackEnd(const MySQLBackEnd* backEnd) { backEndTable().useLinked(backEnd); }
 
 std::string mysqlBackEndLoadFailure(const std::string& reason) {
   return "The MySQL back end could not be loaded: " + reason;

@@ -4,6 +4,7 @@
 // when it goes.
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 namespace platform {
@@ -60,5 +61,36 @@ const Table* loadModuleTableBesideProgram(const char* fileName, const char* entr
   }
   return table;
 }
+
+// One module's table as a program reaches it: the table of a program that links the
+// module's code itself, else the module's, loaded beside the program on first use. The
+// module stays loaded once opened: what it made lives in its code. Safe from any thread.
+template <class Table>
+class ModuleTable {
+ public:
+  ModuleTable(const char* fileName, const char* entryName, int version)
+      : m_fileName(fileName), m_entryName(entryName), m_version(version) {}
+
+  // The linked table, else the module's. Null, with the reason in `error`, when the module
+  // is missing, does not load or is of another version; a later call tries again.
+  const Table* get(std::string& error) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    error.clear();
+    if (!m_table) m_table = loadModuleTableBesideProgram<Table>(m_fileName, m_entryName, m_version, error);
+    return m_table;
+  }
+  // Makes get give `table` without loading anything.
+  void useLinked(const Table* table) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_table = table;
+  }
+
+ private:
+  const char* m_fileName;
+  const char* m_entryName;
+  int m_version;
+  std::mutex m_mutex;
+  const Table* m_table = nullptr;
+};
 
 }  // namespace platform

@@ -7,26 +7,15 @@
 #include "platform/LibraryLoader.h"
 
 #include <memory>
-#include <mutex>
 
 namespace articles {
 
 namespace {
 
-struct EditorsSlot {
-  std::mutex mutex;
-  const ArticleEditors* editors = nullptr;  // linked, or loaded from the module
-};
-
-EditorsSlot& editorsSlot() {
-  static EditorsSlot slot;
-  return slot;
-}
-
-// The module stays loaded once opened: the windows it made live in its code.
-const ArticleEditors* loadModule(std::string& error) {
-  return platform::loadModuleTableBesideProgram<ArticleEditors>(kArticleEditorsModuleName, kArticleEditorsEntry,
-                                                                kArticleEditorsVersion, error);
+platform::ModuleTable<ArticleEditors>& editorsTable() {
+  static platform::ModuleTable<ArticleEditors> table(kArticleEditorsModuleName, kArticleEditorsEntry,
+                                                     kArticleEditorsVersion);
+  return table;
 }
 
 // Stands in for the article document when the editors cannot be loaded: it fails to load,
@@ -60,19 +49,9 @@ struct ClassesOnUse {
 
 }  // namespace
 
-const ArticleEditors* articleEditors(std::string& error) {
-  EditorsSlot& slot = editorsSlot();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  error.clear();
-  if (!slot.editors) slot.editors = loadModule(error);
-  return slot.editors;
-}
+const ArticleEditors* articleEditors(std::string& error) { return editorsTable().get(error); }
 
-void useLinkedArticleEditors(const ArticleEditors* editors) {
-  EditorsSlot& slot = editorsSlot();
-  std::lock_guard<std::mutex> lock(slot.mutex);
-  slot.editors = editors;
-}
+void useLinkedArticleEditors(const ArticleEditors* editors) { editorsTable().useLinked(editors); }
 
 framework::DocumentClasses loadedOnUseArticleClasses(SchemeNameSource schemeNames, ArticleDocumentLinks links) {
   auto onUse = std::make_shared<ClassesOnUse>(ClassesOnUse{std::move(schemeNames), std::move(links), {}});
