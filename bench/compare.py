@@ -36,10 +36,12 @@ def run(build, repetitions):
     medians = {}
     for program in PROGRAMS:
         path = os.path.join(build, "bench", program)
+        # The programs' windows talk on stderr (the toolkit's platform notes); the figures
+        # come as JSON on stdout.
         output = subprocess.run(
             [path, "--benchmark_format=json", "--benchmark_repetitions=%d" % repetitions,
              "--benchmark_enable_random_interleaving=true", "--benchmark_report_aggregates_only=true"],
-            check=False, stdout=subprocess.PIPE, text=True).stdout
+            check=False, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
         for entry in json.loads(output)["benchmarks"]:
             if entry.get("aggregate_name") != "median" or entry.get("error_occurred"):
                 continue
