@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
 cd build
-ctest --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2
+ctest --output-on-failure -j "$(nproc)" --timeout 600
