@@ -173,11 +173,12 @@ TEST_F(MySQLConnectTest, LoadingTheOtherKindOfTreeReportsTheMissingColumn) {
   ASSERT_TRUE(create(m_database));
   ASSERT_TRUE(m_db.CreateArticleTables());
   std::vector<BookNodeRecord> books;
-  EXPECT_TRUE(m_db.LoadBookTree(books));  // no row, no field looked up
+  EXPECT_FALSE(m_db.LoadBookTree(books));  // no row yet: the columns tell the kind
   m_db.AddArticle(0, "a");
   EXPECT_FALSE(m_db.LoadBookTree(books));
-  ASSERT_EQ(m_errors.size(), 1u);
-  EXPECT_THAT(m_errors[0], HasSubstr("path_name"));
+  EXPECT_TRUE(books.empty());
+  ASSERT_EQ(m_errors.size(), 2u);
+  for (const std::string& error : m_errors) EXPECT_THAT(error, HasSubstr("path_name"));
 }
 
 TEST_F(MySQLConnectTest, LoginFailuresReportTheServerTextWithoutThePassword) {
