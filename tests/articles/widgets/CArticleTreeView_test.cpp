@@ -738,6 +738,12 @@ void ArticleTreeViewTest::unreadableDatabaseSaysSoAndShowsNothing() {
          QVERIFY(books->AddBook(0, "/books/a.pdf") != 0);
          books->Close();
        }},
+      {"an empty book database",
+       [](const fs::path& path) {
+         std::unique_ptr<CDatabaseLayer> books(DatabaseFactory::Instance().CreateObject("sqlite3"));
+         QVERIFY(books->Create(path.string(), {}, {}, {}) && books->CreateBookTables());
+         books->Close();
+       }},
       {"damaged part way",
        [](const fs::path& path) {
          // Enough rows to fill many pages; the last page of the file is overwritten, so a
