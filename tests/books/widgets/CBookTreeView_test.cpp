@@ -116,8 +116,12 @@ class BookTreeViewTest : public QObject {
     rig.articles.setPath((folder / "notes.adb").string());
     fs::create_symlink(folder / "notes.adb", folder / "alias.adb");
     for (const char* name : {"notes.adb", "alias.adb"}) {
+      ScriptedMessages messages;
       rig.newPath = (folder / name).string();
       rig.run(res::ID_NEW_BOOK_DATABASE);
+      QCOMPARE(messages.texts(), QStringList{QStringLiteral("The database \"%1\" could not be created. It is the "
+                                                            "database open in the other pane.")
+                                                 .arg(QString::fromStdString(rig.newPath->c_str()))});
       QVERIFY(!rig.pane->IsDatabaseOpen());
       QVERIFY(rig.outline().isEmpty());
       QVERIFY(!rig.enabled(res::ID_BOOK_NEW_STAGE));
