@@ -74,8 +74,8 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
     auto row = connection().query(statementText(kLoadContent, nodeId));
     if (row.eof()) return false;
     language = row.textValue("language");
-    // Each file is written from SQLite's own copy of the column, which lasts while the
-    // query stays on this row.
+    // A blob is written from SQLite's own copy of the column, which lasts while the query
+    // stays on this row.
     return writeColumnFile(row, "html_text", htmlFile) && writeColumnFile(row, "rich_text", richTextFile) &&
            writeColumnFile(row, "code", codeFile);
   });
