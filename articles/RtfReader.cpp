@@ -204,7 +204,7 @@ class Parser {
     char* end = nullptr;
     const long value = std::strtol(digits.c_str(), &end, 16);
     if (end != digits.c_str() + 2) return;
-    character(fromCodePage1252(static_cast<unsigned char>(value)));
+    character(fromCodePage1252(static_cast<unsigned char>(value)), Escaped::Yes);
   }
 
   void controlWord() {
@@ -306,8 +306,12 @@ class Parser {
     appendText(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
   }
 
+  // A character written as an escape is data: in the font table it belongs to the name
+  // even where the plain character would end the entry (a ';').
+  enum class Escaped { No, Yes };
+
   // A character of the text: the replacement characters after \uN are dropped.
-  void character(char32_t c) {
+  void character(char32_t c, Escaped escaped = Escaped::No) {
     m_groupStart = false;
     if (m_pendingSkip > 0) {
       --m_pendingSkip;
@@ -318,7 +322,10 @@ class Parser {
         appendText(c);
         break;
       case Destination::FontTable:
-        fontTableCharacter(c);
+        if (escaped == Escaped::Yes)
+          appendToFontName(c);
+        else
+          fontTableCharacter(c);
         break;
       case Destination::ColorTable:
         colorTableCharacter(c);

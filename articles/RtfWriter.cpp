@@ -43,9 +43,17 @@ void writeUnicodeUnit(std::ostream& out, unsigned unit) {
   out << "\\u" << static_cast<int>(static_cast<std::int16_t>(unit)) << '?';
 }
 
-void writeText(std::ostream& out, const std::string& text) {
+// A font name ends at the first ';' of its entry, so a ';' inside the name is written
+// as a hex escape, which a reader takes for the character itself.
+enum class TextPlace { Body, FontName };
+
+void writeText(std::ostream& out, const std::string& text, TextPlace place = TextPlace::Body) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = nextCodePoint(text, pos);
+    if (c == ';' && place == TextPlace::FontName) {
+      out << "\\'3b";
+      continue;
+    }
     switch (c) {
       case '\\':
         out << "\\\\";
@@ -112,7 +120,7 @@ void writeFontTable(std::ostream& out, const std::vector<std::string>& fonts) {
   out << "{\\fonttbl";
   for (std::size_t i = 0; i < fonts.size(); ++i) {
     out << "{\\f" << i << "\\fnil\\fcharset0 ";
-    writeText(out, fonts[i]);
+    writeText(out, fonts[i], TextPlace::FontName);
     out << ";}";
   }
   out << '}';

@@ -70,9 +70,12 @@ bool CMySQLConnect::Create(const std::string& location, const std::string& datab
       return false;
   }
   return whenConnected(false, [&] {
-    // Never reuses a database: an existing one makes the statement fail.
+    // Never reuses a database: an existing one makes the statement fail. The character set is
+    // the one the session speaks, not the server's default (often latin1), so that every name
+    // and title the tables are given can be stored.
     database::requireNoZeroByte(database, "The database name");
-    m_pConnection->query().exec("CREATE DATABASE " + database::quotedMySQLIdentifier(database));
+    m_pConnection->query().exec("CREATE DATABASE " + database::quotedMySQLIdentifier(database) +
+                                " CHARACTER SET utf8mb4");
     return m_pConnection->select_db(database);
   });
 }

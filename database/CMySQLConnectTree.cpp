@@ -43,17 +43,24 @@ std::string textField(const mysqlpp::String& field) {
   return std::string(field.data(), field.length());
 }
 
+// The text column is what tells an article tree from a book tree: the other kind fails
+// here, even while it has no row.
+void requireField(const mysqlpp::StoreQueryResult& rows, const char* name) {
+  if (static_cast<std::size_t>(rows.field_num(name)) >= rows.num_fields()) throw mysqlpp::BadFieldName(name);
+}
+
 }  // namespace
 
 template <typename Record>
 bool CMySQLConnect::loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text) {
   return whenConnected(false, [&] {
     mysqlpp::StoreQueryResult rows = m_pConnection->query().store(kSelectTree);
+    requireField(rows, textColumn);
     for (const mysqlpp::Row& row : rows) {
       Record node;
       node.id = intField(row["id"]);
       node.parent_id = intField(row["parent_id"]);
-      node.*text = textField(row[textColumn]);  // the other kind of tree has no such column
+      node.*text = textField(row[textColumn]);
       node.type = intField(row["type"]);
       nodes.push_back(std::move(node));
     }

@@ -20,6 +20,14 @@ const char kInsertContent[] =
     "INSERT INTO content_table (node_id, html_text, rich_text, code, language ) VALUES (%1%, ?, ?, ?, ?); ";
 const char kLoadContent[] = "SELECT * FROM content_table WHERE node_id = %1%;";
 
+// The bytes of one content column. The program stores blobs; a value that another tool
+// stored as text is read as its UTF-8 text, not as the file's UTF-16 form of it.
+bool writeColumnFile(const platform::SqliteQuery& row, const char* column, const std::filesystem::path& file) {
+  const int index = row.columnIndex(column);
+  if (row.isBlob(index) || row.isNull(index)) return database::writeContentFile(file, row.blobView(index));
+  return database::writeContentFile(file, row.textValue(index));
+}
+
 }  // namespace
 
 // True when exactly one row took the content.
@@ -66,10 +74,9 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
     auto row = connection().query(statementText(kLoadContent, nodeId));
     if (row.eof()) return false;
     language = row.textValue("language");
-    // Each file is written from SQLite's own copy of the column, which lasts while the
-    // query stays on this row.
-    return database::writeContentFile(htmlFile, row.blobView("html_text")) &&
-           database::writeContentFile(richTextFile, row.blobView("rich_text")) &&
-           database::writeContentFile(codeFile, row.blobView("code"));
+    // A blob is written from SQLite's own copy of the column, which lasts while the query
+    // stays on this row.
+    return writeColumnFile(row, "html_text", htmlFile) && writeColumnFile(row, "rich_text", richTextFile) &&
+           writeColumnFile(row, "code", codeFile);
   });
 }

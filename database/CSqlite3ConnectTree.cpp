@@ -64,8 +64,8 @@ template <typename Record>
 bool CSqlite3Connect::loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text) {
   return orFailure(false, [&] {
     auto rows = connection().query(kSelectTree);
-    if (rows.eof()) return true;
-    // Columns by name, looked up once: a missing column (the other kind of tree) fails here.
+    // Columns by name, looked up once and before any row: the text column is what tells an
+    // article tree from a book tree, so the other kind fails here even while it is empty.
     const int id = rows.columnIndex("id"), parentId = rows.columnIndex("parent_id"),
               name = rows.columnIndex(textColumn), type = rows.columnIndex("type");
     for (; !rows.eof(); rows.nextRow()) {

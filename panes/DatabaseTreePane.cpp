@@ -23,6 +23,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace panes {
 
@@ -37,6 +38,23 @@ using framework::MessageService;
 constexpr const char* kUnreadableDatabaseText =
     "The database \"%s\" could not be read. It is damaged or is not a database of this kind, and has not been "
     "opened.";
+
+// Shown when New did not make a database; %1 is the path, %2 why.
+constexpr const char* kNotCreatedText = "The database \"%1\" could not be created. %2";
+constexpr const char* kOpenInOtherPaneReason = "It is the database open in the other pane.";
+constexpr const char* kNoFolderReason = "Its folder does not exist.";
+constexpr const char* kFolderNotWritableReason = "Its folder cannot be written to.";
+constexpr const char* kNotWrittenReason = "The file could not be written, or the file there could not be replaced.";
+
+// Why a database could not be made at `path`, as far as its folder tells.
+const char* creationFailureReason(const std::string& path) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder, error)) return kNoFolderReason;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return kFolderNotWritableReason;
+  return kNotWrittenReason;
+}
 
 DatabaseTreePane::Dialogs defaultDialogs(int filterStringId, const QString& suffix) {
   return {[filterStringId, suffix](QWidget* parent) { return askDatabaseFileToCreate(parent, filterStringId, suffix); },
@@ -221,7 +239,8 @@ void DatabaseTreePane::NewDatabase() {
   CloseDocuments();
   m_database.close();
   ClearTreeState();
-  if (MayCreateAt(*path) && m_database.makeConnection() && m_database.get()->Create(*path, {}, {}, {}) &&
+  const bool allowed = MayCreateAt(*path);
+  if (allowed && m_database.makeConnection() && m_database.get()->Create(*path, {}, {}, {}) &&
       CreateTables(*m_database.get())) {
     m_database.setOpen(true);
     RememberOpenDatabase(*path);
@@ -231,6 +250,9 @@ void DatabaseTreePane::NewDatabase() {
   // A file made without its tables is not kept open half-made.
   m_database.close();
   ForgetDatabase();
+  const char* reason = allowed ? creationFailureReason(*path) : kOpenInOtherPaneReason;
+  MessageService::show(QString::fromUtf8(kNotCreatedText).arg(QString::fromStdString(*path), QString::fromUtf8(reason)),
+                       QMessageBox::Ok, MessageIcon::Error);
 }
 
 void DatabaseTreePane::OpenDatabaseFile() {

@@ -1,11 +1,12 @@
 #pragma once
 // What the tree panes of a database ("Articles", "Books") share: a tool bar over a tree,
 // the pane's actions, tool bar and keys built from its tables in resources/, the update
-// pass, the context menu, and the database flow (New; Open, which says so when the file is
-// open already and asks before closing another; Property; forgetting a database that did
-// not open and remembering the one that did in the user's settings; a file whose tree cannot
-// be read is named in a message and shows nothing). A pane of one kind
-// derives from it, registers its command handlers and adds what its records need.
+// pass, the context menu, and the database flow (New, which says why when it made no
+// database; Open, which says so when the file is open already and asks before closing
+// another; Property; forgetting a database that did not open and remembering the one that
+// did in the user's settings; a file whose tree cannot be read is named in a message and
+// shows nothing). A pane of one kind derives from it, registers its command handlers and
+// adds what its records need.
 //
 // The database itself is an OpenDatabase the application owns and hands in; the pane
 // decides when it is made, opened and closed, and closes it when the pane goes.

@@ -74,6 +74,11 @@ bool SqliteQuery::isNull(int column) const {
   return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
 }
 
+bool SqliteQuery::isBlob(int column) const {
+  checkRow(column);
+  return sqlite3_column_type(m_statement, column) == SQLITE_BLOB;
+}
+
 int SqliteQuery::intValue(int column, int nullValue) const {
   return isNull(column) ? nullValue : sqlite3_column_int(m_statement, column);
 }

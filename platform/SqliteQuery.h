@@ -29,6 +29,7 @@ class SqliteQuery {
   // The index of the named column; raises when no column has that name.
   int columnIndex(const std::string& name) const;
   bool isNull(int column) const;
+  bool isBlob(int column) const;
 
   // NULL reads as the given default, or as the empty text or value.
   int intValue(int column, int nullValue = 0) const;

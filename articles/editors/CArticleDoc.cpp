@@ -89,6 +89,11 @@ bool CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code) {
                                       code.GetLanguage());
 }
 
+bool CArticleDoc::saveModified() {
+  SaveArticle();
+  return true;
+}
+
 void CArticleDoc::onCloseDocument() {
   SaveArticle();
   if (m_links.closing) m_links.closing(this);

@@ -44,6 +44,10 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   void SaveArticle();
   void DiscardContent() override { m_discarded = true; }
 
+  // Stores the article as Save does, without asking (closing an article never asks), so
+  // that saving every open document stores each changed article. Always true: a failed
+  // store has said so, and the document may still close.
+  bool saveModified() override;
   void onCloseDocument() override;
 
   // The editors by their place in the view list (null when absent).

@@ -93,21 +93,26 @@ void CCodeEditView::OnLanguageSelected(int index) {
 
 bool CCodeEditView::LoadFile(const std::filesystem::path& path, const std::string& language) {
   SetLanguage(language);
+  // The language as loaded is the stored one, even when the file then fails to load.
+  m_savedLanguage = m_language;
   std::string bytes;
   if (!database::readContentFile(path, bytes)) return false;
   // Appended with its length rather than set as a C string, so that zero bytes stay.
   m_wndScintilla->Send(sci::kClearAll);
   m_wndScintilla->Send(sci::kAppendText, bytes.size(), reinterpret_cast<std::intptr_t>(bytes.data()));
-  m_wndScintilla->Send(sci::kSetSavePoint);
+  SetSavePoint();
   m_wndScintilla->Send(sci::kEmptyUndoBuffer);
   return true;
 }
 
 bool CCodeEditView::SaveFile(const std::filesystem::path& path) { return m_wndScintilla->SaveToFile(path); }
 
-bool CCodeEditView::IsModified() { return m_wndScintilla->Send(sci::kGetModify) != 0; }
+bool CCodeEditView::IsModified() { return m_wndScintilla->Send(sci::kGetModify) != 0 || m_language != m_savedLanguage; }
 
-void CCodeEditView::SetSavePoint() { m_wndScintilla->Send(sci::kSetSavePoint); }
+void CCodeEditView::SetSavePoint() {
+  m_wndScintilla->Send(sci::kSetSavePoint);
+  m_savedLanguage = m_language;
+}
 
 void CCodeEditView::contextMenuEvent(QContextMenuEvent* event) {
   articles::showEditContextMenu(*this, event->globalPos());

@@ -31,7 +31,10 @@ class CCodeEditView : public framework::View {
   // Writes the whole text into the file; false when that failed. The save point is not
   // moved: the document sets it after the database stored the text.
   bool SaveFile(const std::filesystem::path& path);
+  // True when the text or the language changed since the last load or save point: the
+  // language is part of the article, so choosing another one is a change to store.
   bool IsModified();
+  // The current text and language count as unchanged from now on.
   void SetSavePoint();
   const std::string& GetLanguage() const { return m_language; }
   // Does nothing for the current name (compared case-sensitively); otherwise applies the
@@ -56,6 +59,7 @@ class CCodeEditView : public framework::View {
 
   QComboBox* m_pLanguageCombo;
   std::string m_language;
+  std::string m_savedLanguage;  // the language as of the last load or save point
   QToolBar* m_wndToolBar;
   CScintillaWnd* m_wndScintilla;
 };

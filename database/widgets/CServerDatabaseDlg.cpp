@@ -88,11 +88,13 @@ bool CServerDatabaseDlg::CheckPort() {
 void CServerDatabaseDlg::OnConnect() {
   if (!CheckPort()) return;
   const database::MySQLLogin login{Server(), *Port(), User(), Password()};
+  // Emptied before connecting: a failed Connect must not leave another server's or
+  // another login's list to pick from.
+  m_databaseCombo->clear();  // also empties the typed text
   std::vector<std::string> names;
   try {
     names = database::listServerDatabases(login);
   } catch (const database::MySQLPingFailed&) {
-    m_databaseCombo->clear();
     MessageService::show(QStringLiteral("Failed!"), QMessageBox::Ok, MessageIcon::Error);
     return;
   } catch (const std::exception& error) {
@@ -103,7 +105,6 @@ void CServerDatabaseDlg::OnConnect() {
   for (const std::string& name : names) items << fromUtf8(name);
   std::sort(items.begin(), items.end(),
             [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
-  m_databaseCombo->clear();  // also empties the typed text
   m_databaseCombo->addItems(items);
   m_databaseCombo->setCurrentIndex(-1);  // listed, not chosen
   MessageService::show(QStringLiteral("OK"), QMessageBox::Ok, MessageIcon::Information);

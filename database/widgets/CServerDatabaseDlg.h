@@ -29,8 +29,8 @@ class CServerDatabaseDlg : public QWidget {
   // false then.
   bool CheckPort();
 
-  // Lists the server's databases in the database list (sorted, ignoring case) and says
-  // "OK"; a failed connection shows the library's text.
+  // Empties the database list, then lists the server's databases in it (sorted, ignoring
+  // case) and says "OK"; a failed connection shows the library's text and leaves it empty.
   void OnConnect();
 
  protected:

@@ -9,6 +9,7 @@
 #include "database/CDatabaseLayer.h"
 #include "framework/CommandActions.h"
 #include "framework/Document.h"
+#include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
 #include "panes/CSearchResultView.h"
 #include "panes/OpenDatabase.h"
@@ -244,8 +245,11 @@ class MainFrameTest : public QObject {
     books.setPath(path.string());
     books.setOpen(true);
     articles->SetDialogs({[&path](QWidget*) { return std::optional<std::string>(path.string()); }, {}, {}});
+    framework::ScriptedMessages messages;
     articles->OnNewArticleDatabase();
     QVERIFY(!app().articleDatabase().isOpen());
+    QCOMPARE(messages.shown().size(), size_t{1});
+    QVERIFY2(messages.texts().front().contains(QStringLiteral("other pane")), qPrintable(messages.texts().front()));
     // The book database is the same file, still usable.
     QVERIFY(books.get()->AddBook(0, "/still/here.pdf") != 0);
     std::vector<BookNodeRecord> stored;

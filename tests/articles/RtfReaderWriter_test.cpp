@@ -119,14 +119,17 @@ TEST(RtfReader, ZeroBytesAndInvalidBytesDoNotStopTheText) {
   EXPECT_EQ(plainText(*read), std::string("a\0bÿ c", 7));
 }
 
-TEST(RtfRoundTrip, NonAsciiFontNamesSurvive) {
+TEST(RtfRoundTrip, NonAsciiAndDelimiterFontNamesSurvive) {
   RtfDocument document;
-  for (const char* font : {"微软雅黑", "Café", "MS ゴシック", "Noto 😀 Emoji"}) {
+  // A ';' ends a font table entry, and braces and backslashes are RTF's own syntax.
+  for (const char* font : {"微软雅黑", "Café", "MS ゴシック", "Noto 😀 Emoji", "A;B{c}\\d", ";", "x;;y;"}) {
     RtfRun r = run(std::string("in ") + font);
     r.font = font;
     document.paragraphs.push_back(paragraph(RtfAlignment::Left, {r}));
   }
-  const std::optional<RtfDocument> read = readRtf(writeRtf(document));
+  const std::string written = writeRtf(document);
+  EXPECT_NE(written.find("{\\f5\\fnil\\fcharset0 A\\'3bB\\{c\\}\\\\d;}"), std::string::npos) << written;
+  const std::optional<RtfDocument> read = readRtf(written);
   ASSERT_TRUE(read.has_value());
   EXPECT_EQ(*read, document);
 }

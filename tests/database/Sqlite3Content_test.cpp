@@ -90,6 +90,27 @@ TEST_F(Sqlite3ArticleContent, ContentIsStoredAsBlobsAndTheLanguageAsText) {
             "blob|blob|blob|0|text\n");
 }
 
+// A row written by another tool may hold text where the program stores blobs:
+// each loads as its own UTF-8 bytes, not as the file's UTF-16 form with its zero bytes, and a
+// blob beside it still loads byte for byte.
+TEST_F(Sqlite3ArticleContent, ValuesOtherToolsStoredAsTextLoadAsTheirOwnBytes) {
+  tool("INSERT INTO content_table (node_id, html_text, rich_text, code, language) VALUES (" + std::to_string(article_) +
+       ", 'h', 'Grüße 日本 😀', 42, 'Python');");
+  ASSERT_EQ(tool("SELECT typeof(html_text), typeof(rich_text), typeof(code) FROM content_table;"),
+            "text|text|text\n");  // the columns' text affinity makes the number text
+  Content loaded;
+  ASSERT_TRUE(load(loaded));
+  EXPECT_EQ(loaded.html, "h");
+  EXPECT_EQ(loaded.richText, "Grüße 日本 😀");
+  EXPECT_EQ(loaded.code, "42");
+  EXPECT_EQ(loaded.language, "Python");
+
+  tool("UPDATE content_table SET html_text = NULL, code = x'0068000a00';");
+  ASSERT_TRUE(load(loaded));
+  EXPECT_EQ(loaded.html, "");
+  EXPECT_EQ(loaded.code, std::string("\0h\0\n\0", 5));
+}
+
 // A reader elsewhere keeps the commit from getting its lock: the save answers false, the
 // row keeps its earlier content and the connection is not left inside the transaction.
 TEST_F(Sqlite3ArticleContent, ASaveWhoseCommitCannotLockAnswersFalseAndStoresNothing) {

@@ -46,13 +46,12 @@ std::string uniqueDatabaseName(const std::string& hint) {
   return "qv_" + hint + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
 }
 
-std::string mariaDbClient(const std::string& sql, const std::string& database) {
-  const MariaDbTestLogin& login = mariaDbTestServer();
-  // The password goes through the environment, never the command line.
-  ::setenv("MYSQL_PWD", login.password.c_str(), 1);
-  std::string command =
-      "mariadb --no-defaults --default-character-set=utf8mb4 -N -B --raw --socket=" + shellQuoted(login.socket) +
-      " -u" + shellQuoted(login.user) + " -e " + shellQuoted(sql);
+namespace {
+
+// Runs the mariadb client by the server's socket; `login` is what goes before the SQL.
+std::string runClient(const std::string& login, const std::string& sql, const std::string& database) {
+  std::string command = "mariadb --no-defaults --default-character-set=utf8mb4 -N -B --raw --socket=" +
+                        shellQuoted(mariaDbTestServer().socket) + " " + login + " -e " + shellQuoted(sql);
   if (!database.empty()) command += " " + shellQuoted(database);
   std::string output;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
@@ -62,6 +61,20 @@ std::string mariaDbClient(const std::string& sql, const std::string& database) {
     ::pclose(pipe);
   }
   return output;
+}
+
+}  // namespace
+
+std::string mariaDbClient(const std::string& sql, const std::string& database) {
+  const MariaDbTestLogin& login = mariaDbTestServer();
+  // The password goes through the environment, never the command line.
+  ::setenv("MYSQL_PWD", login.password.c_str(), 1);
+  return runClient("-u" + shellQuoted(login.user), sql, database);
+}
+
+std::string mariaDbAdminClient(const std::string& sql) {
+  // The server lets the system user who started it in as root by the socket, without a password.
+  return runClient("-uroot --skip-password", sql, {});
 }
 
 }  // namespace qvtest

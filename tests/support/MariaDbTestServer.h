@@ -24,4 +24,8 @@ std::string uniqueDatabaseName(const std::string& hint);
 // escaped).
 std::string mariaDbClient(const std::string& sql, const std::string& database = {});
 
+// Runs SQL as the server's root (by the socket), for what the test user may not do: making
+// logins with fewer rights, setting the server's global variables. Output as mariaDbClient's.
+std::string mariaDbAdminClient(const std::string& sql);
+
 }  // namespace qvtest

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
@@ -117,6 +118,13 @@ StoredContent ArticleWindowRig::stored(int articleId) const {
   database::readContentFile(files / "a.rtf", content.richText);
   database::readContentFile(files / "a.code", content.code);
   return content;
+}
+
+std::string ArticleWindowRig::tool(const std::string& sql) const {
+  QProcess sqlite;
+  sqlite.start(QStringLiteral("sqlite3"), {QString::fromStdString(databasePath.string()), QString::fromStdString(sql)});
+  if (!sqlite.waitForFinished() || sqlite.exitCode() != 0) qFatal("the sqlite3 tool failed");
+  return sqlite.readAllStandardOutput().toStdString();
 }
 
 CArticleDoc* ArticleWindowRig::open(int articleId) {

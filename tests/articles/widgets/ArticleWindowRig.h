@@ -47,6 +47,8 @@ struct ArticleWindowRig {
   // Stores or reads an article's content through a second connection.
   void store(int articleId, const StoredContent& content) const;
   StoredContent stored(int articleId) const;
+  // What the sqlite3 tool prints for the SQL on the database file (rows one a line).
+  std::string tool(const std::string& sql) const;
 
   // Opens the article as a double click in the tree does; the document opened.
   CArticleDoc* open(int articleId);

@@ -24,6 +24,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -56,6 +57,9 @@ void typeInto(CHtmlTextView* view, const QString& text) {
   QTest::keyClicks(view->Editor(), text);
 }
 
+// Upper-case hexadecimal, as the sqlite3 tool's hex() writes it.
+std::string hex(const std::string& bytes) { return QByteArray::fromStdString(bytes).toHex().toUpper().toStdString(); }
+
 bool isEnabled(framework::MdiFrame& frame, int commandId) { return frame.router().update(commandId).enabled(); }
 
 std::optional<bool> checkMark(framework::MdiFrame& frame, int commandId) {
@@ -70,6 +74,8 @@ class ArticleWindowTest : public QObject {
  private slots:
   void storedArticleOpensEditsSavesAndReopens();
   void closingStoresChangesSilentlyAndNothingElse();
+  void saveArticleDatabaseStoresEveryChangedArticle();
+  void aLanguageChangeIsAChangeOfTheArticle();
   void deletedArticlesCloseTheirWindowsUnstored();
   void commandsFollowTheSelectedTab();
   void badStoredContentLoadsAndSurvivesASave_data();
@@ -171,6 +177,109 @@ void ArticleWindowTest::closingStoresChangesSilentlyAndNothingElse() {
   QCOMPARE(rig.stored(edited).code, kSample.code + "x");
   QCOMPARE(rig.stored(untouched).code, std::string("changed elsewhere"));
   QVERIFY(rig.articleTemplate.documents().empty());
+}
+
+void ArticleWindowTest::saveArticleDatabaseStoresEveryChangedArticle() {
+  ArticleWindowRig rig(qvtest::freshFolder("saveall"));
+  const int htmlEdited = rig.addArticle("Html edited", kSample);
+  const int codeEdited = rig.addArticle("Code edited", kSample);
+  const int untouched = rig.addArticle("Untouched", kSample);
+  CArticleDoc* htmlDoc = rig.open(htmlEdited);
+  CArticleDoc* codeDoc = rig.open(codeEdited);
+  CArticleDoc* untouchedDoc = rig.open(untouched);
+  typeInto(rig.html(htmlDoc), QStringLiteral(" typed"));
+  appendCode(*rig.code(codeDoc), "// appended\n");
+  // Another program changes the untouched article meanwhile: saving must not overwrite it.
+  StoredContent changedElsewhere = kSample;
+  changedElsewhere.code = "changed elsewhere";
+  rig.store(untouched, changedElsewhere);
+
+  // The pane's Save button, as the user clicks it.
+  framework::ScriptedMessages messages;
+  QAction* save = rig.pane->Action(res::ID_SAVE_ARTICLE_DATABASE);
+  QVERIFY(save != nullptr && save->isEnabled());
+  QWidget* button = rig.pane->ToolBar()->widgetForAction(save);
+  QVERIFY(button != nullptr);
+  QTest::mouseClick(button, Qt::LeftButton);
+  QVERIFY2(messages.shown().empty(), "saving never asks");
+
+  // The content is stored as blobs of the files' bytes, so the tool compares bytes.
+  const auto storedCode = [&rig](int id) {
+    return rig.tool("SELECT hex(code) FROM content_table WHERE node_id=" + std::to_string(id) + ";");
+  };
+  QCOMPARE(rig.tool("SELECT instr(html_text, x'" + hex("Grüße typed") +
+                    "') > 0 FROM content_table WHERE node_id=" + std::to_string(htmlEdited) + ";"),
+           std::string("1\n"));
+  QCOMPARE(storedCode(codeEdited), hex(kSample.code + "// appended\n") + "\n");
+  QCOMPARE(storedCode(untouched), hex("changed elsewhere") + "\n");
+  for (CArticleDoc* doc : {htmlDoc, codeDoc, untouchedDoc}) {
+    QVERIFY2(!rig.html(doc)->IsModified() && !rig.code(doc)->IsModified(), "stored, so unchanged again");
+    QVERIFY2(!doc->isClosing(), "the windows stay open");
+  }
+  QCOMPARE(rig.articleTemplate.documents().size(), std::size_t(3));
+
+  // A store that fails says so for that article and the others are stored all the same.
+  typeInto(rig.html(htmlDoc), QStringLiteral(" again"));
+  appendCode(*rig.code(codeDoc), "// again\n");
+  if (auto* sqlite = dynamic_cast<CSqlite3Connect*>(rig.pane->GetDatabase()))
+    sqlite->SetBusyTimeout(std::chrono::milliseconds(0));
+  {
+    platform::SqliteConnection other;
+    other.open(rig.databasePath);
+    QCOMPARE(other.execute("BEGIN EXCLUSIVE"), 0);
+    QTest::mouseClick(button, Qt::LeftButton);
+    other.execute("ROLLBACK");
+  }
+  QCOMPARE(messages.texts(),
+           (QStringList{QStringLiteral("Saving to database failed!"), QStringLiteral("Saving to database failed!")}));
+  QVERIFY(rig.html(htmlDoc)->IsModified() && rig.code(codeDoc)->IsModified());
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCOMPARE(messages.shown().size(), std::size_t(2));
+  QCOMPARE(storedCode(codeEdited), hex(kSample.code + "// appended\n// again\n") + "\n");
+}
+
+void ArticleWindowTest::aLanguageChangeIsAChangeOfTheArticle() {
+  ArticleWindowRig rig(qvtest::freshFolder("language"));
+  const int saved = rig.addArticle("Saved", kSample);
+  const int closed = rig.addArticle("Closed", kSample);
+  const auto storedLanguage = [&rig](int id) {
+    return rig.tool("SELECT language FROM content_table WHERE node_id=" + std::to_string(id) + ";");
+  };
+  // Picks the language in the Code tab's box, as the user does.
+  const auto choose = [](CCodeEditView* code, const char* language) {
+    QComboBox* combo = code->LanguageCombo();
+    const int index = combo->findText(QString::fromUtf8(language));
+    QVERIFY(index >= 0);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  };
+
+  CArticleDoc* doc = rig.open(saved);
+  CCodeEditView* code = rig.code(doc);
+  rig.articleView(doc)->TabControl()->setCurrentIndex(1);
+  choose(code, "C++");
+  QVERIFY2(!code->IsModified(), "the language it already has is no change");
+  choose(code, "Python");
+  QVERIFY(code->IsModified());
+  choose(code, "C++");
+  QVERIFY2(!code->IsModified(), "back to the stored language");
+  choose(code, "Python");
+  framework::ScriptedMessages messages;
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(storedLanguage(saved), std::string("Python\n"));
+  QCOMPARE(rig.stored(saved).code, kSample.code);
+  QVERIFY(!code->IsModified());
+
+  // Only the language changed, then the window closes: stored without a question.
+  CArticleDoc* closing = rig.open(closed);
+  choose(rig.code(closing), "Java");
+  rig.close(closing);
+  QCOMPARE(storedLanguage(closed), std::string("Java\n"));
+  QVERIFY(messages.shown().empty());
+  CArticleDoc* reopened = rig.open(closed);
+  QCOMPARE(rig.code(reopened)->GetLanguage(), std::string("Java"));
+  QCOMPARE(rig.code(reopened)->LanguageCombo()->currentText(), QStringLiteral("Java"));
+  QVERIFY(!rig.code(reopened)->IsModified());
 }
 
 void ArticleWindowTest::deletedArticlesCloseTheirWindowsUnstored() {
@@ -596,7 +705,8 @@ void ArticleWindowTest::languageComboIsSortedAndRecolours() {
   emit combo->activated(cpp);
   QCOMPARE(view.GetLanguage(), std::string("C++"));
   QVERIFY2(view.Scintilla()->Send(sci::kGetStyleAt, 0) != 0, "the keyword is coloured at once");
-  QVERIFY2(!view.IsModified(), "choosing a language leaves the text unchanged");
+  QVERIFY2(view.Scintilla()->Send(sci::kGetModify) == 0, "choosing a language leaves the text unchanged");
+  QVERIFY2(view.IsModified(), "but the language is a change to store");
   QCOMPARE(codeText(view), std::string("int value = 42;\n"));
 }
 

@@ -144,13 +144,37 @@ void ArticleTreeViewTest::newDatabaseCancelledOrFailed() {
   rig.run(res::ID_NEW_ARTICLE_DATABASE);
   QCOMPARE(rig.outline(), kLibraryOutline);
   QCOMPARE(rig.pane->OpenDatabasePath(), library.path.string());
-  // A file that cannot be created (its folder does not exist): nothing stays open.
-  rig.newPath = (library.path.parent_path() / "no-such-folder" / "new.adb").string();
-  rig.run(res::ID_NEW_ARTICLE_DATABASE);
-  QVERIFY(rig.outline().isEmpty());
-  QVERIFY(!rig.pane->IsDatabaseOpen());
-  QVERIFY(rig.pane->OpenDatabasePath().empty());
-  QVERIFY(!rig.enabled(res::ID_ARTICLE_NEW_STAGE));
+
+  // A database that cannot be made: a message says why, naming the file, and nothing stays open.
+  struct Case {
+    const char* what;
+    fs::path path;
+    const char* reason;
+  };
+  const fs::path folder = qvtest::freshFolder("notcreated");
+  std::ofstream(folder / "plain") << "a file, not a folder";
+  fs::create_directories(folder / "taken.adb");
+  std::ofstream(folder / "taken.adb" / "kept") << "kept";
+  const std::vector<Case> cases = {
+      {"no folder", folder / "no-such-folder" / "new.adb", "Its folder does not exist."},
+      {"a file where the folder should be", folder / "plain" / "new.adb", "Its folder does not exist."},
+      {"a folder in the way", folder / "taken.adb",
+       "The file could not be written, or the file there could not be replaced."},
+  };
+  for (const Case& c : cases) {
+    OpenLibrary opened;
+    ScriptedMessages messages;
+    opened.rig.newPath = c.path.string();
+    opened.rig.run(res::ID_NEW_ARTICLE_DATABASE);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("The database \"%1\" could not be created. %2")
+                                               .arg(text(c.path.string()), QString::fromUtf8(c.reason))});
+    QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Error);
+    QVERIFY2(opened.rig.outline().isEmpty(), c.what);
+    QVERIFY2(!opened.rig.pane->IsDatabaseOpen(), c.what);
+    QVERIFY2(opened.rig.pane->OpenDatabasePath().empty(), c.what);
+    QVERIFY2(!opened.rig.enabled(res::ID_ARTICLE_NEW_STAGE), c.what);
+  }
+  QCOMPARE(qvtest::readFile(folder / "taken.adb" / "kept"), std::string("kept"));
 }
 
 void ArticleTreeViewTest::openBuildsTheTreeInRecordOrder() {
@@ -736,6 +760,12 @@ void ArticleTreeViewTest::unreadableDatabaseSaysSoAndShowsNothing() {
          std::unique_ptr<CDatabaseLayer> books(DatabaseFactory::Instance().CreateObject("sqlite3"));
          QVERIFY(books->Create(path.string(), {}, {}, {}) && books->CreateBookTables());
          QVERIFY(books->AddBook(0, "/books/a.pdf") != 0);
+         books->Close();
+       }},
+      {"an empty book database",
+       [](const fs::path& path) {
+         std::unique_ptr<CDatabaseLayer> books(DatabaseFactory::Instance().CreateObject("sqlite3"));
+         QVERIFY(books->Create(path.string(), {}, {}, {}) && books->CreateBookTables());
          books->Close();
        }},
       {"damaged part way",

@@ -2,6 +2,7 @@
 // buttons, type icons, New/Open/Property, and the context menus.
 #include "books/widgets/CBookTreeView.h"
 
+#include "database/DatabaseFactory.h"
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
 #include "panes/COfficeTreeCtrl.h"
@@ -21,6 +22,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using booktest::BookPaneRig;
 using booktest::NodeSpec;
@@ -111,8 +116,12 @@ class BookTreeViewTest : public QObject {
     rig.articles.setPath((folder / "notes.adb").string());
     fs::create_symlink(folder / "notes.adb", folder / "alias.adb");
     for (const char* name : {"notes.adb", "alias.adb"}) {
+      ScriptedMessages messages;
       rig.newPath = (folder / name).string();
       rig.run(res::ID_NEW_BOOK_DATABASE);
+      QCOMPARE(messages.texts(), QStringList{QStringLiteral("The database \"%1\" could not be created. It is the "
+                                                            "database open in the other pane.")
+                                                 .arg(QString::fromStdString(rig.newPath->c_str()))});
       QVERIFY(!rig.pane->IsDatabaseOpen());
       QVERIFY(rig.outline().isEmpty());
       QVERIFY(!rig.enabled(res::ID_BOOK_NEW_STAGE));
@@ -186,23 +195,39 @@ class BookTreeViewTest : public QObject {
   }
 
   void aFileWhoseTreeCannotBeReadIsNamedAndShowsNothing() {
-    const fs::path folder = qvtest::freshFolder();
-    booktest::makeBookDatabase(folder / "one.bdb", kShelves);
-    const fs::path text = folder / "notes.bdb";
-    std::ofstream(text) << "plain text, not a book database\n";
-    const std::string bytes = qvtest::readFile(text);
-    BookPaneRig rig;
-    rig.open(folder / "one.bdb");
-    ScriptedMessages messages;
-    messages.answer(QMessageBox::Yes);
-    rig.open(text);
-    QCOMPARE(messages.texts().size(), 2);
-    QVERIFY2(messages.texts().back().contains(QString::fromStdString(text.string())),
-             qPrintable(messages.texts().back()));
-    QVERIFY(rig.outline().isEmpty() && rig.pane->Records().empty());
-    QVERIFY(!rig.pane->IsDatabaseOpen());
-    QVERIFY(!rig.enabled(res::ID_BOOK_FIND));
-    QCOMPARE(qvtest::readFile(text), bytes);
+    // An article database has no book column: refused whether or not it holds articles.
+    const auto articleDatabase = [](bool withArticle) {
+      return [withArticle](const fs::path& path) {
+        std::unique_ptr<CDatabaseLayer> articles(DatabaseFactory::Instance().CreateObject("sqlite3"));
+        QVERIFY(articles->Create(path.string(), {}, {}, {}) && articles->CreateArticleTables());
+        if (withArticle) QVERIFY(articles->AddArticle(0, "An article") != 0);
+        articles->Close();
+      };
+    };
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
+        {"plain text", [](const fs::path& path) { std::ofstream(path) << "plain text, not a book database\n"; }},
+        {"an article database", articleDatabase(true)},
+        {"an empty article database", articleDatabase(false)},
+    };
+    for (const auto& [what, make] : cases) {
+      const fs::path folder = qvtest::freshFolder();
+      booktest::makeBookDatabase(folder / "one.bdb", kShelves);
+      const fs::path refused = folder / "notes.bdb";
+      make(refused);
+      const std::string bytes = qvtest::readFile(refused);
+      BookPaneRig rig;
+      rig.open(folder / "one.bdb");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.open(refused);
+      QVERIFY2(messages.texts().size() == 2, what);
+      QVERIFY2(messages.texts().back().contains(QString::fromStdString(refused.string())),
+               qPrintable(messages.texts().back()));
+      QVERIFY2(rig.outline().isEmpty() && rig.pane->Records().empty(), what);
+      QVERIFY2(!rig.pane->IsDatabaseOpen(), what);
+      QVERIFY2(!rig.enabled(res::ID_BOOK_FIND) && !rig.enabled(res::ID_BOOK_NEW_STAGE), what);
+      QVERIFY2(qvtest::readFile(refused) == bytes, what);
+    }
   }
 
   void typeIconsAreCachedByLowerCasedExtension() {

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+using qvtest::mariaDbAdminClient;
 using qvtest::mariaDbClient;
 using qvtest::mariaDbTestServer;
 using ::testing::HasSubstr;
@@ -97,6 +98,45 @@ TEST_F(MySQLConnectTest, CreateMakesTheSchemaTheClientSees) {
   EXPECT_EQ(client("SELECT @@character_set_server;"), "utf8mb4\n");
 }
 
+// A login whose sessions start with latin1 as the server's default character set, as a
+// server on MariaDB's built-in defaults has. The server's init_connect gives it that; logins
+// with administrative rights (the test run's own, used by every other case) skip init_connect.
+class LatinDefaultLogin {
+ public:
+  static constexpr const char* kUser = "qvlatin";
+  static constexpr const char* kPassword = "latin-default";
+  LatinDefaultLogin() {
+    for (const char* host : {"localhost", "127.0.0.1"}) {
+      mariaDbAdminClient(std::string("CREATE USER IF NOT EXISTS '") + kUser + "'@'" + host + "' IDENTIFIED BY '" +
+                         kPassword + "'; GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, DROP, INDEX ON *.* TO '" +
+                         kUser + "'@'" + host + "';");
+    }
+    mariaDbAdminClient(
+        "SET GLOBAL init_connect = 'SET character_set_server = latin1, collation_server = latin1_swedish_ci';");
+  }
+  ~LatinDefaultLogin() {
+    mariaDbAdminClient(std::string("SET GLOBAL init_connect = ''; DROP USER IF EXISTS '") + kUser + "'@'localhost', '" +
+                       kUser + "'@'127.0.0.1';");
+  }
+};
+
+TEST_F(MySQLConnectTest, ANewDatabaseTakesEveryCharacterWhateverTheServersDefault) {
+  LatinDefaultLogin latin;
+  ASSERT_TRUE(
+      m_db.Create(mariaDbTestServer().socket, m_database, LatinDefaultLogin::kUser, LatinDefaultLogin::kPassword))
+      << ::testing::PrintToString(m_errors);
+  EXPECT_EQ(client("SELECT DEFAULT_CHARACTER_SET_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = "
+                   "DATABASE();"),
+            "utf8mb4\n");
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  const std::string name = "Ünïcödé Привет 日本語 😀";
+  const int stage = m_db.AddArticleStage(0, name);
+  EXPECT_NE(stage, 0);
+  EXPECT_NE(m_db.AddArticle(stage, name + " 2"), 0);
+  EXPECT_THAT(m_errors, IsEmpty());
+  EXPECT_EQ(client("SELECT name FROM tree_table ORDER BY id;"), name + "\n" + name + " 2\n");
+}
+
 TEST_F(MySQLConnectTest, DatabaseNamesAreQuotedIdentifiers) {
   const std::string hostile = m_database + "`; DROP DATABASE mysql; -- '\\";
   ASSERT_TRUE(create(hostile)) << (m_errors.empty() ? "" : m_errors[0]);
@@ -173,11 +213,12 @@ TEST_F(MySQLConnectTest, LoadingTheOtherKindOfTreeReportsTheMissingColumn) {
   ASSERT_TRUE(create(m_database));
   ASSERT_TRUE(m_db.CreateArticleTables());
   std::vector<BookNodeRecord> books;
-  EXPECT_TRUE(m_db.LoadBookTree(books));  // no row, no field looked up
+  EXPECT_FALSE(m_db.LoadBookTree(books));  // no row yet: the columns tell the kind
   m_db.AddArticle(0, "a");
   EXPECT_FALSE(m_db.LoadBookTree(books));
-  ASSERT_EQ(m_errors.size(), 1u);
-  EXPECT_THAT(m_errors[0], HasSubstr("path_name"));
+  EXPECT_TRUE(books.empty());
+  ASSERT_EQ(m_errors.size(), 2u);
+  for (const std::string& error : m_errors) EXPECT_THAT(error, HasSubstr("path_name"));
 }
 
 TEST_F(MySQLConnectTest, LoginFailuresReportTheServerTextWithoutThePassword) {

@@ -134,20 +134,27 @@ TYPED_TEST(SharedTreeBehaviour, NullColumnsReadAsZeroAndEmpty) {
             std::tuple(5, 0, 0, std::string()));
 }
 
-TYPED_TEST(SharedTreeBehaviour, LoadingTheOtherKindFailsOnceThereIsANode) {
+// The columns tell the kind, so a database of the other kind fails to load whether or not
+// it has nodes, while one of its own kind loads empty.
+TYPED_TEST(SharedTreeBehaviour, LoadingTheOtherKindFailsEvenWhileEmpty) {
   auto books = TypeParam::newBookDatabase();
   auto articles = TypeParam::newArticleDatabase();
   ASSERT_TRUE(books && articles);
   std::vector<ArticleNodeRecord> articleNodes;
   std::vector<BookNodeRecord> bookNodes;
-  EXPECT_TRUE(books->LoadArticleTree(articleNodes));  // empty: no row to read a name from
-  EXPECT_TRUE(articles->LoadBookTree(bookNodes));
-  books->AddBook(0, "/a.pdf");
-  articles->AddArticle(0, "a");
-  EXPECT_FALSE(books->LoadArticleTree(articleNodes));
-  EXPECT_FALSE(articles->LoadBookTree(bookNodes));
-  EXPECT_TRUE(articleNodes.empty());
-  EXPECT_TRUE(bookNodes.empty());
+  EXPECT_TRUE(articles->LoadArticleTree(articleNodes));
+  EXPECT_TRUE(books->LoadBookTree(bookNodes));
+  for (bool withNodes : {false, true}) {
+    SCOPED_TRACE(withNodes ? "with nodes" : "empty");
+    if (withNodes) {
+      books->AddBook(0, "/a.pdf");
+      articles->AddArticle(0, "a");
+    }
+    EXPECT_FALSE(books->LoadArticleTree(articleNodes));
+    EXPECT_FALSE(articles->LoadBookTree(bookNodes));
+    EXPECT_TRUE(articleNodes.empty());
+    EXPECT_TRUE(bookNodes.empty());
+  }
 }
 
 // 1 stage ─┬─ 2 stage ── 4 article

@@ -338,18 +338,31 @@ class DatabaseSelectionTest : public QObject {
     QFETCH(QString, expected);
     ScriptedMessages messages;
     CSelectDatabaseDlg dialog;
-    if (!server.isEmpty()) {
-      enterTestServer(dialog);
+    auto* database = child<QComboBox>(&dialog, "database");
+    auto* connect = child<QPushButton>(&dialog, "connect");
+    // A list from an earlier Connect, which the failing one must not leave behind.
+    enterTestServer(dialog);
+    connect->click();
+    QVERIFY(database->count() > 0);
+    database->setCurrentIndex(0);
+    if (server.isEmpty()) {  // the page's defaults
+      child<QLineEdit>(&dialog, "server")->setText(QStringLiteral("localhost"));
+      child<QLineEdit>(&dialog, "port")->setText(QStringLiteral("3306"));
+      child<QLineEdit>(&dialog, "user")->setText(QStringLiteral("root"));
+      child<QLineEdit>(&dialog, "password")->clear();
+    } else {
       child<QLineEdit>(&dialog, "server")->setText(server);
     }
     const QString password = QStringLiteral("not-the-password-at-all");
     if (wrongPassword) child<QLineEdit>(&dialog, "password")->setText(password);
-    child<QPushButton>(&dialog, "connect")->click();
-    QCOMPARE(messages.shown().size(), size_t(1));
-    QCOMPARE(messages.shown()[0].icon, MessageIcon::Error);
-    QVERIFY2(messages.shown()[0].text.contains(expected), qPrintable(messages.shown()[0].text));
-    QVERIFY(!messages.shown()[0].text.contains(password));
-    QCOMPARE(child<QComboBox>(&dialog, "database")->count(), 0);
+    connect->click();
+    QCOMPARE(messages.shown().size(), size_t(2));
+    const auto& failure = messages.shown()[1];
+    QCOMPARE(failure.icon, MessageIcon::Error);
+    QVERIFY2(failure.text.contains(expected), qPrintable(failure.text));
+    QVERIFY(!failure.text.contains(password));
+    QCOMPARE(database->count(), 0);
+    QCOMPARE(database->currentText(), QString());
   }
 };
 
