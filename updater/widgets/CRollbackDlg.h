@@ -33,6 +33,7 @@ class CRollbackDlg : public QDialog {
   void InitFileColumns();
   void FillGroupList();
   void FillFileListOfGroup(int groupId);
+  void SelectFirstGroup();
   void OnGroupChanged(QTreeWidgetItem* current);
   void ShowNotImplemented();
   // Rolls back the rows from the last one down to `selectedRow`; what failed, one line each.
