@@ -79,6 +79,8 @@ void showText(const std::string& text, framework::MessageIcon icon, const QStrin
 void showUsage() {
   const std::string usage = updater::visibleOptionsText();
   std::fputs(usage.c_str(), stdout);
+  // The library ends the last line without a line feed; a shell prompt must not follow it.
+  if (!usage.empty() && usage.back() != '\n') std::fputc('\n', stdout);
   std::fflush(stdout);
   if (framework::runsWithoutDisplay()) return;
   framework::MessageRequest box;

@@ -29,7 +29,9 @@ TEST_F(UpdaterProgramTest, TheProgramCarriesTheProductVersion) {
 TEST_F(UpdaterProgramTest, HelpPrintsTheOptionsInColumnsOnStandardOutput) {
   const RunResult help = m_copy.run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.output, updater::visibleOptionsText());
+  // The whole usage, in lines that each end, so that a shell's prompt starts on its own line.
+  ASSERT_EQ(help.output.rfind(updater::visibleOptionsText(), 0), 0u) << help.output;
+  EXPECT_EQ(help.output.back(), '\n');
   EXPECT_NE(help.output.find("-h [ --help ]"), std::string::npos) << help.output;
   EXPECT_EQ(help.output.find("checkonly"), std::string::npos);
   // Without a display there is no box, so the text is not repeated on standard error.
