@@ -1,5 +1,6 @@
 #include "updater/CUpdaterApp.h"
 
+#include "framework/Headless.h"
 #include "framework/MessageService.h"
 #include "platform/LibraryLoader.h"
 #include "platform/ProgramPaths.h"
@@ -10,6 +11,7 @@
 #include "updater/ModuleFolder.h"
 #include "updater/UserMessages.h"
 
+#include <cstdio>
 #include <system_error>
 
 namespace {
@@ -72,6 +74,23 @@ void showText(const std::string& text, framework::MessageIcon icon, const QStrin
   framework::MessageService::show(box);
 }
 
+// The usage goes to standard output for a terminal, where its columns line up. Where a
+// display is, the box shows it too, in a fixed-pitch font so that the columns stay aligned.
+void showUsage() {
+  const std::string usage = updater::visibleOptionsText();
+  std::fputs(usage.c_str(), stdout);
+  // The library ends the last line without a line feed; a shell prompt must not follow it.
+  if (!usage.empty() && usage.back() != '\n') std::fputc('\n', stdout);
+  std::fflush(stdout);
+  if (framework::runsWithoutDisplay()) return;
+  framework::MessageRequest box;
+  box.text = QStringLiteral("<pre>%1</pre>").arg(QString::fromStdString(usage).toHtmlEscaped());
+  box.textFormat = Qt::RichText;
+  box.icon = framework::MessageIcon::None;
+  box.caption = QStringLiteral("Updater accepts arguments:");
+  framework::MessageService::show(box);
+}
+
 }  // namespace
 
 CUpdaterApp::CUpdaterApp(int& argc, char** argv, std::vector<std::string> words)
@@ -115,8 +134,7 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
       m_exitCode = 2;
       return false;
     case UpdaterMode::Help:
-      showText(updater::visibleOptionsText(), framework::MessageIcon::None,
-               QStringLiteral("Updater accepts arguments:"));
+      showUsage();
       return false;
     case UpdaterMode::Rollback:
     case UpdaterMode::Dialog:

@@ -1,5 +1,6 @@
 #include "updater/CommandLine.h"
 
+#include <algorithm>
 #include <boost/program_options.hpp>
 #include <sstream>
 
@@ -34,6 +35,55 @@ po::options_description hiddenOptions() {
   return hidden;
 }
 
+po::variables_map parse(const std::vector<std::string>& words) {
+  po::options_description all(kLineLength);
+  all.add(visibleOptions()).add(hiddenOptions());
+  po::variables_map options;
+  // Positional words are accepted and ignored: the parser stores no option for them.
+  po::store(po::command_line_parser(words).options(all).run(), options);
+  return options;
+}
+
+bool holdsPercent(const std::vector<std::string>& words) {
+  return std::any_of(words.begin(), words.end(),
+                     [](const std::string& word) { return word.find('%') != std::string::npos; });
+}
+
+// A control byte that occurs in none of the words; 0 when each of them occurs somewhere.
+char absentControlByte(const std::vector<std::string>& words) {
+  for (char byte = 1; byte < ' '; ++byte) {
+    const bool used = std::any_of(words.begin(), words.end(),
+                                  [byte](const std::string& word) { return word.find(byte) != std::string::npos; });
+    if (!used) return byte;
+  }
+  return 0;
+}
+
+std::string replaceAll(std::string text, char from, char to) {
+  std::replace(text.begin(), text.end(), from, to);
+  return text;
+}
+
+// The parser's own message for words it refused. The library fills the placeholders of its
+// messages (%original_token%, %canonical_option%, ...) by replacing each one until none is
+// left, so a word that holds a placeholder brings it back with every replacement and the
+// message never ends. Such words are parsed again with a stand-in for each '%' that no word
+// holds: the refusal is the same, and the message gets its '%' back.
+std::string refusalMessage(const std::vector<std::string>& words, const std::exception& error) {
+  if (!holdsPercent(words)) return error.what();
+  const std::string unreadable = "the command line cannot be read";
+  const char standIn = absentControlByte(words);
+  if (standIn == 0) return unreadable;
+  std::vector<std::string> safeWords;
+  for (const std::string& word : words) safeWords.push_back(replaceAll(word, '%', standIn));
+  try {
+    parse(safeWords);
+  } catch (const std::exception& safeError) {
+    return replaceAll(safeError.what(), standIn, '%');
+  }
+  return unreadable;
+}
+
 }  // namespace
 
 std::string visibleOptionsText() {
@@ -43,16 +93,13 @@ std::string visibleOptionsText() {
 }
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
-  po::options_description all(kLineLength);
-  all.add(visibleOptions()).add(hiddenOptions());
   CommandLine result;
   po::variables_map options;
   try {
-    // Positional words are accepted and ignored: the parser stores no option for them.
-    po::store(po::command_line_parser(arguments).options(all).run(), options);
+    options = parse(arguments);
   } catch (const std::exception& error) {
     result.mode = UpdaterMode::Refused;
-    result.error = std::string(error.what()) + "\r\nAvailable arguments:\n" + visibleOptionsText();
+    result.error = refusalMessage(arguments, error) + "\r\nAvailable arguments:\n" + visibleOptionsText();
     return result;
   }
   result.prompt = options.count("prompt") > 0;

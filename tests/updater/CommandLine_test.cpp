@@ -69,6 +69,48 @@ TEST(CommandLineTest, RefusalsCarryTheParsersMessageAndTheOptions) {
   }
 }
 
+// Words that made the refusal's message grow without end, found by fuzzing the command
+// line: each is refused at once, and the message names the word as it was typed.
+TEST(CommandLineTest, WordsHoldingTheParsersPlaceholdersAreRefusedAsTyped) {
+  const std::string everyControlByte = [] {
+    std::string bytes;
+    for (char byte = 1; byte < ' '; ++byte) bytes += byte;
+    return bytes;
+  }();
+  struct Case {
+    std::vector<std::string> words;
+    std::string begins;
+  } cases[] = {
+      {{"-he-%original_token%he"}, "unrecognised option '-he-%original_token%he'"},
+      {{"-%canonical_option%"}, "unrecognised option '-%canonical_option%'"},
+      {{"--h%canonical_option%lp"}, "unrecognised option '--h%canonical_option%lp'"},
+      {{"--mul%original_token%"}, "unrecognised option '--mul%original_token%'"},
+      {{"", "-p%original_token%o"}, "unrecognised option '-p%original_token%o'"},
+      {{"-%original_token%", "-", "", ""}, "unrecognised option '-%original_token%'"},
+      {{"-%canonical_option%m%"}, "unrecognised option '-%canonical_option%m%'"},
+      // These ended, but named another word than the one typed.
+      {{"--%option%"}, "unrecognised option '--%option%'"},
+      {{"--%prefix%"}, "unrecognised option '--%prefix%'"},
+      {{"--exit", "--merge=%value%", "--merge=x"}, "option '--merge' cannot be specified more than once"},
+      // No byte is left to stand in for '%': refused without naming the words.
+      {{"-x%original_token%", everyControlByte}, "the command line cannot be read\r\nAvailable arguments:\n"},
+  };
+  for (const auto& c : cases) {
+    const auto line = updater::parseCommandLine(c.words);
+    ASSERT_EQ(line.mode, UpdaterMode::Refused) << c.begins;
+    EXPECT_EQ(line.error.rfind(c.begins, 0), 0u) << line.error;
+    EXPECT_NE(line.error.find("\r\nAvailable arguments:\n  -h [ --help ]"), std::string::npos) << line.error;
+  }
+}
+
+TEST(CommandLineTest, AcceptedWordsKeepTheirPercentSigns) {
+  for (const std::string& target : {std::string("%original_token%"), std::string("list%20%value%.xml")}) {
+    const auto line = updater::parseCommandLine({"-m", target});
+    EXPECT_EQ(line.mode, UpdaterMode::Merge);
+    EXPECT_EQ(line.mergeTarget, target);
+  }
+}
+
 TEST(CommandLineTest, TheHelpTextShowsOnlyTheVisibleOptions) {
   const std::string text = updater::visibleOptionsText();
   for (const char* shown : {"-h [ --help ]", "-m [ --merge ] arg", "-e [ --exit ]", "Run as rollback mode"}) {
@@ -83,9 +125,12 @@ TEST(CommandLineTest, TheHelpTextShowsOnlyTheVisibleOptions) {
 namespace {
 
 TEST(CommandLineTest, RandomCommandLinesAlwaysGiveOneMode) {
-  const std::vector<std::string> tokens = {"-",     "--", "-m", "--merge", "=",          "x",    "-mx",
-                                           "--che", "-c", "-e", "--multi", "-",          "\xff", "--help=1",
-                                           "-hfx",  "",   " ",  "-o",      "--checkonly"};
+  std::vector<std::string> tokens = {"-",     "--", "-m", "--merge", "=",           "x",    "-mx",
+                                     "--che", "-c", "-e", "--multi", "-",           "\xff", "--help=1",
+                                     "-hfx",  "",   " ",  "-o",      "--checkonly", "\x01"};
+  // The placeholders of the parser's messages, which a typed word may hold too.
+  for (const char* placeholder : {"%", "%original_token%", "%canonical_option%", "%option%", "%value%", "%prefix%"})
+    tokens.push_back(placeholder);
   unsigned state = 12345;
   auto next = [&state] { return state = state * 1103515245u + 12345u; };
   for (int round = 0; round < 3000; ++round) {

@@ -5,11 +5,14 @@
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
 #include "tests/updater/UpdaterTesting.h"
+#include "updater/CommandLine.h"
 
 #include <QElapsedTimer>
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace {
 
@@ -23,19 +26,37 @@ TEST_F(UpdaterProgramTest, TheProgramCarriesTheProductVersion) {
   EXPECT_EQ(platform::updater::GetFileVersionString(m_copy.folder() / "updater"), QV_PROJECT_VERSION);
 }
 
-TEST_F(UpdaterProgramTest, HelpAndRefusedCommandLinesShowTheOptionsAndStartNothing) {
+TEST_F(UpdaterProgramTest, HelpPrintsTheOptionsInColumnsOnStandardOutput) {
   const RunResult help = m_copy.run({"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.errors.find("-h [ --help ]"), std::string::npos) << help.errors;
-  EXPECT_EQ(help.errors.find("checkonly"), std::string::npos);
+  // The whole usage, in lines that each end, so that a shell's prompt starts on its own line.
+  ASSERT_EQ(help.output.rfind(updater::visibleOptionsText(), 0), 0u) << help.output;
+  EXPECT_EQ(help.output.back(), '\n');
+  EXPECT_NE(help.output.find("-h [ --help ]"), std::string::npos) << help.output;
+  EXPECT_EQ(help.output.find("checkonly"), std::string::npos);
+  // Without a display there is no box, so the text is not repeated on standard error.
+  EXPECT_EQ(help.errors, "");
+  // Every description starts in the same column.
+  std::set<std::size_t> columns;
+  std::istringstream lines(help.output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  -", 0) == 0) columns.insert(line.find_first_not_of(' ', line.find("  ", 2)));
+  }
+  EXPECT_EQ(columns.size(), 1u) << help.output;
+}
 
-  const RunResult refused = m_copy.run({"--bogus"});
-  EXPECT_EQ(refused.exitCode, 2);
-  EXPECT_EQ(refused.errors.rfind("unrecognised option '--bogus'\r\nAvailable arguments:\n", 0), 0u) << refused.errors;
-
-  const RunResult ambiguous = m_copy.run({"--che"});
-  EXPECT_EQ(ambiguous.exitCode, 2);
-  EXPECT_NE(ambiguous.errors.find("ambiguous"), std::string::npos);
+TEST_F(UpdaterProgramTest, RefusedCommandLinesEndAtOnceWithTheOptions) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"--bogus", "unrecognised option '--bogus'"},
+      {"--che", "option '--che' is ambiguous"},
+      {"-he-%original_token%he", "unrecognised option '-he-%original_token%he'"},
+  };
+  for (const auto& [word, message] : cases) {
+    const RunResult refused = m_copy.run({word});
+    EXPECT_EQ(refused.exitCode, 2) << word;
+    EXPECT_EQ(refused.errors.rfind(message, 0), 0u) << refused.errors;
+    EXPECT_NE(refused.errors.find("\r\nAvailable arguments:\n  -h [ --help ]"), std::string::npos) << refused.errors;
+  }
 }
 
 TEST_F(UpdaterProgramTest, TheUpdateDialogWithNothingToUpdateEndsByItself) {

@@ -62,6 +62,7 @@ RunResult ProgramCopy::start(const std::vector<std::string>& words, const std::m
     process.waitForFinished();
     return result;
   }
+  result.output = process.readAllStandardOutput().toStdString();
   result.errors = process.readAllStandardError().toStdString();
   if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
   return result;

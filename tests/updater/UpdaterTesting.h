@@ -17,6 +17,7 @@ namespace updatertest {
 
 struct RunResult {
   int exitCode = -1;  // -1: crashed or killed after the time limit
+  std::string output;
   std::string errors;
 };
 

@@ -86,6 +86,16 @@ CRollbackDlg::CRollbackDlg(const std::filesystem::path& moduleFolder, QWidget* p
   InitGroupColumns();
   FillGroupList();
   InitFileColumns();
+  SelectFirstGroup();
+}
+
+void CRollbackDlg::SelectFirstGroup() {
+  // The file list shows the current group and the button acts on the selected one: both
+  // start on the same row, so what is shown is what would be rolled back.
+  QTreeWidgetItem* first = m_groupList->topLevelItem(0);
+  if (!first) return;
+  // Becoming the current row lists its files.
+  m_groupList->setCurrentItem(first, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void CRollbackDlg::InitGroupColumns() {
@@ -152,6 +162,7 @@ void CRollbackDlg::RollbackSelected() {
   InitGroupColumns();
   FillGroupList();
   InitFileColumns();
+  SelectFirstGroup();
   if (failures.empty()) {
     showBox(text(updres::IDS_ROLLBACK_COMPLETED), framework::MessageIcon::Information);
     return;

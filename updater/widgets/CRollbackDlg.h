@@ -1,8 +1,9 @@
 #pragma once
 // The rollback mode's dialog: the backup groups of UpdateBackup.db (oldest first), the files
-// saved in the current group, and "roll back" to the state before the selected group's run,
-// undoing it and every later run, newest first. The rollback runs on the GUI thread; what
-// could not be restored is named in a warning. GUI thread only.
+// saved in the current group (the first one, selected, on opening and after a rollback), and
+// "roll back" to the state before the selected group's run, undoing it and every later run,
+// newest first. The rollback runs on the GUI thread; what could not be restored is named in
+// a warning. GUI thread only.
 
 #include <QDialog>
 
@@ -33,6 +34,7 @@ class CRollbackDlg : public QDialog {
   void InitFileColumns();
   void FillGroupList();
   void FillFileListOfGroup(int groupId);
+  void SelectFirstGroup();
   void OnGroupChanged(QTreeWidgetItem* current);
   void ShowNotImplemented();
   // Rolls back the rows from the last one down to `selectedRow`; what failed, one line each.

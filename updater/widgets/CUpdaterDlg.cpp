@@ -182,7 +182,11 @@ void CUpdaterDlg::CheckForUpdates() {
   if (m_ended) return;
   if (result == CPromptDialog::kViewAll || result == CPromptDialog::kOneProduct) {
     ShowTrayIcon(true);
-    if (isHidden() && m_config.GetShowForm() != "none") ShowWhenHidden();
+    // Kept out of sight, the dialog is reached through its tray icon; without a tray the
+    // user who asked to see the updates would have no way to them. A forced run starts at
+    // once and follows the form policy instead.
+    const bool unreachable = !m_tray && !m_config.GetForce();
+    if (isHidden() && (m_config.GetShowForm() != "none" || unreachable)) ShowWhenHidden();
     FillFileList();
     if (m_config.GetForce()) StartUpdate();
   } else if (result == CPromptDialog::kDontPrompt) {

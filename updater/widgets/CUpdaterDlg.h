@@ -4,7 +4,8 @@
 // shows the products' change logs with their links, runs the update through the
 // controller and goes idle again, to wait for the next check or to end the updater.
 // A tray icon (only where the desktop has a tray) tells about new versions. The
-// `showform` and `trayicon` settings decide when the window and the icon show.
+// `showform` and `trayicon` settings decide when the window and the icon show; without a
+// tray, viewing the updates from the prompt always shows the window.
 //
 // Threads: GUI thread only. The controller's workers reach the dialog through posted
 // private messages; nothing here ever waits for a worker except Stop.

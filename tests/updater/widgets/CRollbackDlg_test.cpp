@@ -77,6 +77,33 @@ class RollbackDlgTest : public QObject {
     QCOMPARE(column(dialog.FileList(), 0), (QStringList{"a.txt"}));
   }
 
+  void theFirstGroupIsSelectedAndListedOnOpeningAndAfterARollback() {
+    backUpRun({{"a.txt", "a1"}}, "a2");
+    backUpRun({{"a.txt", "a2"}, {"b.txt", "b2"}}, "v3");
+    backUpRun({{"c.txt", "c3"}}, "c4");
+    CRollbackDlg dialog(m_module);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    framework::ScriptedMessages boxes;
+    boxes.answer(QMessageBox::No);
+    boxes.answer(QMessageBox::Yes);
+    // What is listed is what the button acts on.
+    for (const QStringList& groups : {QStringList{"1", "2", "3"}, QStringList{"1"}}) {
+      QCOMPARE(column(dialog.GroupList(), 0), groups);
+      QCOMPARE(dialog.GroupList()->selectedItems().size(), 1);
+      QCOMPARE(dialog.GroupList()->selectedItems().front(), dialog.GroupList()->topLevelItem(0));
+      QCOMPARE(column(dialog.FileList(), 0), (QStringList{"a.txt"}));
+      if (groups.size() == 1) break;
+      QTest::mouseClick(dialog.RollbackButton(), Qt::LeftButton);  // refused
+      QVERIFY(boxes.texts().back().startsWith("Are you sure to rollback to group 1 "));
+      select(dialog, 1);
+      QTest::mouseClick(dialog.RollbackButton(), Qt::LeftButton);
+    }
+    QCOMPARE(boxes.texts().back(), QString("Rollback completed."));
+    QCOMPARE(qvtest::readFile(m_install / "a.txt"), std::string("a2"));
+    QCOMPARE(qvtest::readFile(m_install / "c.txt"), std::string("c3"));
+  }
+
   void rollingBackToAGroupUndoesItAndEveryLaterRunNewestFirst() {
     backUpRun({{"a.txt", "a1"}}, "a2");
     backUpRun({{"a.txt", "a2"}}, "a3");
@@ -93,7 +120,7 @@ class RollbackDlgTest : public QObject {
     QCOMPARE(qvtest::readFile(m_install / "a.txt"), std::string("a2"));
     QCOMPARE(qvtest::readFile(m_install / "new" / "c.txt"), std::string("c0"));
     QCOMPARE(column(dialog.GroupList(), 0), (QStringList{"1"}));
-    QCOMPARE(dialog.FileList()->topLevelItemCount(), 0);
+    QCOMPARE(column(dialog.FileList(), 0), (QStringList{"a.txt"}));
     QVERIFY(dialog.isVisible() == false);  // never shown here, and not ended either
     QCOMPARE(dialog.result(), 0);
   }
@@ -103,6 +130,7 @@ class RollbackDlgTest : public QObject {
     backUpRun({{"a.txt", "a2"}}, "a3");
     CRollbackDlg dialog(m_module);
     framework::ScriptedMessages boxes;
+    dialog.GroupList()->clearSelection();
     dialog.RollbackSelected();  // nothing selected
     dialog.GroupList()->selectAll();
     dialog.RollbackSelected();  // two selected

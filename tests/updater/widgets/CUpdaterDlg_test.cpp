@@ -7,6 +7,7 @@
 #include "platform/DesktopServices.h"
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/updater/widgets/GlyphCoverage.h"
 #include "tests/updater/widgets/UpdateSite.h"
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
 #include "updater/CDoUpdate.h"
@@ -14,6 +15,7 @@
 #include "updater/UserMessages.h"
 #include "updater/widgets/CListCtrlX.h"
 #include "updater/widgets/CPromptDialog.h"
+#include "updater/widgets/CRollbackDlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,6 +218,32 @@ class UpdaterDlgTest : public QObject {
     QVERIFY(!boxes.texts().contains("Updating completed."));
     QCOMPARE(boxes.shown().back().icon, framework::MessageIcon::Warning);
     QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+  }
+
+  void withoutATrayViewingTheUpdatesShowsTheDialogWhateverTheFormPolicy() {
+    QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    m_site->addProduct("Alpha");
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='none' trayicon=''"));
+    // Enter in the prompt views all.
+    answerPrompt([](CPromptDialog& prompt) { QTest::keyClick(&prompt, Qt::Key_Return); });
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.FileList()->topLevelItemCount() == 2, 20000);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.OkButton()->isEnabled());
+    QCOMPARE(m_ends, 0);
+  }
+
+  void everyTextOfTheDialogsHasAGlyphInItsFont() {
+    // The check sees a character that no font draws.
+    const QString unknown = QString::fromUcs4(U"\U0010FFFD");
+    QCOMPARE(charactersWithoutGlyph("a" + unknown, QApplication::font()), unknown);
+
+    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600'", "caption='Quirevault Updater'"));
+    CPromptDialog prompt(*m_controller, m_site->module());
+    CRollbackDlg rollback(m_site->module());
+    for (const QWidget* window : std::initializer_list<const QWidget*>{&dialog, &prompt, &rollback}) {
+      const QStringList failures = textsWithoutGlyphs(*window);
+      QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+    }
   }
 
   void theTrayIconShowsTheHiddenDialogAndAboutCallsTheLibrary() {
