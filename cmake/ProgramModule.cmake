@@ -21,11 +21,13 @@ endfunction()
 
 # qv_give_modules_libraries(target PRIVATE|INTERFACE lib ...)
 #
-# The program `target` (INTERFACE: every program linking `target`) holds every object of
-# the static libraries `lib ...`, not only those it uses itself, and exports their
-# symbols, so that a module finds there whatever it uses of them. The libraries must also
-# be linked the usual way (they are, through the program's own dependencies); the objects
-# taken in here are not taken again.
+# The program `target` (INTERFACE: every program linking `target`) exports its symbols,
+# and holds every object of the static libraries `lib ...`, not only those it uses
+# itself, so that a module finds there the parts of them only the module uses. Name only
+# libraries that need no more shared libraries than the program loads anyway: every
+# library the program needs is loaded at its start. The libraries must also be linked the
+# usual way (they are, through the program's own dependencies); the objects taken in
+# here are not taken again.
 function(qv_give_modules_libraries target scope)
   set(archives "")
   foreach(library ${ARGN})
