@@ -1,9 +1,11 @@
 # The modules beside the program (the article editors, the MySQL back end) bind to the
-# program's own copy of the project's libraries: the program holds those libraries whole
-# and exports their symbols, and a module is linked from its own code alone. A copy of a
-# library inside a module would put its code and static data (meta-objects, singletons,
-# registries) in the process twice, with the module's references split between the two.
-# A test loads every module into the real program with every symbol bound.
+# program's own copy of the project's libraries: the program exports their symbols (and
+# holds whole the libraries of which only a module uses some parts), and a module is
+# linked from its own code alone. A copy of a library inside a module would put its code
+# and static data (meta-objects, singletons, registries) in the process twice, with the
+# module's references split between the two. Since a module is linked with symbols left
+# open, a test (app_tests.ProgramModulesTest) binds every module to the built program and
+# finds any the program lacks.
 
 # qv_link_module_to_program(module CODE objlib [LIBS lib ...])
 #
