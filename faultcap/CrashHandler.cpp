@@ -158,18 +158,42 @@ void CrashHandler::handleCrash(int signal, const siginfo_t& info, const ucontext
   crash.tid = ::gettid();
   contextFromSignal(context, crash.context);
 
-  writeUuidText(&m_paths.rawDump[m_paths.uuidOffset]);
-  const int fd = ::open(m_paths.rawDump.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    dumpThroughChild(fd);
-    ::close(fd);
+  // A file size limit would end the process (or the dumping child) with SIGXFSZ at the
+  // first write past it; ignored, the write fails instead and the dump is given up.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction savedFileSizeAction {};
+  ::sigaction(SIGXFSZ, &ignore, &savedFileSizeAction);
+  const DumpFolder* written = nullptr;
+  for (DumpFolder& folder : m_paths.dumpFolders) {
+    if (writeDumpIn(folder)) {
+      written = &folder;
+      break;
+    }
   }
-  OnMinidumpWritten(fd >= 0);
+  ::sigaction(SIGXFSZ, &savedFileSizeAction, nullptr);
+  OnMinidumpWritten(written);
+}
+
+// Writes the dump under its uuid name in `folder`; true when all of it reached the file.
+// Otherwise the file is removed again.
+bool CrashHandler::writeDumpIn(DumpFolder& folder) {
+  if (folder.madeWhenNeeded) makeFolders(folder.folder.data());
+  writeUuidText(&folder.rawDump[folder.uuidOffset]);
+  const int fd = ::open(folder.rawDump.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  // fsync and close are where a file system that delays its writes reports a full disk.
+  bool written = dumpThroughChild(fd) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (!written) ::unlink(folder.rawDump.c_str());
+  return written;
 }
 
 // The child stops the other threads with ptrace, which a thread cannot do to its own
 // process. It is started with _Fork: fork() would run the program's atfork handlers.
-void CrashHandler::dumpThroughChild(int fd) {
+// The child says on the `done` pipe whether it wrote the whole dump: its exit status may
+// not reach us, where the program lets the system reap its children.
+bool CrashHandler::dumpThroughChild(int fd) {
   int done[2];
   int goAhead[2];
   if (::pipe2(done, O_CLOEXEC) != 0) return dumpHere(fd);
@@ -182,7 +206,8 @@ void CrashHandler::dumpThroughChild(int fd) {
     ::close(done[0]);
     ::close(goAhead[1]);
     waitReadable(goAhead[0], kGoAheadTimeoutMilliseconds);
-    dumpInChild(fd);
+    const char result = dumpInChild(fd) ? 1 : 0;
+    writeAll(done[1], &result, 1);
     ::_exit(0);
   }
   ::close(done[1]);
@@ -199,12 +224,19 @@ void CrashHandler::dumpThroughChild(int fd) {
   ::close(goAhead[1]);
   // The child's end of `done` closes when it exits. Waiting on the pipe, and on our own
   // child by its pid, does not race the program's own reaping of children.
-  if (!waitReadable(done[0], kDumpTimeoutMilliseconds)) ::kill(child, SIGKILL);
+  char result = 0;
+  if (waitReadable(done[0], kDumpTimeoutMilliseconds)) {
+    while (::read(done[0], &result, 1) < 0 && errno == EINTR) {
+    }
+  } else {
+    ::kill(child, SIGKILL);
+  }
   ::close(done[0]);
   ::waitpid(child, nullptr, __WALL);
+  return result == 1;
 }
 
-void CrashHandler::dumpInChild(int fd) {
+bool CrashHandler::dumpInChild(int fd) {
   const pid_t crashed = m_scratch->crash.pid;
   // Our copy of the crashed process holds the crashing thread's stack and the modules'
   // headers as they were; the other threads ran on until stopped, so their stacks are
@@ -214,30 +246,32 @@ void CrashHandler::dumpInChild(int fd) {
   ProcessMaps::load(crashed, own, *m_scratch);
   ThreadSuspender suspender(*m_scratch);
   suspender.stopAll(crashed, m_scratch->crash.tid);
-  MinidumpWriter(fd, *m_scratch, own, target).write();
+  const bool written = MinidumpWriter(fd, *m_scratch, own, target).write();
   suspender.releaseAll();
+  return written;
 }
 
-void CrashHandler::dumpHere(int fd) {
+bool CrashHandler::dumpHere(int fd) {
   const MemoryReader own(::getpid(), *m_scratch);
   ProcessMaps::load(::getpid(), own, *m_scratch);
   m_scratch->stoppedCount = 0;
-  MinidumpWriter(fd, *m_scratch, own, own).write();
+  return MinidumpWriter(fd, *m_scratch, own, own).write();
 }
 
 // Neither the move nor the start of the reporter is checked: the reporter starts even
-// when there is no dump, and a dump that cannot be moved keeps its uuid name. The rename
-// replaces an older dump in one step, and only when a new one was made: a crash that could
-// not write its dump leaves the last one in place.
-void CrashHandler::OnMinidumpWritten(bool written) {
-  if (written) ::rename(m_paths.rawDump.c_str(), m_paths.destination.c_str());
-  startReporter();
+// when there is no dump (in the program's folder, where the last one lies), and a dump
+// that cannot be moved keeps its uuid name. The rename replaces an older dump in one step,
+// and only when a whole new one was written: a crash that could not write its dump leaves
+// the last one in place.
+void CrashHandler::OnMinidumpWritten(const DumpFolder* written) {
+  if (written != nullptr) ::rename(written->rawDump.c_str(), written->destination.c_str());
+  startReporter(written != nullptr ? written->folder.c_str() : m_paths.dumpFolders.front().folder.c_str());
 }
 
 // Where the system has no close_range, the descriptors below this are closed one by one.
 constexpr int kFallbackDescriptorLimit = 4096;
 
-void CrashHandler::startReporter() {
+void CrashHandler::startReporter(const char* workingFolder) {
   const pid_t child = ::vfork();
   if (child != 0) return;
   // The child must not run our handler, and starts with no signal blocked: a mask
@@ -253,7 +287,7 @@ void CrashHandler::startReporter() {
   if (::close_range(3, ~0U, 0) != 0) {
     for (int fd = 3; fd < kFallbackDescriptorLimit; ++fd) ::close(fd);
   }
-  if (::chdir(m_paths.folder.c_str()) == 0) ::execve(m_reporterArguments[0], m_reporterArguments, environ);
+  if (::chdir(workingFolder) == 0) ::execve(m_reporterArguments[0], m_reporterArguments, environ);
   ::_exit(127);
 }
 

@@ -6,9 +6,12 @@
 // On a fatal signal the first crashing thread writes a Minidump under a fresh uuid name
 // beside the program (through a child that stops the other threads with ptrace, or with
 // the crashing thread alone where ptrace is refused), moves it to "<program>.dmp", starts
-// "<program folder>/faultpost" with the program's file name, and re-raises the signal with
-// its default action so the process ends by it. Other threads that crash meanwhile wait
-// for that end. Nothing on the crash path allocates; failures are not reported.
+// "<program folder>/faultpost" with the program's file name in that folder, and re-raises
+// the signal with its default action so the process ends by it. Where the dump cannot be
+// written beside the program, it goes to the user's state folder (CrashPaths) and the
+// reporter starts there. A dump that was not written whole is removed, so the last good
+// one stays. Other threads that crash meanwhile wait for that end. Nothing on the crash
+// path allocates; failures are not reported.
 
 #include "faultcap/CrashPaths.h"
 
@@ -40,11 +43,12 @@ class CrashHandler {
 
   static void onSignal(int signal, siginfo_t* info, void* context);
   void handleCrash(int signal, const siginfo_t& info, const ucontext_t& context);
-  void dumpThroughChild(int fd);
-  void dumpInChild(int fd);
-  void dumpHere(int fd);
-  void OnMinidumpWritten(bool written);
-  void startReporter();
+  bool writeDumpIn(DumpFolder& folder);
+  bool dumpThroughChild(int fd);
+  bool dumpInChild(int fd);
+  bool dumpHere(int fd);
+  void OnMinidumpWritten(const DumpFolder* written);
+  void startReporter(const char* workingFolder);
   static void reraiseWithDefaultAction(int signal, ucontext_t* context);
 
   CrashPaths m_paths;

@@ -1,5 +1,6 @@
 #include "faultcap/CrashPaths.h"
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace faultcap {
@@ -20,25 +21,48 @@ std::optional<std::string> readLink(const char* link) {
   }
 }
 
+bool isAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
+
+DumpFolder dumpFolder(const std::string& folder, const std::string& fileName, bool madeWhenNeeded) {
+  DumpFolder dump;
+  dump.folder = folder;
+  const std::string prefix = folder == "/" ? folder : folder + "/";
+  dump.destination = prefix + fileName + ".dmp";
+  dump.rawDump = prefix + std::string(CrashPaths::kUuidLength, '0') + ".dmp";
+  dump.uuidOffset = prefix.size();
+  dump.madeWhenNeeded = madeWhenNeeded;
+  return dump;
+}
+
 }  // namespace
 
 std::optional<CrashPaths> CrashPaths::forRunningProgram() {
   const std::optional<std::string> executable = readLink("/proc/self/exe");
   if (!executable || executable->empty() || executable->front() != '/') return std::nullopt;
-  return forExecutable(*executable);
+  return forExecutable(*executable, stateHomeFromEnvironment());
 }
 
-CrashPaths CrashPaths::forExecutable(const std::string& executable) {
+std::string CrashPaths::stateHomeFromEnvironment() {
+  // A relative XDG_STATE_HOME is not to be used; HOME is the fall-back then too.
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
+  if (isAbsolute(stateHome)) return stateHome;
+  const char* home = std::getenv("HOME");
+  if (isAbsolute(home)) return std::string(home) + "/.local/state";
+  return {};
+}
+
+CrashPaths CrashPaths::forExecutable(const std::string& executable, const std::string& stateHome) {
   CrashPaths paths;
   paths.executable = executable;
   const std::size_t slash = executable.rfind('/');
-  paths.folder = slash == 0 ? "/" : executable.substr(0, slash);
+  const std::string folder = slash == 0 ? "/" : executable.substr(0, slash);
   paths.fileName = executable.substr(slash + 1);
-  paths.destination = executable + ".dmp";
-  const std::string prefix = slash == 0 ? "/" : paths.folder + "/";
-  paths.rawDump = prefix + std::string(kUuidLength, '0') + ".dmp";
-  paths.uuidOffset = prefix.size();
-  paths.reporter = prefix + "faultpost";
+  paths.reporter = (slash == 0 ? folder : folder + "/") + "faultpost";
+  // Beside the program first; an installation the user cannot write (owned by root)
+  // leaves its dump in the user's own state folder instead.
+  paths.dumpFolders.push_back(dumpFolder(folder, paths.fileName, false));
+  if (!stateHome.empty())
+    paths.dumpFolders.push_back(dumpFolder(stateHome + "/" + paths.fileName, paths.fileName, true));
   return paths;
 }
 

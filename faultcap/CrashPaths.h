@@ -6,24 +6,37 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace faultcap {
 
-struct CrashPaths {
-  std::string executable;   // /opt/quirevault/quirevault
-  std::string folder;       // /opt/quirevault: the dump folder, the reporter's working folder
-  std::string fileName;     // quirevault: the reporter's argument
-  std::string destination;  // /opt/quirevault/quirevault.dmp
-  std::string rawDump;      // /opt/quirevault/<uuid>.dmp: the uuid is written at crash time
+// A folder a dump may be written to, and the names used there.
+struct DumpFolder {
+  std::string folder;       // where the dump lies and the reporter starts
+  std::string destination;  // <folder>/quirevault.dmp
+  std::string rawDump;      // <folder>/<uuid>.dmp: the uuid is written at crash time
   std::size_t uuidOffset = 0;
-  std::string reporter;  // /opt/quirevault/faultpost
+  bool madeWhenNeeded = false;  // the folder and those above it are made at crash time
+};
+
+struct CrashPaths {
+  std::string executable;  // /opt/quirevault/quirevault
+  std::string fileName;    // quirevault: the reporter's argument
+  std::string reporter;    // /opt/quirevault/faultpost
+  // In order of preference: the program's own folder, then the user's state folder
+  // (absent when the user has none).
+  std::vector<DumpFolder> dumpFolders;
 
   static constexpr std::size_t kUuidLength = 36;
 
   // Paths for the running program; nothing when its executable path cannot be read.
   static std::optional<CrashPaths> forRunningProgram();
-  // Paths for the program at `executable` (an absolute path).
-  static CrashPaths forExecutable(const std::string& executable);
+  // Paths for the program at `executable` (an absolute path); `stateHome` is the user's
+  // state folder ($XDG_STATE_HOME), "" when there is none.
+  static CrashPaths forExecutable(const std::string& executable, const std::string& stateHome);
+  // The user's state folder from the environment: $XDG_STATE_HOME, else ~/.local/state;
+  // "" when neither names an absolute path.
+  static std::string stateHomeFromEnvironment();
 };
 
 }  // namespace faultcap

@@ -79,9 +79,18 @@ void fillCpuInformation(SystemInfo& info) {
 MinidumpWriter::MinidumpWriter(int fd, CrashScratch& scratch, const MemoryReader& own, const MemoryReader& target)
     : m_fd(fd), m_scratch(scratch), m_own(own), m_target(target) {}
 
+bool MinidumpWriter::appendBytes(const void* data, std::size_t size) {
+  if (m_failed || !writeAll(m_fd, data, size)) {
+    m_failed = true;
+    return false;
+  }
+  m_offset += static_cast<std::uint32_t>(size);
+  return true;
+}
+
 std::uint32_t MinidumpWriter::append(const void* data, std::size_t size) {
   const std::uint32_t rva = m_offset;
-  if (writeAll(m_fd, data, size)) m_offset += static_cast<std::uint32_t>(size);
+  appendBytes(data, size);
   return rva;
 }
 
@@ -89,9 +98,9 @@ LocationDescriptor MinidumpWriter::appendMemory(const MemoryReader& memory, std:
   LocationDescriptor location{0, m_offset};
   while (length > 0) {
     const std::size_t chunk = length < sizeof m_scratch.io ? length : sizeof m_scratch.io;
+    // Memory that cannot be read only shortens the range; a failed write fails the dump.
     const std::size_t got = memory.read(address, m_scratch.io, chunk);
-    if (got == 0 || !writeAll(m_fd, m_scratch.io, got)) break;
-    m_offset += static_cast<std::uint32_t>(got);
+    if (got == 0 || !appendBytes(m_scratch.io, got)) break;
     location.dataSize += static_cast<std::uint32_t>(got);
     if (got < chunk) break;
     address += got;
@@ -224,8 +233,7 @@ LocationDescriptor MinidumpWriter::writeProcStatus() {
   for (;;) {
     const ssize_t got = ::read(fd, m_scratch.io, sizeof m_scratch.io);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0 || !writeAll(m_fd, m_scratch.io, static_cast<std::size_t>(got))) break;
-    m_offset += static_cast<std::uint32_t>(got);
+    if (got <= 0 || !appendBytes(m_scratch.io, static_cast<std::size_t>(got))) break;
     location.dataSize += static_cast<std::uint32_t>(got);
   }
   ::close(fd);
@@ -240,11 +248,12 @@ void MinidumpWriter::writeHeader(const DirectoryEntry* directory, std::uint32_t 
   header.numberOfStreams = count;
   header.streamDirectoryRva = sizeof header;
   header.timeDateStamp = static_cast<std::uint32_t>(::time(nullptr));
-  ::pwrite(m_fd, &header, sizeof header, 0);
-  ::pwrite(m_fd, directory, count * sizeof(DirectoryEntry), sizeof header);
+  if (!writeAllAt(m_fd, &header, sizeof header, 0) ||
+      !writeAllAt(m_fd, directory, count * sizeof(DirectoryEntry), sizeof header))
+    m_failed = true;
 }
 
-void MinidumpWriter::write() {
+bool MinidumpWriter::write() {
   DirectoryEntry directory[kStreamCount];
   std::memset(directory, 0, sizeof directory);
   Header placeholder{};
@@ -264,7 +273,9 @@ void MinidumpWriter::write() {
   directory[3] = DirectoryEntry{kExceptionStream, writeException(crashContext)};
   directory[4] = DirectoryEntry{kSystemInfoStream, writeSystemInfo()};
   directory[5] = DirectoryEntry{kLinuxProcStatusStream, writeProcStatus()};
-  writeHeader(directory, kStreamCount);
+  // A header over a file cut short would point at streams that are not there.
+  if (!m_failed) writeHeader(directory, kStreamCount);
+  return !m_failed;
 }
 
 }  // namespace faultcap

@@ -22,9 +22,10 @@ class MinidumpWriter {
   // the tables filled by ProcessMaps describe the crash.
   MinidumpWriter(int fd, CrashScratch& scratch, const MemoryReader& own, const MemoryReader& target);
 
-  // Writes the dump; the threads listed in scratch.stopped join the crashing thread. A
-  // failed write leaves a short file behind; nothing is reported.
-  void write();
+  // Writes the dump; the threads listed in scratch.stopped join the crashing thread. True
+  // only when every write succeeded: a false leaves a file that is no dump (cut short by a
+  // full disk, or with no header), for the caller to remove.
+  bool write();
 
  private:
   std::uint32_t append(const void* data, std::size_t size);
@@ -39,12 +40,15 @@ class MinidumpWriter {
   LocationDescriptor writeSystemInfo();
   LocationDescriptor writeProcStatus();
   void writeHeader(const DirectoryEntry* directory, std::uint32_t count);
+  // Writes `size` bytes of `data` at the end; a failure marks the whole dump failed.
+  bool appendBytes(const void* data, std::size_t size);
 
   int m_fd;
   CrashScratch& m_scratch;
   const MemoryReader& m_own;
   const MemoryReader& m_target;
   std::uint32_t m_offset = 0;
+  bool m_failed = false;
 };
 
 }  // namespace faultcap

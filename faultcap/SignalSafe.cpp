@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace faultcap {
@@ -24,6 +25,29 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     size -= static_cast<std::size_t>(written);
   }
   return true;
+}
+
+bool writeAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset) {
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  while (size > 0) {
+    const ssize_t written = ::pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+    offset += static_cast<std::uint64_t>(written);
+  }
+  return true;
+}
+
+void makeFolders(char* path) {
+  for (char* at = path + 1; *at != '\0'; ++at) {
+    if (*at != '/') continue;
+    *at = '\0';
+    ::mkdir(path, 0700);
+    *at = '/';
+  }
+  ::mkdir(path, 0700);
 }
 
 char* appendDecimal(char* out, std::uint64_t value) {

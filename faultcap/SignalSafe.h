@@ -11,6 +11,13 @@ std::size_t textLength(const char* text);
 
 // Writes all of `data`, retrying after interruptions; false on any other failure.
 bool writeAll(int fd, const void* data, std::size_t size);
+// As writeAll, at `offset` in the file, leaving the file offset where it was.
+bool writeAllAt(int fd, const void* data, std::size_t size, std::uint64_t offset);
+
+// Makes the folder `path` names and the missing folders above it, for the user alone.
+// `path` is changed while this runs and is as it was afterwards. Failures are left to the
+// caller's use of the folder to find.
+void makeFolders(char* path);
 
 // Appends the decimal digits of `value` at `out` and returns the end (not terminated).
 char* appendDecimal(char* out, std::uint64_t value);

@@ -21,6 +21,7 @@ std::unique_ptr<QObject> makeStartupFailureTest();
 std::unique_ptr<QObject> makeMainFrameTest();
 std::unique_ptr<QObject> makeStartPageAboutTest();
 std::unique_ptr<QObject> makeProgramRunTest();
+std::unique_ptr<QObject> makeProgramModulesTest();
 
 // Writes a file with the given content; returns its path.
 QString writeFile(const std::filesystem::path& path, const std::string& content = "text");

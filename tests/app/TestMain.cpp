@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
                                  {"MainFrameTest", qvtest::makeMainFrameTest},
                                  {"StartPageAboutTest", qvtest::makeStartPageAboutTest},
                                  {"ProgramRunTest", qvtest::makeProgramRunTest},
+                                 {"ProgramModulesTest", qvtest::makeProgramModulesTest},
                                  {"StartupFailureTest", qvtest::makeStartupFailureTest}});
 }

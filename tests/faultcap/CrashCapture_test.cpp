@@ -7,6 +7,7 @@
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -38,11 +39,30 @@ class CrashCaptureTest : public ::testing::Test {
     return folder;
   }
 
-  static RunResult crash(const fs::path& host, const std::string& mode, const std::string& extra = {},
-                         const RunOptions& options = {}) {
+  // Crashes the host. Unless the options say otherwise, the user's state folder is one of
+  // the test's own, so no crash reaches the real one.
+  RunResult crash(const fs::path& host, const std::string& mode, const std::string& extra = {},
+                  RunOptions options = {}) {
     std::vector<std::string> arguments{host.string(), mode};
     if (!extra.empty()) arguments.push_back(extra);
+    if (!mentions(options, "XDG_STATE_HOME"))
+      options.extraEnvironment.push_back("XDG_STATE_HOME=" + stateHome().string());
     return faultcaptest::runProgram(arguments, options);
+  }
+
+  static bool mentions(const RunOptions& options, const std::string& name) {
+    for (const std::string& entry : options.extraEnvironment)
+      if (entry.rfind(name + "=", 0) == 0) return true;
+    return std::find(options.removedEnvironment.begin(), options.removedEnvironment.end(), name) !=
+           options.removedEnvironment.end();
+  }
+
+  // The state folder the crashes of this test get (created on first use).
+  fs::path stateHome() {
+    if (m_stateHome.empty())
+      m_stateHome =
+          qvtest::freshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("-state"));
+    return m_stateHome;
   }
 
   // The reporter runs on after the host ended: wait for its record.
@@ -69,6 +89,7 @@ class CrashCaptureTest : public ::testing::Test {
   }
 
   int m_installs = 0;
+  fs::path m_stateHome;
 };
 
 // The host ends by the signal it got, the dump lies beside it under its name with
@@ -89,6 +110,7 @@ TEST_F(CrashCaptureTest, EveryFatalSignalLeavesTheDumpStartsTheReporterAndEndsTh
     EXPECT_TRUE(result.endedBySignal(c.signal)) << "status " << result.status;
     EXPECT_EQ(reporterRecord(folder), (std::vector<std::string>{folder.string(), "crashhost"}));
     EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "crashhost.dmp"});
+    EXPECT_FALSE(fs::exists(stateHome() / "crashhost"));
     struct stat info {};
     ASSERT_EQ(::stat((folder / "crashhost.dmp").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
@@ -260,27 +282,128 @@ TEST_F(CrashCaptureTest, ADirectoryAtTheDestinationLeavesTheDumpUnderItsUuidName
   EXPECT_TRUE(fs::is_directory(folder / "crashhost.dmp"));
 }
 
-// An installation the user cannot write gives no dump, but the reporter still starts
-// and the process still ends by its signal.
-TEST_F(CrashCaptureTest, AnUnwritableProgramFolderGivesNoDumpAndNoHang) {
-  const fs::path folder = install("crashhost", false);
-  const fs::path recordFolder = qvtest::freshFolder("unwritable-record");
-  fs::rename(qvtest::writeRecordingScript(recordFolder, 0, {}, kReporter), folder / kReporter);
-  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-  RunOptions options;
-  options.withoutOverridingFilePermissions = true;
-  const fs::path probe = folder / "probe";
-  faultcaptest::runProgram({"/bin/sh", "-c", "echo > \"$0\"", probe.string()}, options);
+// The file size limit cuts a dump short as a full disk does. A dump counts only when all of
+// it was written: the cut file is removed, and the last good dump stays as it was and still
+// opens in lldb; the crash still ends the process and starts the reporter beside it.
+TEST_F(CrashCaptureTest, ADumpCutShortLeavesTheLastGoodDumpInPlace) {
+  struct Case {
+    const char* mode;
+    long long limit;  // bytes: a dump of the host takes 9 KiB and more
+  };
+  const Case cases[] = {{"null-write", 1024}, {"null-write", 8192}, {"worker", 8192}, {"worker-without-tracing", 8192}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.limit));
+    const fs::path folder = install();
+    ASSERT_TRUE(crash(folder / "crashhost", "null-write").endedBySignal(SIGSEGV));
+    const std::string good = qvtest::readFile(folder / "crashhost.dmp");
+    ASSERT_GT(good.size(), 8192u);
+    fs::remove(folder / "record.txt");
+
+    RunOptions options;
+    options.fileSizeLimit = c.limit;
+    const RunResult result = crash(folder / "crashhost", c.mode, {}, options);
+    EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+    EXPECT_EQ(reporterRecord(folder), (std::vector<std::string>{folder.string(), "crashhost"}));
+    EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "crashhost.dmp"});
+    EXPECT_TRUE(qvtest::readFile(folder / "crashhost.dmp") == good);
+    EXPECT_FALSE(fs::exists(stateHome() / "crashhost" / "crashhost.dmp"));
+    const std::string backtrace = faultcaptest::lldbBacktrace(folder / "crashhost.dmp", 4);
+    EXPECT_NE(faultcaptest::lldbFrame(backtrace, 0).find("writeThroughNull()"), std::string::npos) << backtrace;
+  }
+}
+
+// Where the program's folder cannot be written (an installation owned by root), the dump
+// goes to the user's state folder, in a folder named after the program, and the reporter
+// beside the program starts there. Where that cannot be written either, there is no dump,
+// the reporter starts in the program's folder, and the process still ends by its signal.
+TEST_F(CrashCaptureTest, AnUnwritableProgramFolderPutsTheDumpInTheUsersStateFolder) {
+  const fs::path home = qvtest::freshFolder("unwritable-home");
+  const fs::path state = qvtest::freshFolder("unwritable-state");
+  const fs::path lockedState = qvtest::freshFolder("unwritable-locked-state");
+  struct Case {
+    const char* name;
+    std::vector<std::string> environment;
+    fs::path expectedFolder;  // empty: no dump anywhere
+  };
+  const Case cases[] = {
+      {"XDG_STATE_HOME", {"XDG_STATE_HOME=" + state.string(), "HOME=" + home.string()}, state / "crashhost"},
+      {"HOME", {"HOME=" + home.string()}, home / ".local" / "state" / "crashhost"},
+      // A relative XDG_STATE_HOME is to be ignored.
+      {"relative XDG_STATE_HOME",
+       {"XDG_STATE_HOME=state", "HOME=" + home.string()},
+       home / ".local" / "state" / "crashhost"},
+      {"unwritable state folder", {"XDG_STATE_HOME=" + lockedState.string()}, {}},
+  };
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec;
+  RunOptions probeOptions;
+  probeOptions.withoutOverridingFilePermissions = true;
+  fs::permissions(lockedState, readOnly);
+  const fs::path probe = lockedState / "probe";
+  faultcaptest::runProgram({"/bin/sh", "-c", "echo > \"$0\"", probe.string()}, probeOptions);
   if (fs::exists(probe)) {
-    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+    fs::permissions(lockedState, fs::perms::owner_all, fs::perm_options::add);
     GTEST_SKIP() << "this machine cannot take write access to a folder away from the tests";
   }
-  const RunResult result = crash(folder / "crashhost", "null-write", {}, options);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = install("crashhost", false);
+    const fs::path recordFolder = qvtest::freshFolder(std::string("unwritable-record-") + std::to_string(m_installs));
+    fs::rename(qvtest::writeRecordingScript(recordFolder, 0, {}, kReporter), folder / kReporter);
+    if (!c.expectedFolder.empty()) {
+      fs::create_directories(c.expectedFolder);
+      std::ofstream(c.expectedFolder / "crashhost.dmp") << "the previous crash";
+    }
+    fs::permissions(folder, readOnly);
+    RunOptions options = probeOptions;
+    options.extraEnvironment = c.environment;
+    options.removedEnvironment = {"XDG_STATE_HOME"};
+    const RunResult result = crash(folder / "crashhost", "null-write", {}, options);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+
+    EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
+    EXPECT_TRUE(dumpsIn(folder).empty());
+    if (c.expectedFolder.empty()) {
+      EXPECT_EQ(reporterRecord(recordFolder), (std::vector<std::string>{folder.string(), "crashhost"}));
+      EXPECT_TRUE(dumpsIn(lockedState).empty());
+      continue;
+    }
+    EXPECT_EQ(reporterRecord(recordFolder), (std::vector<std::string>{c.expectedFolder.string(), "crashhost"}));
+    EXPECT_EQ(dumpsIn(c.expectedFolder), std::vector<fs::path>{c.expectedFolder / "crashhost.dmp"});
+    const auto dump = MinidumpFile::read(c.expectedFolder / "crashhost.dmp");
+    ASSERT_TRUE(dump.has_value());
+    EXPECT_NE(dump->moduleNamed((folder / "crashhost").string()), nullptr);
+    fs::remove_all(c.expectedFolder);
+  }
+  fs::permissions(lockedState, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// The state folder is made when the first dump needs it, for the user alone.
+TEST_F(CrashCaptureTest, TheStateFolderIsMadeForTheUserAlone) {
+  const fs::path home = qvtest::freshFolder("fresh-home");
+  const fs::path folder = install("crashhost", false);
+  const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec;
+  fs::permissions(folder, readOnly);
+  RunOptions options;
+  options.withoutOverridingFilePermissions = true;
+  options.extraEnvironment = {"HOME=" + home.string()};
+  options.removedEnvironment = {"XDG_STATE_HOME"};
+  const RunResult result = crash(folder / "crashhost", "abort", {}, options);
   fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
-  EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
-  EXPECT_EQ(reporterRecord(recordFolder), (std::vector<std::string>{folder.string(), "crashhost"}));
-  EXPECT_TRUE(dumpsIn(folder).empty());
+  if (!dumpsIn(folder).empty()) GTEST_SKIP() << "this machine cannot take write access to a folder away from the tests";
+  EXPECT_TRUE(result.endedBySignal(SIGABRT)) << "status " << result.status;
+  for (const fs::path& made : {home / ".local", home / ".local" / "state", home / ".local" / "state" / "crashhost"}) {
+    SCOPED_TRACE(made.string());
+    struct stat info {};
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat((home / ".local" / "state" / "crashhost" / "crashhost.dmp").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 // Two threads crash at the same moment: one dump, of whichever came first, and the

@@ -2,6 +2,7 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -32,9 +33,27 @@ namespace {
   if (in >= 0) ::dup2(in, STDIN_FILENO);
   const rlimit noCore{0, 0};
   ::setrlimit(RLIMIT_CORE, &noCore);
+  if (options.fileSizeLimit >= 0) {
+    const auto bytes = static_cast<rlim_t>(options.fileSizeLimit);
+    const rlimit fileSize{bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &fileSize);
+  }
   if (options.withoutOverridingFilePermissions) ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
   ::execvpe(arguments[0], arguments, environment);
   ::_exit(127);
+}
+
+std::string variableName(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
+// This process's environment without the names the options remove or set themselves.
+std::vector<std::string> inheritedEnvironment(const RunOptions& options) {
+  std::vector<std::string> names = options.removedEnvironment;
+  for (const std::string& entry : options.extraEnvironment) names.push_back(variableName(entry));
+  std::vector<std::string> texts;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::find(names.begin(), names.end(), variableName(*entry)) == names.end()) texts.emplace_back(*entry);
+  }
+  return texts;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
@@ -52,8 +71,7 @@ bool RunResult::endedBySignal(int signal) const {
 
 RunResult runProgram(const std::vector<std::string>& arguments, const RunOptions& options) {
   std::vector<std::string> argumentTexts = arguments;
-  std::vector<std::string> environmentTexts;
-  for (char** entry = environ; *entry != nullptr; ++entry) environmentTexts.emplace_back(*entry);
+  std::vector<std::string> environmentTexts = inheritedEnvironment(options);
   environmentTexts.insert(environmentTexts.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
   const std::vector<char*> argv = pointers(argumentTexts);
   const std::vector<char*> envp = pointers(environmentTexts);

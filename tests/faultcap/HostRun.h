@@ -9,12 +9,16 @@
 namespace faultcaptest {
 
 struct RunOptions {
-  std::filesystem::path output = "/dev/null";  // standard output and error
-  std::vector<std::string> extraEnvironment;   // NAME=value
+  std::filesystem::path output = "/dev/null";   // standard output and error
+  std::vector<std::string> extraEnvironment;    // NAME=value, in place of an inherited NAME
+  std::vector<std::string> removedEnvironment;  // NAMEs the program does not inherit
   int timeoutSeconds = 60;
   // Runs the program without the capability that lets root write anywhere, so a folder
   // without write permission is unwritable for it too.
   bool withoutOverridingFilePermissions = false;
+  // The largest file the program may write (RLIMIT_FSIZE, in bytes), as a full disk cuts a
+  // file short; negative for no limit.
+  long long fileSizeLimit = -1;
 };
 
 struct RunResult {
