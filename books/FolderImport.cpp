@@ -141,7 +141,9 @@ class Walk {
   const ExtensionList& m_extensions;
   ImportTarget& m_target;
   ImportReport& m_report;
-  platform::FolderWalkPath m_path;
+  // Links can reach one folder many times (a chain of folders each linking twice to the next
+  // doubles the walk at every level): each folder becomes one stage, once.
+  platform::FolderWalkPath m_path{platform::FolderWalkPath::Revisits::Refused};
 };
 
 }  // namespace
