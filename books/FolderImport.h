@@ -6,9 +6,10 @@
 //
 // What it never does: descend into a folder it is already inside of (a directory link back
 // up the tree is skipped and reported), walk one folder twice (a second link to a folder, or
-// the folder itself after a link to it, is skipped and reported the same way), place the content of a folder whose
-// stage was not added anywhere else (it is skipped), store a name that is not valid UTF-8 (skipped and reported), or
-// throw. Broken links, pipes, sockets and devices are skipped silently.
+// the folder itself after a link to it, is skipped and reported the same way), place the
+// content of a folder whose stage was not added anywhere else (it is skipped), store a name
+// that is not valid UTF-8 (skipped and reported), or throw. Broken links, pipes, sockets and
+// devices are skipped silently.
 
 #include "books/ExtensionList.h"
 
