@@ -211,6 +211,14 @@ class BookOpeningTest : public QObject {
         QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join("|")));
       }
     }
+    // No opener at all: told at once.
+    platform::setDesktopOpener(folder / "no-opener");
+    framework::ScriptedMessages messages;
+    rig.pane->OpenBook(1);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().front().startsWith("The desktop opener could not be started for the book:\n" +
+                                                 QString::fromStdString(book.string()) + "\n("),
+             qPrintable(messages.texts().front()));
     platform::setDesktopOpener({});
   }
 
