@@ -57,6 +57,7 @@ class Walk {
   // Entries keep the type the listing gave, so only links cost a status call.
   void walkEntries(const std::string& folder, const std::vector<platform::FolderEntry>& entries, int parentId) {
     const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    std::string path = prefix;  // one buffer for every entry's path: no allocation per entry
     for (const platform::FolderEntry& entry : entries) {
       if (m_report.stopped) return;
       if (!m_target.KeepGoing(folder, m_report.entriesSeen)) {
@@ -64,7 +65,8 @@ class Walk {
         return;
       }
       ++m_report.entriesSeen;
-      const std::string path = prefix + entry.name;
+      path.resize(prefix.size());
+      path += entry.name;
       try {
         handleEntry(path, entry, parentId);
       } catch (const std::exception&) {
