@@ -1,12 +1,13 @@
 #include "books/FolderImport.h"
 
+#include "platform/FolderListing.h"
 #include "platform/FolderWalkPath.h"
+#include "platform/Utf8.h"
 
-#include <QStringDecoder>
-
-#include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace books {
@@ -24,12 +25,6 @@ bool ImportReport::hasProblems() const {
 
 namespace {
 
-bool isValidUtf8(const std::string& text) {
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  return !decoder.hasError();
-}
-
 class Walk {
  public:
   Walk(bool recursive, const ExtensionList& extensions, ImportTarget& target, ImportReport& report)
@@ -42,94 +37,83 @@ class Walk {
       m_report.folderError = folder.string() + ": " + (ec ? ec.message() : "not a folder");
       return;
     }
-    std::vector<fs::directory_entry> entries;
-    if (!list(folder, entries, ec)) {
+    std::vector<platform::FolderEntry> entries;
+    if (!platform::listFolder(folder, entries, ec)) {
       m_report.folderError = folder.string() + ": " + ec.message();
       return;
     }
-    walkEntries(folder, entries, parentId);
+    walkEntries(folder.native(), entries, parentId);
   }
 
  private:
-  // The folder's entries in name order; false when it cannot be listed.
-  // Entries keep the type the listing gave, so only links cost a status call.
-  static bool list(const fs::path& folder, std::vector<fs::directory_entry>& entries, std::error_code& ec) {
-    fs::directory_iterator it(folder, ec);
-    const fs::directory_iterator end;
-    while (!ec && it != end) {
-      entries.push_back(*it);
-      it.increment(ec);
-    }
-    if (ec) return false;
-    // All entries share the folder, so the whole paths sort as the names do.
-    std::sort(entries.begin(), entries.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-      return a.path().native() < b.path().native();
-    });
-    return true;
-  }
-
-  void walkFolder(const fs::path& folder, int parentId) {
-    std::vector<fs::directory_entry> entries;
+  void walkFolder(const std::string& folder, int parentId) {
+    std::vector<platform::FolderEntry> entries;
     std::error_code ec;
     // The stage stays, empty: the folder exists, only its content could not be read.
-    if (!list(folder, entries, ec)) m_report.unreadable.add(folder.string());
+    if (!platform::listFolder(folder, entries, ec)) m_report.unreadable.add(folder);
     walkEntries(folder, entries, parentId);
   }
 
-  void walkEntries(const fs::path& folder, const std::vector<fs::directory_entry>& entries, int parentId) {
-    for (const fs::directory_entry& entry : entries) {
+  // Entries keep the type the listing gave, so only links cost a status call.
+  void walkEntries(const std::string& folder, const std::vector<platform::FolderEntry>& entries, int parentId) {
+    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
+    std::string path = prefix;  // one buffer for every entry's path: no allocation per entry
+    for (const platform::FolderEntry& entry : entries) {
       if (m_report.stopped) return;
-      if (!m_target.KeepGoing(folder.string(), m_report.entriesSeen)) {
+      if (!m_target.KeepGoing(folder, m_report.entriesSeen)) {
         m_report.stopped = true;
         return;
       }
       ++m_report.entriesSeen;
+      path.resize(prefix.size());
+      path += entry.name;
       try {
-        handleEntry(entry, parentId);
+        handleEntry(path, entry, parentId);
       } catch (const std::exception&) {
-        m_report.unreadable.add(entry.path().string());
+        m_report.unreadable.add(path);
       }
     }
   }
 
-  void handleEntry(const fs::directory_entry& listed, int parentId) {
-    const fs::path& entry = listed.path();
-    const std::string name = entry.filename().string();
-    if (!isValidUtf8(name)) {
-      m_report.badNames.add(entry.string());
+  void handleEntry(const std::string& path, const platform::FolderEntry& entry, int parentId) {
+    if (!platform::isValidUtf8(entry.name)) {
+      m_report.badNames.add(path);
       return;
     }
-    // The entry's own tests use the type the listing gave, and follow links.
-    std::error_code ec;
-    const bool directory = listed.is_directory(ec);
-    const bool regular = !ec && !directory && listed.is_regular_file(ec);
-    if (ec == std::errc::no_such_file_or_directory) return;  // a broken link, or gone meanwhile
-    if (ec) {
-      m_report.unreadable.add(entry.string());
-      return;
+    using Kind = platform::FolderEntry::Kind;
+    Kind kind = entry.kind;
+    if (kind == Kind::Link || kind == Kind::Unknown) {
+      // What a link leads to counts, as for the chosen folder.
+      struct stat status {};
+      if (::stat(path.c_str(), &status) != 0) {
+        // A broken link, or gone meanwhile: skipped like any other entry that is no book.
+        if (errno != ENOENT) m_report.unreadable.add(path);
+        return;
+      }
+      kind = S_ISDIR(status.st_mode) ? Kind::Folder : S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::Other;
     }
-    if (directory) {
-      if (m_recursive) importSubFolder(entry, name, parentId);
-    } else if (regular && m_extensions.matches(name)) {
-      if (m_target.AddBook(parentId, entry.string()) == 0)
-        m_report.notAdded.add(entry.string());
+    if (kind == Kind::Folder) {
+      if (m_recursive) importSubFolder(path, entry.name, parentId);
+    } else if (kind == Kind::RegularFile && m_extensions.matches(entry.name)) {
+      if (m_target.AddBook(parentId, path) == 0)
+        m_report.notAdded.add(path);
       else
         ++m_report.books;
     }
   }
 
-  void importSubFolder(const fs::path& folder, const std::string& name, int parentId) {
+  void importSubFolder(const std::string& folder, const std::string& name, int parentId) {
     std::error_code ec;
     if (!m_path.enter(folder, ec)) {
       if (ec)
-        m_report.unreadable.add(folder.string());
+        m_report.unreadable.add(folder);
       else
-        m_report.linksNotFollowed.add(folder.string());
+        m_report.linksNotFollowed.add(folder);
       return;
     }
     const int stageId = m_target.AddStage(parentId, name);
     if (stageId == 0) {
-      m_report.notAdded.add(folder.string());
+      m_report.notAdded.add(folder);
     } else {
       ++m_report.stages;
       walkFolder(folder, stageId);
@@ -141,7 +125,9 @@ class Walk {
   const ExtensionList& m_extensions;
   ImportTarget& m_target;
   ImportReport& m_report;
-  platform::FolderWalkPath m_path;
+  // Links can reach one folder many times (a chain of folders each linking twice to the next
+  // doubles the walk at every level): each folder becomes one stage, once.
+  platform::FolderWalkPath m_path{platform::FolderWalkPath::Revisits::Refused};
 };
 
 }  // namespace

@@ -5,9 +5,11 @@
 // order. The walk adds nothing itself: it asks an ImportTarget, which stores the nodes.
 //
 // What it never does: descend into a folder it is already inside of (a directory link back
-// up the tree is skipped and reported), place the content of a folder whose stage was not
-// added anywhere else (it is skipped), store a name that is not valid UTF-8 (skipped and
-// reported), or throw. Broken links, pipes, sockets and devices are skipped silently.
+// up the tree is skipped and reported), walk one folder twice (a second link to a folder, or
+// the folder itself after a link to it, is skipped and reported the same way), place the
+// content of a folder whose stage was not added anywhere else (it is skipped), store a name
+// that is not valid UTF-8 (skipped and reported), or throw. Broken links, pipes, sockets and
+// devices are skipped silently.
 
 #include "books/ExtensionList.h"
 
@@ -45,7 +47,7 @@ struct ImportReport {
   PathList unreadable;        // entries that could not be examined or listed
   PathList notAdded;          // stages and books the target did not add
   PathList badNames;          // names that are not valid UTF-8
-  PathList linksNotFollowed;  // folder links back into a folder being imported
+  PathList linksNotFollowed;  // folder links back into the tree, or to a folder walked already
   bool stopped = false;       // KeepGoing answered false
 
   // Whether anything is worth telling beyond the counts.

@@ -1,6 +1,8 @@
 #include "platform/DesktopServices.h"
 
 #include <mutex>
+#include <sys/wait.h>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -34,6 +36,17 @@ bool openWithDesktop(const std::string& target, LaunchedProcess& launched, std::
 bool openWithDesktop(const std::string& target, std::error_code& ec) {
   LaunchedProcess ignored;
   return openWithDesktop(target, ignored, ec);
+}
+
+bool openWithDesktop(const std::string& target, OpenerEnded ended, std::error_code& ec) {
+  LaunchedProcess launched;
+  if (!openWithDesktop(target, launched, ec)) return false;
+  std::thread([exitStatus = launched.exitStatus, ended = std::move(ended)] {
+    const int status = exitStatus.get();
+    const bool failed = status != kUnknownExitStatus && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (ended) ended(!failed);
+  }).detach();
+  return true;
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/ProcessLauncher.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <system_error>
 
@@ -16,6 +17,15 @@ namespace platform {
 bool openWithDesktop(const std::string& target, std::error_code& ec);
 // The same, handing back the started opener (tests wait for it).
 bool openWithDesktop(const std::string& target, LaunchedProcess& launched, std::error_code& ec);
+
+// What the opener answered once it ended: false when it exited with a status other than 0
+// or was killed (no application for the type, a missing file). An opener whose end could
+// not be learned counts as having opened the target.
+using OpenerEnded = std::function<void(bool opened)>;
+// Starts the opener like openWithDesktop and waits for it on a thread of its own, which then
+// calls `ended` (never on the caller's thread; the opener may run as long as the program it
+// starts). False, with ec set and `ended` never called, when it could not be started.
+bool openWithDesktop(const std::string& target, OpenerEnded ended, std::error_code& ec);
 
 // The opener program: "xdg-open" by default; tests put a recording script in its place.
 std::filesystem::path desktopOpener();

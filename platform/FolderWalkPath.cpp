@@ -18,8 +18,9 @@ bool FolderWalkPath::enter(const std::filesystem::path& folder, std::error_code&
     ec = std::make_error_code(std::errc::not_a_directory);
     return false;
   }
-  const std::pair<dev_t, ino_t> identity(status.st_dev, status.st_ino);
+  const Identity identity(status.st_dev, status.st_ino);
   if (std::find(m_folders.begin(), m_folders.end(), identity) != m_folders.end()) return false;
+  if (m_revisits == Revisits::Refused && !m_walked.insert(identity).second) return false;
   m_folders.push_back(identity);
   return true;
 }

@@ -106,11 +106,23 @@ QString importMessage(const ImportOutcome& outcome) {
   text += pathLines("%1 entries could not be read:", report.unreadable);
   text += pathLines("%1 stages or books could not be added:", report.notAdded);
   text += pathLines("%1 names are not valid UTF-8 and were skipped:", report.badNames);
-  text += pathLines("%1 folder links lead back into the imported tree and were not followed:", report.linksNotFollowed);
-  if (text.isEmpty()) return {};
-  return text + QCoreApplication::translate("BookImport", "\n%1 stages and %2 books were imported.")
-                    .arg(outcome.stored ? report.stages : 0)
-                    .arg(outcome.stored ? report.books : 0);
+  text += pathLines(
+      "%1 folder links lead back into the imported tree or to a folder imported already, "
+      "and were not followed:",
+      report.linksNotFollowed);
+  const bool cancelled = outcome.cancelled && outcome.stored;
+  if (text.isEmpty() && !cancelled) return {};
+  const std::size_t stages = outcome.stored ? report.stages : 0;
+  const std::size_t books = outcome.stored ? report.books : 0;
+  // A cancelled import keeps what it added so far, the folder it was in half done: the user
+  // must learn that something was kept, and how much.
+  if (cancelled)
+    return QCoreApplication::translate("BookImport", "The import was cancelled; %1 stages and %2 books were kept.\n")
+               .arg(stages)
+               .arg(books) +
+           (text.isEmpty() ? QString() : QStringLiteral("\n") + text);
+  return text +
+         QCoreApplication::translate("BookImport", "\n%1 stages and %2 books were imported.").arg(stages).arg(books);
 }
 
 }  // namespace books

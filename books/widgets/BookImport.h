@@ -30,7 +30,7 @@ ImportOutcome runImport(CDatabaseLayer& database, const std::string& folder, boo
                         const ExtensionList& extensions, const NodeAdder& addStage, const NodeAdder& addBook,
                         QWidget* dialogParent);
 
-// The message after an import; empty when there is nothing to tell (a clean or cancelled run).
+// The message after an import; empty when there is nothing to tell (a clean run).
 QString importMessage(const ImportOutcome& outcome);
 
 }  // namespace books

@@ -1,6 +1,7 @@
 #include "books/widgets/CBookTreeView.h"
 
 #include "books/BookNames.h"
+#include "books/widgets/BookFileOpener.h"
 #include "books/widgets/BookImport.h"
 #include "books/widgets/BookPaneIcons.h"
 #include "database/BatchTransaction.h"
@@ -17,7 +18,6 @@
 #include "panes/FileContextMenu.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
-#include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/RfcTreeImages.h"
 
@@ -408,8 +408,7 @@ void CBookTreeView::OpenBook(int nodeId) {
     framework::DocumentTemplate* reader = m_rfcTemplate ? m_rfcTemplate() : nullptr;
     if (reader && reader->openDocumentFile(QString::fromStdString(path), true)) return;
   }
-  std::error_code ignored;  // as with the shell: the opener reports its own failures
-  platform::openWithDesktop(path, ignored);
+  books::openBookWithDesktop(path);
 }
 
 void CBookTreeView::OnItemDoubleClicked(QTreeWidgetItem* item) {

@@ -33,6 +33,8 @@ TEST(ExtensionList, MatchesTheExtensionFromTheLastDotOfTheName) {
       {".", "trailing.", true},
       {"", "a.pdf", false},
       {".PDF", "a.pdf", true},
+      {".\xC3\x84pdf", "x.\xC3\xA4PDF", true},  // beyond ASCII by Unicode rules: "Ä" is "ä"
+      {".pdf", "x.\xC3\xA4pdf", false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(books::ExtensionList(c.filter).matches(c.name), c.matches) << c.filter << " / " << c.name;

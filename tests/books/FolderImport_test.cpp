@@ -116,6 +116,45 @@ TEST(FolderImport, LinksBackIntoTheTreeAreNotFollowedAndLinksElsewhereAre) {
   EXPECT_EQ(report.stages, 2u);
 }
 
+TEST(FolderImport, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
+  const fs::path root = qvtest::freshFolder();
+  // A chain of folders outside the tree, each holding a book and two links to the next: every
+  // path through the links is a different spelling, so only the folders' identity stops the
+  // walk from doubling at each level.
+  constexpr int kLevels = 12;
+  for (int level = 0; level < kLevels; ++level) {
+    const fs::path folder = root / "chain" / ("f" + std::to_string(level));
+    touch(folder / ("book" + std::to_string(level) + ".pdf"));
+    if (level + 1 < kLevels) {
+      fs::create_directory_symlink(root / "chain" / ("f" + std::to_string(level + 1)), folder / "next-a");
+      fs::create_directory_symlink(root / "chain" / ("f" + std::to_string(level + 1)), folder / "next-b");
+    }
+  }
+  fs::create_directories(root / "tree");
+  fs::create_directory_symlink(root / "chain" / "f0", root / "tree" / "start");
+  RecordingTarget target;
+  const books::ImportReport report =
+      books::importFolder((root / "tree").string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(report.stages, std::size_t(kLevels));
+  EXPECT_EQ(report.books, std::size_t(kLevels));
+  EXPECT_EQ(report.linksNotFollowed.count, std::size_t(kLevels - 1));  // every "next-b"
+  ASSERT_FALSE(report.linksNotFollowed.first.empty());
+  EXPECT_EQ(fs::path(report.linksNotFollowed.first[0]).filename(), "next-b");
+
+  // A folder met through a link first is not walked again under its own name, and the
+  // reverse: the first spelling in name order is the one imported.
+  const fs::path other = qvtest::freshFolder();
+  touch(other / "z-real" / "inside.pdf");
+  fs::create_directory_symlink(other / "z-real", other / "a-link");
+  fs::create_directory_symlink(other / "z-real", other / "zz-link");
+  RecordingTarget second;
+  const books::ImportReport secondReport =
+      books::importFolder(other.string(), true, 0, books::ExtensionList(".pdf"), second);
+  EXPECT_EQ(second.outline(other), "a-link(0) a-link/inside.pdf(100)");
+  EXPECT_EQ(secondReport.linksNotFollowed.first,
+            (std::vector<std::string>{(other / "z-real").string(), (other / "zz-link").string()}));
+}
+
 TEST(FolderImport, AStageThatWasNotAddedTakesItsContentWithIt) {
   const fs::path root = qvtest::freshFolder();
   touch(root / "bad" / "inner" / "deep.pdf");

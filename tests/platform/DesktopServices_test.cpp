@@ -5,8 +5,10 @@
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <future>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -44,6 +46,43 @@ TEST_F(DesktopServicesTest, ReportsAnEmptyTargetOrAMissingOpener) {
   platform::setDesktopOpener(qvtest::freshFolder() / "no-opener");
   EXPECT_FALSE(platform::openWithDesktop("/tmp", ec));
   EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+}
+
+TEST_F(DesktopServicesTest, TellsFromAnotherThreadWhetherTheOpenerSucceeded) {
+  const struct {
+    int exitStatus;
+    const char* extraCommands;
+    bool opened;
+  } cases[] = {
+      {0, "", true},
+      {3, "", false},                 // no application for the type
+      {0, "kill -KILL $$\n", false},  // killed before it could say
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = qvtest::freshFolder();
+    platform::setDesktopOpener(qvtest::writeRecordingScript(folder, c.exitStatus, c.extraCommands));
+    std::promise<std::pair<bool, std::thread::id>> answer;
+    std::error_code ec;
+    ASSERT_TRUE(platform::openWithDesktop(
+        "/some/book.pdf",
+        [&answer](bool opened) {
+          answer.set_value({opened, std::this_thread::get_id()});
+        },
+        ec))
+        << ec.message();
+    const auto [opened, thread] = answer.get_future().get();
+    EXPECT_EQ(opened, c.opened) << c.exitStatus << " " << c.extraCommands;
+    EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_EQ(qvtest::recordedLines(folder).at(1), "/some/book.pdf");
+  }
+  // An opener that cannot be started is told at once, and the callback never runs.
+  platform::setDesktopOpener(qvtest::freshFolder() / "no-opener");
+  std::error_code ec;
+  bool called = false;
+  EXPECT_FALSE(platform::openWithDesktop(
+      "/some/book.pdf", [&called](bool) { called = true; }, ec));
+  EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(called);
 }
 
 }  // namespace

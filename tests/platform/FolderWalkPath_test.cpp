@@ -99,3 +99,28 @@ TEST(FolderWalkPath, FilesMissingFoldersAndLinkLoopsAreNeverEntered) {
   path.leave();  // one too many: harmless
   EXPECT_TRUE(path.enter(root));
 }
+
+TEST(FolderWalkPath, WithRevisitsRefusedAFolderLeftIsNotEnteredAgainByAnySpelling) {
+  const fs::path root = qvtest::freshFolder();
+  fs::create_directories(root / "shared");
+  fs::create_directories(root / "other");
+  fs::create_directory_symlink(root / "shared", root / "link");
+  std::error_code ec;
+  const struct {
+    platform::FolderWalkPath::Revisits revisits;
+    bool enteredAgain;
+  } cases[] = {{platform::FolderWalkPath::Revisits::Allowed, true},
+               {platform::FolderWalkPath::Revisits::Refused, false}};
+  for (const auto& c : cases) {
+    platform::FolderWalkPath walk(c.revisits);
+    ASSERT_TRUE(walk.enter(root / "shared", ec));
+    walk.leave();
+    EXPECT_EQ(walk.enter(root / "link", ec), c.enteredAgain);
+    EXPECT_FALSE(ec) << "a folder walked already is no error";
+    if (c.enteredAgain) walk.leave();
+    EXPECT_EQ(walk.enter(root / "shared" / ".", ec), c.enteredAgain);
+    if (c.enteredAgain) walk.leave();
+    EXPECT_TRUE(walk.enter(root / "other", ec)) << "a folder not walked yet";
+    EXPECT_EQ(walk.depth(), 1u);
+  }
+}

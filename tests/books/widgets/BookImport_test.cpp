@@ -1,5 +1,7 @@
 // Importing folder trees into the book pane: what is stored, the dialog, Cancel, and a
 // database that refuses part of the way (a lock held by another connection).
+#include "books/widgets/BookImport.h"
+
 #include "books/widgets/CBookTreeView.h"
 #include "books/widgets/CImportBooksDlg.h"
 #include "database/CSqlite3Connect.h"
@@ -58,12 +60,12 @@ struct ImportRig {
   }
 };
 
-void cancelProgressWhenItShows() {
-  QTimer::singleShot(0, [] {
-    for (QWidget* widget : QApplication::allWidgets())
-      if (auto* progress = qobject_cast<QProgressDialog*>(widget)) progress->cancel();
-  });
+void cancelProgressNow() {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* progress = qobject_cast<QProgressDialog*>(widget)) progress->cancel();
 }
+
+void cancelProgressWhenItShows() { QTimer::singleShot(0, cancelProgressNow); }
 
 }  // namespace
 
@@ -129,12 +131,45 @@ class BookImportTest : public QObject {
     ScriptedMessages messages;
     cancelProgressWhenItShows();
     rig.import(folder, kDefaultFilter);
-    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join("|")));
+    QCOMPARE(messages.texts(), QStringList{"The import was cancelled; 0 stages and 0 books were kept.\n"});
     QCOMPARE(booktest::storedOutline(fixture.path), std::string("Target(0) keep.pdf(0)"));
     QVERIFY(fixture.databaseFree());
     // The pane goes on working.
     rig.import(folder, kDefaultFilter);
     QCOMPARE(booktest::storedBooks(fixture.path).size(), std::size_t(7));
+  }
+
+  void aCancelPartWayKeepsWhatWasAddedAndTheMessageCountsIt() {
+    const fs::path folder = documentFolder();
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    CBookTreeView* pane = rig.pane;
+    // Cancel is pressed while the stage "x" is added: its book is never reached.
+    const books::NodeAdder addStage = [pane](int parentId, const std::string& name) {
+      const int id = pane->AddStageRecord(parentId, name);
+      if (name == "x") cancelProgressNow();
+      return id;
+    };
+    const books::NodeAdder addBook = [pane](int parentId, const std::string& path) {
+      return pane->AddBookRecord(parentId, path);
+    };
+    const books::ImportOutcome outcome =
+        books::runImport(*pane->GetDatabase(), folder.string(), true, 0, books::ExtensionList(".pdf;.txt;.chm"),
+                         addStage, addBook, pane);
+    QVERIFY(outcome.cancelled);
+    QCOMPARE(booktest::storedOutline(fixture.path),
+             std::string("Target(0) keep.pdf(0) a.PDF(0) b.txt(0) empty(0) x(0)"));
+    QCOMPARE(books::importMessage(outcome),
+             QStringLiteral("The import was cancelled; 2 stages and 2 books were kept.\n"));
+    QVERIFY(fixture.databaseFree());
+
+    // Problems met before the cancel are told below it.
+    books::ImportOutcome withProblems = outcome;
+    withProblems.report.unreadable.add("/lost/folder");
+    const QString text = books::importMessage(withProblems);
+    QVERIFY2(text.startsWith(QStringLiteral("The import was cancelled; 2 stages and 2 books were kept.\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("1 entries could not be read:\n    /lost/folder")), qPrintable(text));
   }
 
   void aLockedDatabaseStopsTheImportWithOneMessageAndNothingHalfDone() {

@@ -4,6 +4,7 @@
 #include "framework/Application.h"
 #include "framework/Document.h"
 #include "framework/DocumentTemplate.h"
+#include "framework/MessageService.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "platform/DesktopServices.h"
 #include "resources/ResourceIds.h"
@@ -14,6 +15,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QPointer>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidgetItem>
@@ -64,6 +66,31 @@ struct RecordedOpener {
     return lines.size() == 2 ? lines[1] : "(" + std::to_string(lines.size() - 1) + " arguments)";
   }
   bool started() const { return fs::exists(folder / "record.txt"); }
+};
+
+// Sets an environment variable, or removes it (nullptr), for the life of the object.
+class EnvironmentValue {
+ public:
+  EnvironmentValue(const char* name, const char* value) : m_name(name), m_had(qEnvironmentVariableIsSet(name)) {
+    m_old = qgetenv(name);
+    if (value)
+      qputenv(name, value);
+    else
+      qunsetenv(name);
+  }
+  ~EnvironmentValue() {
+    if (m_had)
+      qputenv(m_name, m_old);
+    else
+      qunsetenv(m_name);
+  }
+  EnvironmentValue(const EnvironmentValue&) = delete;
+  EnvironmentValue& operator=(const EnvironmentValue&) = delete;
+
+ private:
+  const char* m_name;
+  bool m_had;
+  QByteArray m_old;
 };
 
 }  // namespace
@@ -147,6 +174,78 @@ class BookOpeningTest : public QObject {
     QCOMPARE(list->rowCount(), 1);
     doubleClickAt(list->viewport(), list->visualItemRect(list->item(0, 0)).center());
     QCOMPARE(opener.waitForArgument(), (folder / "manual.pdf").string());
+  }
+
+  void anOpenerThatFailsIsWaitedForOffTheGuiThreadAndNamesTheFile() {
+    const fs::path folder = qvtest::freshFolder();
+    const fs::path book = folder / "no viewer" / "manual.pdf";
+    booktest::touch(book);
+    booktest::makeBookDatabase(folder / "fail.bdb", {{0, NODE_LEAF, book.string()}});
+    BookPaneRig rig;
+    rig.open(folder / "fail.bdb");
+    const struct {
+      int exitStatus;
+      bool told;
+    } cases[] = {{3, true}, {0, false}};
+    for (const auto& c : cases) {
+      const fs::path openerFolder = qvtest::freshFolder();
+      // The opener ends only when the test lets it (or after ten seconds): OpenBook must
+      // return while it still runs.
+      const fs::path release = openerFolder / "release";
+      platform::setDesktopOpener(qvtest::writeRecordingScript(
+          openerFolder, c.exitStatus,
+          "i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n",
+          "opener"));
+      framework::ScriptedMessages messages;
+      rig.pane->OpenBook(1);
+      QVERIFY(QTest::qWaitFor([&] { return qvtest::recordedLines(openerFolder).size() == 2; }, 5000));
+      QVERIFY(messages.texts().isEmpty());
+      booktest::touch(release);
+      if (c.told) {
+        QVERIFY(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }, 10000));
+        QCOMPARE(messages.texts(),
+                 QStringList{"The desktop could not open the book:\n" + QString::fromStdString(book.string())});
+        QCOMPARE(messages.answeredOnGuiThread(), std::vector<bool>{true});
+      } else {
+        QTest::qWait(300);  // the opener has ended well by now; nothing may come
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join("|")));
+      }
+    }
+    // No opener at all: told at once.
+    platform::setDesktopOpener(folder / "no-opener");
+    framework::ScriptedMessages messages;
+    rig.pane->OpenBook(1);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().front().startsWith("The desktop opener could not be started for the book:\n" +
+                                                 QString::fromStdString(book.string()) + "\n("),
+             qPrintable(messages.texts().front()));
+    platform::setDesktopOpener({});
+  }
+
+  void theRealDesktopOpenerWithoutAnApplicationForTheTypeIsTold() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) QSKIP("xdg-open is not installed");
+    const fs::path folder = qvtest::freshFolder();
+    const fs::path book = folder / "manual.pdf";
+    booktest::touch(book);
+    booktest::makeBookDatabase(folder / "real.bdb", {{0, NODE_LEAF, book.string()}});
+    // A desktop that knows no application: empty data and configuration folders, no known
+    // desktop session, and a browser (its last resort) that does not exist.
+    const std::string empty = (folder / "empty").string();
+    const std::string missingBrowser = (folder / "no-browser").string();
+    EnvironmentValue values[] = {{"XDG_DATA_HOME", empty.c_str()},      {"XDG_DATA_DIRS", empty.c_str()},
+                                 {"XDG_CONFIG_HOME", empty.c_str()},    {"XDG_CONFIG_DIRS", empty.c_str()},
+                                 {"BROWSER", missingBrowser.c_str()},   {"XDG_CURRENT_DESKTOP", nullptr},
+                                 {"DESKTOP_SESSION", nullptr},          {"KDE_FULL_SESSION", nullptr},
+                                 {"GNOME_DESKTOP_SESSION_ID", nullptr}, {"MATE_DESKTOP_SESSION_ID", nullptr}};
+    Q_UNUSED(values);
+    platform::setDesktopOpener({});
+    BookPaneRig rig;
+    rig.open(folder / "real.bdb");
+    framework::ScriptedMessages messages;
+    rig.pane->OpenBook(1);
+    QVERIFY(QTest::qWaitFor([&] { return !messages.texts().isEmpty(); }, 20000));
+    QCOMPARE(messages.texts(),
+             QStringList{"The desktop could not open the book:\n" + QString::fromStdString(book.string())});
   }
 };
 
