@@ -117,7 +117,10 @@ TEST_F(InstanceChannelTest, MessagesReachTheListenerAndAnswersComeBack) {
   InstanceChannel first(kName);
   ASSERT_TRUE(first.listen([&](const std::string& message) {
     received.push_back(message);
-    return message == "exit" ? std::string("done") : std::string();
+    // "late" is answered only well after the sender's limit, so that sender never sees an
+    // answer however the threads are scheduled.
+    if (message == "late") std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return message == "exit" || message == "late" ? std::string("done") : std::string();
   }));
   // Only the user can reach the socket.
   struct stat status {};
@@ -136,7 +139,7 @@ TEST_F(InstanceChannelTest, MessagesReachTheListenerAndAnswersComeBack) {
   auto unanswered = std::async(std::launch::async, [] { return InstanceChannel::send(kName, "other", true); });
   EXPECT_EQ(pumpUntil(unanswered), InstanceSendResult::NoAnswer);
   auto tooLate = std::async(std::launch::async, [] {
-    return InstanceChannel::send(kName, "exit", true, nullptr, std::chrono::milliseconds(0));
+    return InstanceChannel::send(kName, "late", true, nullptr, std::chrono::milliseconds(20));
   });
   EXPECT_EQ(pumpUntil(tooLate), InstanceSendResult::NoAnswer);
   QElapsedTimer wait;
