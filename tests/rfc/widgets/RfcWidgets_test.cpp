@@ -211,6 +211,51 @@ class RfcWidgetsTest : public QObject {
     QCOMPARE(edit->textCursor().block().text(), QString::fromStdString(headings.at(last)).section('\n', 0, 0));
   }
 
+  // However a reader is opened, its first section is its first visible line: opened at
+  // once (as Open RFC does), from a double click in a tree of a pane that holds the focus
+  // (a book or a search result), and before the main window shows (a file on the command
+  // line). Giving the new window the focus must not move the text to what an index tree
+  // happens to make current.
+  void readerOpensAtItsFirstSectionHoweverItIsOpened() {
+    enum class Route { Directly, FromAFocusedPane, BeforeTheWindowShows };
+    const fs::path rfc = rfcFile("rfc2616.txt");
+    auto* pane = new QDockWidget(QStringLiteral("Books"), m_frame.get());
+    auto* books = new QTreeWidget(pane);
+    books->setHeaderHidden(true);
+    books->addTopLevelItem(new QTreeWidgetItem(QStringList(QStringLiteral("rfc2616.txt"))));
+    pane->setWidget(books);
+    m_frame->addDockWidget(Qt::LeftDockWidgetArea, pane);
+    CRFCReaderDoc* opened = nullptr;
+    connect(books, &QTreeWidget::itemDoubleClicked, this, [&] { opened = open(rfc); });
+
+    for (const Route route : {Route::Directly, Route::FromAFocusedPane, Route::BeforeTheWindowShows}) {
+      opened = nullptr;
+      if (route == Route::Directly) opened = open(rfc);
+      if (route == Route::FromAFocusedPane) {
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        books->setFocus();
+        const QRect item = books->visualItemRect(books->topLevelItem(0));
+        // A press, then the double click: the tree opens what the press chose.
+        QTest::mousePress(books->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::mouseDClick(books->viewport(), Qt::LeftButton, {}, item.center());
+      }
+      if (route == Route::BeforeTheWindowShows) {
+        m_frame->hide();
+        opened = open(rfc);
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+      }
+      QVERIFY(opened != nullptr);
+      QCoreApplication::processEvents();
+      const int firstSection = lineOf(opened, opened->GetSections().ranges.front().first);
+      QVERIFY(firstSection > 100);  // well below the page-1 footer
+      QCOMPARE(firstVisibleLine(opened), firstSection);
+      QCOMPARE(viewOf(opened)->textEdit()->textCursor().block().blockNumber(), firstSection);
+      closeAll();
+    }
+  }
+
   void readerAnswersCopyAndSelectAllButNoEditing() {
     CRFCReaderDoc* doc = open(rfcFile("rfc20.txt"));
     QVERIFY(doc != nullptr);
