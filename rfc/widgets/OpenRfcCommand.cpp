@@ -3,6 +3,7 @@
 #include "framework/DocumentTemplate.h"
 #include "framework/MessageService.h"
 #include "framework/PrivateMessage.h"
+#include "framework/RestingStatus.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/CInputRFCNumDlg.h"
 
@@ -73,13 +74,8 @@ bool OpenRfcCommand::event(QEvent* event) {
 
 void OpenRfcCommand::showStatus(quint64 request, const QString& status) {
   if (request != m_request || m_statusWindow == nullptr) return;
-  QStatusBar* bar = m_statusWindow->statusBar();
-  // Clearing leaves alone a message that has replaced ours meanwhile.
-  if (!status.isEmpty())
-    bar->showMessage(status);
-  else if (!m_shownStatus.isEmpty() && bar->currentMessage() == m_shownStatus)
-    bar->clearMessage();
-  m_shownStatus = status;
+  // It stays while menus are opened and their prompts come and go.
+  framework::RestingStatus::of(*m_statusWindow->statusBar()).setActivity(status);
 }
 
 void OpenRfcCommand::OnOpenRfcFile(const QString& path) {

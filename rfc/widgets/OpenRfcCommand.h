@@ -10,8 +10,8 @@
 // a destroyed frame. The command is the only receiver of WM_OPEN_RFC_FILE.
 //
 // While a download runs, the status bar of the window that asked says what is fetched
-// from where. When the application ends, downloads still running are cancelled and
-// waited for (kExitWait at most) before the libraries they use are torn down.
+// from where, until the download ends (menu prompts show over it for a moment). When the application ends, downloads
+// still running are cancelled and waited for (kExitWait at most) before the libraries they use are torn down.
 
 #include "rfc/CRFCDownload.h"
 
@@ -71,7 +71,6 @@ class OpenRfcCommand : public QObject {
   quint64 m_request = 0;  // serial of the newest request
   std::unique_ptr<CRFCDownload> m_pRfcDownload;
   QPointer<QMainWindow> m_statusWindow;  // shows the status of the newest request
-  QString m_shownStatus;
 };
 
 }  // namespace rfc

@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using framework::MessageIcon;
@@ -417,21 +420,43 @@ class RfcWidgetsTest : public QObject {
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
   }
 
+  // The status stays until the download ends, also after a menu was opened and an item
+  // with a prompt hovered (the prompt shows meanwhile).
   void openRfcSaysWhatIsFetchedWhileTheDownloadRuns() {
-    // The mirror takes its time to answer "not found".
-    rfctest::ScriptedServer slow("", false, "HTTP/1.0 404 Not Found\r\n\r\n", std::chrono::milliseconds(30));
+    // The mirror holds the connection without a word until it is stopped.
+    std::optional<rfctest::ScriptedServer> silent(std::in_place, "", true);
+    const std::string mirror = silent->address();
     const fs::path folder = qvtest::freshFolder("open-status");
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
                                 [](QWidget*) { return std::optional<unsigned>(20); },
                                 [&](unsigned number) {
                                   rfc::RfcLocations where;
                                   where.localFolders = {folder.string() + "/"};
-                                  where.remoteAddresses = {slow.address()};
+                                  where.remoteAddresses = {mirror};
                                   return std::make_unique<rfc::CRFCDownload>(number, where);
                                 });
     ScriptedMessages messages;
+    QMenu* menu = m_frame->menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* item = menu->addAction(QStringLiteral("Open RFC"));
+    item->setStatusTip(QStringLiteral("Open a RFC document from local file system or remote server."));
+    const QString fetching = QStringLiteral("Fetching rfc20.txt from 127.0.0.1...");
     command.OnOpenRfc(m_frame.get());
-    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), QStringLiteral("Fetching rfc20.txt from 127.0.0.1..."));
+    QTRY_COMPARE(silent->requests().size(), size_t{1});
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), fetching);
+
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    QMenuBar* bar = m_frame->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), item->statusTip());
+    QTest::mouseMove(menu, QPoint(-10, -10));  // off the item: its prompt goes
+    menu->hide();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_frame->statusBar()->currentMessage(), fetching);
+
+    silent.reset();  // the download fails and ends
     QTRY_COMPARE(messages.shown().size(), size_t{1});
     QCOMPARE(m_frame->statusBar()->currentMessage(), QString());
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
