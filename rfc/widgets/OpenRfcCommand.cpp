@@ -34,8 +34,8 @@ OpenRfcCommand::~OpenRfcCommand() {
   m_pRfcDownload.reset();
 }
 
-std::optional<unsigned> OpenRfcCommand::askRfcNumber(QWidget* parent) {
-  CInputRFCNumDlg dialog(parent);
+std::optional<unsigned> OpenRfcCommand::askRfcNumber(QWidget* parent, unsigned lastNumber) {
+  CInputRFCNumDlg dialog(parent, lastNumber);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.number();
 }
@@ -45,8 +45,9 @@ std::unique_ptr<CRFCDownload> OpenRfcCommand::configuredFetcher(unsigned number)
 }
 
 void OpenRfcCommand::OnOpenRfc(QWidget* dialogParent) {
-  const std::optional<unsigned> number = m_prompt(dialogParent);
+  const std::optional<unsigned> number = m_prompt(dialogParent, m_lastNumber);
   if (!number) return;
+  m_lastNumber = *number;
   m_pRfcDownload.reset();
   showStatus(m_request, QString());  // the replaced request's status goes with it
   const quint64 request = ++m_request;

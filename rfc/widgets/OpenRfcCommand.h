@@ -37,8 +37,9 @@ class OpenRfcCommand : public QObject {
   Q_OBJECT
 
  public:
-  // Asks the user for a number; nothing when cancelled.
-  using NumberPrompt = std::function<std::optional<unsigned>(QWidget* parent)>;
+  // Asks the user for a number, offering the last one asked for (0 before the first);
+  // nothing when cancelled.
+  using NumberPrompt = std::function<std::optional<unsigned>(QWidget* parent, unsigned lastNumber)>;
   using FetcherFactory = std::function<std::unique_ptr<CRFCDownload>(unsigned number)>;
   using TemplateLookup = std::function<framework::DocumentTemplate*()>;
 
@@ -55,7 +56,7 @@ class OpenRfcCommand : public QObject {
   virtual void OnOpenRfcFile(const QString& path);
 
   // The number dialog, run modally.
-  static std::optional<unsigned> askRfcNumber(QWidget* parent);
+  static std::optional<unsigned> askRfcNumber(QWidget* parent, unsigned lastNumber);
   // A fetcher over the configured folders and mirrors.
   static std::unique_ptr<CRFCDownload> configuredFetcher(unsigned number);
 
@@ -69,6 +70,7 @@ class OpenRfcCommand : public QObject {
   NumberPrompt m_prompt;
   FetcherFactory m_makeFetcher;
   quint64 m_request = 0;  // serial of the newest request
+  unsigned m_lastNumber = 0;
   std::unique_ptr<CRFCDownload> m_pRfcDownload;
   QPointer<QMainWindow> m_statusWindow;  // shows the status of the newest request
 };

@@ -109,7 +109,7 @@ class RfcWidgetsTest : public QObject {
       ScriptedMessages messages;
       CInputRFCNumDlg dialog;
       QCOMPARE(dialog.windowTitle(), QStringLiteral("Input RFC number:"));
-      QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("0"));  // a new dialog shows 0
+      QCOMPARE(dialog.numberEdit()->text(), QString());  // a first dialog offers nothing to refuse
       dialog.show();
       dialog.numberEdit()->setText(QString::fromLatin1(c.text));
       QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -137,6 +137,24 @@ class RfcWidgetsTest : public QObject {
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(messages.shown().empty());
+  }
+
+  // The box offers the last number asked for, ready to be typed over; OK takes it as it is.
+  void numberDialogOffersTheLastNumberAskedFor() {
+    ScriptedMessages messages;
+    CInputRFCNumDlg dialog(nullptr, 791);
+    QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("791"));
+    QCOMPARE(dialog.numberEdit()->selectedText(), QStringLiteral("791"));
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.number(), 791u);
+    QVERIFY(messages.shown().empty());
+
+    CInputRFCNumDlg typedOver(nullptr, 791);
+    typedOver.show();
+    QTest::keyClicks(typedOver.numberEdit(), QStringLiteral("20"));
+    QCOMPARE(typedOver.numberEdit()->text(), QStringLiteral("20"));
   }
 
   void readerShowsTheTextWithBothIndexesAndJumps() {
@@ -337,8 +355,10 @@ class RfcWidgetsTest : public QObject {
     const fs::path folder = qvtest::freshFolder("open-local");
     fs::copy_file(rfcFile("rfc20.txt"), folder / "rfc20.txt");
     std::deque<std::optional<unsigned>> answers = {20u, std::nullopt, 20u, 30u};
+    std::vector<unsigned> offered;
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
-                                [&answers](QWidget*) {
+                                [&answers, &offered](QWidget*, unsigned lastNumber) {
+                                  offered.push_back(lastNumber);
                                   auto answer = answers.front();
                                   answers.pop_front();
                                   return answer;
@@ -368,6 +388,8 @@ class RfcWidgetsTest : public QObject {
     QCoreApplication::processEvents();
     QCOMPARE(messages.shown().size(), size_t{1});  // once per request
     QCOMPARE(m_template->documents().size(), size_t{2});
+    // Each dialog offered the number asked for last; a cancelled one changes nothing.
+    QCOMPARE(offered, (std::vector<unsigned>{0, 20, 20, 20}));
   }
 
   void openRfcDownloadsFromAMirrorAndDropsReplacedRequests() {
@@ -376,7 +398,7 @@ class RfcWidgetsTest : public QObject {
     const fs::path folder = qvtest::freshFolder("open-remote");
     std::deque<unsigned> numbers = {2616, 791};
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
-                                [&numbers](QWidget*) {
+                                [&numbers](QWidget*, unsigned) {
                                   const unsigned number = numbers.front();
                                   numbers.pop_front();
                                   return std::optional<unsigned>(number);
@@ -405,7 +427,7 @@ class RfcWidgetsTest : public QObject {
     // A command destroyed during its download (the frame closing) reports nothing.
     {
       rfc::OpenRfcCommand closing([this] { return m_template.get(); },
-                                  [](QWidget*) { return std::optional<unsigned>(2616); },
+                                  [](QWidget*, unsigned) { return std::optional<unsigned>(2616); },
                                   [&](unsigned number) {
                                     rfc::RfcLocations where;
                                     where.localFolders = {folder.string() + "/"};
@@ -428,7 +450,7 @@ class RfcWidgetsTest : public QObject {
     const std::string mirror = silent->address();
     const fs::path folder = qvtest::freshFolder("open-status");
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
-                                [](QWidget*) { return std::optional<unsigned>(20); },
+                                [](QWidget*, unsigned) { return std::optional<unsigned>(20); },
                                 [&](unsigned number) {
                                   rfc::RfcLocations where;
                                   where.localFolders = {folder.string() + "/"};
