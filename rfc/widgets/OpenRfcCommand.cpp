@@ -4,6 +4,7 @@
 #include "framework/MessageService.h"
 #include "framework/PrivateMessage.h"
 #include "framework/RestingStatus.h"
+#include "framework/Strings.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/CInputRFCNumDlg.h"
 
@@ -81,7 +82,10 @@ void OpenRfcCommand::showStatus(quint64 request, const QString& status) {
 
 void OpenRfcCommand::OnOpenRfcFile(const QString& path) {
   if (path.isEmpty() || !QFileInfo::exists(path)) {
-    framework::MessageService::showString(res::IDS_RFC_NOT_FOUND, QMessageBox::Ok, framework::MessageIcon::Error);
+    // The second line says where the file was looked for, so the user knows where to put it.
+    QString text = framework::loadString(res::IDS_RFC_NOT_FOUND);
+    if (m_pRfcDownload != nullptr) text += QLatin1Char('\n') + QString::fromStdString(m_pRfcDownload->WhereLooked());
+    framework::MessageService::show(text, QMessageBox::Ok, framework::MessageIcon::Error);
     return;
   }
   if (framework::DocumentTemplate* reader = m_readerTemplate ? m_readerTemplate() : nullptr)

@@ -380,9 +380,12 @@ class RfcWidgetsTest : public QObject {
     QTRY_COMPARE(m_template->documents().size(), size_t{2});
     command.OnOpenRfc(m_frame.get());  // rfc30.txt is nowhere and no mirror is configured
     QTRY_COMPARE(messages.shown().size(), size_t{1});
-    QCOMPARE(messages.texts(), QStringList{QString::fromStdString(res::loadString(res::IDS_RFC_NOT_FOUND))});
-    QCOMPARE(messages.texts().front(),
-             QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
+    // The text of old, then where the file was looked for.
+    const QStringList lines = messages.texts().front().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString::fromStdString(res::loadString(res::IDS_RFC_NOT_FOUND)));
+    QCOMPARE(lines[0], QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
+    QCOMPARE(lines[1], "Looked for " + qpath(folder / "rfc30.txt") + "; no mirror is configured.");
     QCOMPARE(messages.shown().front().icon, MessageIcon::Error);
     QCOMPARE(messages.answeredOnGuiThread(), std::vector<bool>{true});
     QCoreApplication::processEvents();
