@@ -10,6 +10,7 @@
 #include "app/ProgramImages.h"
 #include "framework/CommandActions.h"
 #include "framework/FontPreload.h"
+#include "framework/RestingStatus.h"
 #include "framework/Strings.h"
 #include "platform/DesktopServices.h"
 #include "platform/ProgramPaths.h"
@@ -60,11 +61,7 @@ void CMainFrame::createStatusBar() {
   QStatusBar* bar = statusBar();
   bar->setObjectName(QStringLiteral("StatusBar"));
   m_lockKeys = new app::LockKeyIndicators(*bar);
-  const QString idle = framework::loadString(res::AFX_IDS_IDLEMESSAGE);
-  connect(bar, &QStatusBar::messageChanged, bar, [bar, idle](const QString& message) {
-    if (message.isEmpty()) bar->showMessage(idle);
-  });
-  bar->showMessage(idle);
+  framework::RestingStatus::of(*bar).setIdleText(framework::loadString(res::AFX_IDS_IDLEMESSAGE));
 }
 
 void CMainFrame::createCommandBars() {

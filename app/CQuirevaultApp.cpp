@@ -25,7 +25,16 @@
 
 namespace {
 constexpr const char* kCompanyKey = "Brenwick Software";
+
+// The main window's size when it is not maximised: centred in the work area with a
+// sixteenth of it free on each side, so that the frame a window manager puts around it
+// (title bar and borders) stays on the screen and the title bar within reach. Without a
+// window manager, maximising changes nothing and the window shows at this size.
+QRect restoredGeometry(const QRect& workArea) {
+  return workArea.adjusted(workArea.width() / 16, workArea.height() / 16, -workArea.width() / 16,
+                           -workArea.height() / 16);
 }
+}  // namespace
 
 CQuirevaultApp::CQuirevaultApp(int& argc, char** argv)
     : framework::Application(argc, argv), m_programFolder(platform::programFolder()) {
@@ -65,8 +74,7 @@ bool CQuirevaultApp::InitInstance() {
   });
   if (!CreateMainFrame()) return false;
   if (!ProcessShellCommand(arguments().mid(1))) return false;
-  // The work area first: without a window manager, maximising alone changes nothing.
-  m_mainFrame->setGeometry(m_mainFrame->screen()->availableGeometry());
+  m_mainFrame->setGeometry(restoredGeometry(m_mainFrame->screen()->availableGeometry()));
   m_mainFrame->showMaximized();
   UseStockIconTheme();
   WriteUpdateFileListUrl();

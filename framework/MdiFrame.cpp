@@ -105,6 +105,10 @@ std::vector<ChildFrame*> MdiFrame::childFrames() const {
 }
 
 void MdiFrame::addChildFrame(ChildFrame* frame) {
+  // Added to the area of a hidden window, a window would count itself active while the
+  // area knows of no active window, and the commands would find none; so it stays
+  // hidden until this window shows (see showEvent).
+  if (!isVisible()) frame->hide();
   m_mdiArea->addSubWindow(frame);
   if (QTabBar* tabs = tabBar(); tabs != nullptr && tabs->count() > 1) tabs->moveTab(tabs->count() - 1, 0);
   if (Document* document = frame->document()) watchDocument(document);
@@ -121,11 +125,26 @@ void MdiFrame::updateTabToolTips() {
 }
 
 void MdiFrame::showChildFrame(ChildFrame* frame) {
-  // Maximised, as the tabbed area shows every window; a window shown before the main
-  // frame (a file named on the command line) would otherwise stay a small floating one.
+  // A window opened while this one is still hidden (a file named on the command line)
+  // is shown and made active once this one shows.
+  if (!isVisible()) {
+    m_showWhenShown.push_back(frame);
+    return;
+  }
+  // Maximised, as the tabbed area shows every window.
   frame->showMaximized();
   m_mdiArea->setActiveSubWindow(frame);
   onSubWindowActivated();
+}
+
+void MdiFrame::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // In the order they were opened: the last one is the active one.
+  const std::vector<QPointer<ChildFrame>> waiting = std::move(m_showWhenShown);
+  m_showWhenShown.clear();
+  for (ChildFrame* frame : waiting) {
+    if (frame != nullptr) showChildFrame(frame);
+  }
 }
 
 std::vector<CommandTarget*> MdiFrame::commandChain() const {

@@ -15,8 +15,10 @@
 #include "resources/Menus.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <map>
+#include <vector>
 
 class QAction;
 class QMdiArea;
@@ -83,6 +85,7 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   std::vector<CommandTarget*> commandChain() const;
@@ -96,6 +99,8 @@ class MdiFrame : public QMainWindow, public CommandTarget {
   CommandSet m_commands;
   PrivateMessageMap m_privateMessages;
   QString m_baseTitle;
+  // Child frames to show once this window shows.
+  std::vector<QPointer<ChildFrame>> m_showWhenShown;
 };
 
 }  // namespace framework

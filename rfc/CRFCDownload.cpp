@@ -117,6 +117,7 @@ struct CRFCDownload::Shared {
   HttpDownloadOptions options;
   fs::path targetPath;
   std::vector<std::string> remainingAddresses;
+  std::vector<std::string> triedAddresses;
   boost::thread worker;
   boost::asio::io_context* runningAttempt = nullptr;
   bool cancelled = false;
@@ -231,6 +232,7 @@ void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
     return;
   }
   const std::string url = remainingAddresses.back() + fileNameOf(rfcNumber);
+  triedAddresses.push_back(remainingAddresses.back());
   remainingAddresses.pop_back();
   // The previous worker is the caller itself when an attempt failed; it ends right after.
   worker.detach();
@@ -304,12 +306,14 @@ bool CRFCDownload::Fetch(const Slot& slot) {
 
 bool CRFCDownload::FindLocal() {
   const std::string fileName = fileNameOf(m_rfcNumber);
+  m_searchedFiles.clear();
   fs::path target;
   bool found = false;
   for (const std::string& entry : m_locations.localFolders) {
     if (!prepareFolder(folderOfEntry(entry))) continue;
     // The file name is appended to the entry exactly as written.
     target = fs::path(entry + fileName);
+    m_searchedFiles.push_back(target);
     if (fileExists(target)) {
       found = true;
       break;
@@ -318,6 +322,7 @@ bool CRFCDownload::FindLocal() {
   if (!found && target.empty()) {
     if (const auto fallback = FallbackFolder()) {
       target = *fallback / fileName;
+      m_searchedFiles.push_back(target);
       found = fileExists(target);
     }
   }
@@ -325,6 +330,24 @@ bool CRFCDownload::FindLocal() {
   m_shared->targetPath = target;
   if (found) m_shared->notify(target.string());
   return found;
+}
+
+std::string CRFCDownload::WhereLooked() const {
+  const auto joined = [](const auto& items) {
+    std::string text;
+    for (const auto& item : items) text += (text.empty() ? "" : ", ") + fs::path(item).string();
+    return text;
+  };
+  std::string line =
+      m_searchedFiles.empty() ? "No local folder could be used" : "Looked for " + joined(m_searchedFiles);
+  std::lock_guard<std::mutex> lock(m_shared->mutex);
+  if (!m_shared->triedAddresses.empty())
+    line += "; downloading it from " + joined(m_shared->triedAddresses) + " failed.";
+  else if (m_locations.remoteAddresses.empty())
+    line += "; no mirror is configured.";
+  else
+    line += "; no download was started.";
+  return line;
 }
 
 std::optional<fs::path> CRFCDownload::FallbackFolder() const {

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rfc {
 
@@ -41,6 +42,11 @@ class CRFCDownload {
   // Before Fetch. A file found locally shows no status.
   void SetStatusSlot(StatusSlot status);
 
+  // Where the lookup looked, for telling the user after a failure: the files looked for
+  // in the local folders and the mirrors the download was tried from, in that order, as
+  // one line. Call on the thread that called Fetch, after the outcome.
+  std::string WhereLooked() const;
+
   // Download workers still running in the process (they end soon after their fetcher).
   static int RunningWorkers();
   // At exit, before the libraries the workers use are torn down: cancels every download
@@ -57,6 +63,7 @@ class CRFCDownload {
 
   unsigned int m_rfcNumber;
   RfcLocations m_locations;
+  std::vector<std::filesystem::path> m_searchedFiles;
   std::shared_ptr<Shared> m_shared;
 };
 

@@ -18,12 +18,13 @@ const char kOutOfRange[] = "Please enter an integer between 1 and 10000.";
 
 }  // namespace
 
-CInputRFCNumDlg::CInputRFCNumDlg(QWidget* parent) : QDialog(parent), m_edit(new QLineEdit(this)) {
+CInputRFCNumDlg::CInputRFCNumDlg(QWidget* parent, unsigned offered) : QDialog(parent), m_edit(new QLineEdit(this)) {
   setWindowTitle(QStringLiteral("Input RFC number:"));
   m_edit->setObjectName(QStringLiteral("number"));  // edit 1000
   m_edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_edit));
-  m_edit->setText(QString::number(m_number));
-  m_edit->selectAll();  // typing replaces the shown 0, as in any number field that opens filled
+  // Never 0, which OK would refuse.
+  if (offered != 0) m_edit->setText(QString::number(offered));
+  m_edit->selectAll();  // typing replaces the offered number
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->button(QDialogButtonBox::Ok)->setDefault(true);

@@ -12,7 +12,9 @@ class CInputRFCNumDlg : public QDialog {
   static constexpr unsigned kLowest = 1;
   static constexpr unsigned kHighest = 10000;
 
-  explicit CInputRFCNumDlg(QWidget* parent = nullptr);
+  // The box offers `offered` to accept or type over (the last number asked for), or
+  // starts empty with 0.
+  explicit CInputRFCNumDlg(QWidget* parent = nullptr, unsigned offered = 0);
 
   // The accepted number (0 until OK accepted one).
   unsigned number() const { return m_number; }

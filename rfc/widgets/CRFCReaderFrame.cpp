@@ -29,6 +29,14 @@ QDockWidget* newPane(const QString& caption, QWidget* contents, QMainWindow* own
   return pane;
 }
 
+// The entry the user chose: the tree's selected one. The tree's current entry is no
+// choice: a tree that gets the focus without one makes its first entry current, and a
+// new window hands the focus to its trees as it shows.
+QTreeWidgetItem* chosenEntry(const QTreeWidget* tree) {
+  const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+  return selected.isEmpty() ? nullptr : selected.front();
+}
+
 // A selected entry's data is its index; negative data means no entry.
 int indexOf(const QTreeWidgetItem* item) {
   if (item == nullptr) return -1;
@@ -50,10 +58,9 @@ CRFCReaderFrame::CRFCReaderFrame(QWidget* parent)
   m_client->tabifyDockWidget(m_sectionDock, m_pageDock);
   m_sectionDock->raise();
   m_client->resizeDocks({m_sectionDock, m_pageDock}, {kPaneWidth, kPaneWidth}, Qt::Horizontal);
-  connect(m_sectionTree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* item) { OnSectionSelChanged(item); });
-  connect(m_pageTree, &QTreeWidget::currentItemChanged, this,
-          [this](QTreeWidgetItem* item) { OnPageSelChanged(item); });
+  connect(m_sectionTree, &QTreeWidget::itemSelectionChanged, this,
+          [this] { OnSectionSelChanged(chosenEntry(m_sectionTree)); });
+  connect(m_pageTree, &QTreeWidget::itemSelectionChanged, this, [this] { OnPageSelChanged(chosenEntry(m_pageTree)); });
 }
 
 void CRFCReaderFrame::createClient(framework::View* view) {

@@ -3,6 +3,8 @@
 #include "framework/DocumentTemplate.h"
 #include "framework/MessageService.h"
 #include "framework/PrivateMessage.h"
+#include "framework/RestingStatus.h"
+#include "framework/Strings.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/CInputRFCNumDlg.h"
 
@@ -33,8 +35,8 @@ OpenRfcCommand::~OpenRfcCommand() {
   m_pRfcDownload.reset();
 }
 
-std::optional<unsigned> OpenRfcCommand::askRfcNumber(QWidget* parent) {
-  CInputRFCNumDlg dialog(parent);
+std::optional<unsigned> OpenRfcCommand::askRfcNumber(QWidget* parent, unsigned lastNumber) {
+  CInputRFCNumDlg dialog(parent, lastNumber);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.number();
 }
@@ -44,8 +46,9 @@ std::unique_ptr<CRFCDownload> OpenRfcCommand::configuredFetcher(unsigned number)
 }
 
 void OpenRfcCommand::OnOpenRfc(QWidget* dialogParent) {
-  const std::optional<unsigned> number = m_prompt(dialogParent);
+  const std::optional<unsigned> number = m_prompt(dialogParent, m_lastNumber);
   if (!number) return;
+  m_lastNumber = *number;
   m_pRfcDownload.reset();
   showStatus(m_request, QString());  // the replaced request's status goes with it
   const quint64 request = ++m_request;
@@ -73,18 +76,16 @@ bool OpenRfcCommand::event(QEvent* event) {
 
 void OpenRfcCommand::showStatus(quint64 request, const QString& status) {
   if (request != m_request || m_statusWindow == nullptr) return;
-  QStatusBar* bar = m_statusWindow->statusBar();
-  // Clearing leaves alone a message that has replaced ours meanwhile.
-  if (!status.isEmpty())
-    bar->showMessage(status);
-  else if (!m_shownStatus.isEmpty() && bar->currentMessage() == m_shownStatus)
-    bar->clearMessage();
-  m_shownStatus = status;
+  // It stays while menus are opened and their prompts come and go.
+  framework::RestingStatus::of(*m_statusWindow->statusBar()).setActivity(status);
 }
 
 void OpenRfcCommand::OnOpenRfcFile(const QString& path) {
   if (path.isEmpty() || !QFileInfo::exists(path)) {
-    framework::MessageService::showString(res::IDS_RFC_NOT_FOUND, QMessageBox::Ok, framework::MessageIcon::Error);
+    // The second line says where the file was looked for, so the user knows where to put it.
+    QString text = framework::loadString(res::IDS_RFC_NOT_FOUND);
+    if (m_pRfcDownload != nullptr) text += QLatin1Char('\n') + QString::fromStdString(m_pRfcDownload->WhereLooked());
+    framework::MessageService::show(text, QMessageBox::Ok, framework::MessageIcon::Error);
     return;
   }
   if (framework::DocumentTemplate* reader = m_readerTemplate ? m_readerTemplate() : nullptr)

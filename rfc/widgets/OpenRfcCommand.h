@@ -10,8 +10,8 @@
 // a destroyed frame. The command is the only receiver of WM_OPEN_RFC_FILE.
 //
 // While a download runs, the status bar of the window that asked says what is fetched
-// from where. When the application ends, downloads still running are cancelled and
-// waited for (kExitWait at most) before the libraries they use are torn down.
+// from where, until the download ends (menu prompts show over it for a moment). When the application ends, downloads
+// still running are cancelled and waited for (kExitWait at most) before the libraries they use are torn down.
 
 #include "rfc/CRFCDownload.h"
 
@@ -37,8 +37,9 @@ class OpenRfcCommand : public QObject {
   Q_OBJECT
 
  public:
-  // Asks the user for a number; nothing when cancelled.
-  using NumberPrompt = std::function<std::optional<unsigned>(QWidget* parent)>;
+  // Asks the user for a number, offering the last one asked for (0 before the first);
+  // nothing when cancelled.
+  using NumberPrompt = std::function<std::optional<unsigned>(QWidget* parent, unsigned lastNumber)>;
   using FetcherFactory = std::function<std::unique_ptr<CRFCDownload>(unsigned number)>;
   using TemplateLookup = std::function<framework::DocumentTemplate*()>;
 
@@ -55,7 +56,7 @@ class OpenRfcCommand : public QObject {
   virtual void OnOpenRfcFile(const QString& path);
 
   // The number dialog, run modally.
-  static std::optional<unsigned> askRfcNumber(QWidget* parent);
+  static std::optional<unsigned> askRfcNumber(QWidget* parent, unsigned lastNumber);
   // A fetcher over the configured folders and mirrors.
   static std::unique_ptr<CRFCDownload> configuredFetcher(unsigned number);
 
@@ -69,9 +70,9 @@ class OpenRfcCommand : public QObject {
   NumberPrompt m_prompt;
   FetcherFactory m_makeFetcher;
   quint64 m_request = 0;  // serial of the newest request
+  unsigned m_lastNumber = 0;
   std::unique_ptr<CRFCDownload> m_pRfcDownload;
   QPointer<QMainWindow> m_statusWindow;  // shows the status of the newest request
-  QString m_shownStatus;
 };
 
 }  // namespace rfc

@@ -50,6 +50,34 @@ class ProgramRunTest : public QObject {
     run.waitForFinished();
   }
 
+  // An RFC named on the command line is the window the commands act on as soon as the
+  // main window shows, as one opened later is: File and Edit offer its commands, Select
+  // All and Copy take its text, and Close closes it. A probe loaded into the program
+  // goes through the menus as a user would and reports what they offered.
+  void aFileOnTheCommandLineIsTheWindowTheCommandsActOn() {
+    QProcess run;
+    const Installation copy = install("program-run-command-line", run);
+    const fs::path rfc = copy.program.parent_path() / "rfc20.txt";
+    fs::copy_file(qvtest::dataFolder() / "rfc" / "rfc20.txt", rfc);
+    const fs::path report = copy.program.parent_path() / "menus.txt";
+    QProcessEnvironment environment = run.processEnvironment();
+    environment.insert("LD_PRELOAD", QV_MENU_PROBE);
+    environment.insert("QV_MENU_PROBE_REPORT", QString::fromStdString(report.string()));
+    run.setProcessEnvironment(environment);
+    run.setArguments({QString::fromStdString(rfc.string())});
+    run.start();
+    QVERIFY(run.waitForFinished(60000));
+    QCOMPARE(run.exitCode(), 0);
+    QString text = QString::fromStdString(readFile(rfc));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));  // the reader shows lines, not their ends
+    const std::string title = "Brenwick Quirevault 2009 Atelier Edition";
+    const std::string expected = "windows=1 title=" + title + " - rfc20.txt\n" + "File: Close=on Save=on\n" +
+                                 "Edit: Copy=off Select All=on\n" + "after Select All, Edit: Copy=on Select All=on\n" +
+                                 "after Copy, the clipboard holds " + std::to_string(text.size()) + " characters\n" +
+                                 "after Close, windows=0 title=" + title + "\n";
+    QCOMPARE(QString::fromStdString(readFile(report)), QString::fromStdString(expected));
+  }
+
   // A file on the command line that cannot be opened ends the start before the window
   // shows and before the update address is written.
   void aCommandLineFileThatCannotOpenEndsTheProgram() {

@@ -11,6 +11,7 @@
 #include "tests/app/AppTests.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QScreen>
 #include <QTabBar>
 #include <QtTest/QTest>
 
@@ -102,6 +103,28 @@ class StartupTest : public QObject {
     QVERIFY(written.find("filelisturl=\"" + app::defaultFileListUrl() + "\"") != std::string::npos);
     QVERIFY(written.find("interval=\"30\"") != std::string::npos);
     QTRY_COMPARE(readFileOnceThere(m_program / "updater.log"), std::string("--checkonly\n"));
+  }
+
+  // Un-maximised, the main window keeps its whole frame, title bar included, inside the
+  // screen's work area, and is still a large window.
+  void theRestoredMainWindowKeepsItsWholeFrameOnTheScreen() {
+    CMainFrame* frame = app().mainFrame();
+    const QRect workArea = frame->screen()->availableGeometry();
+    const QRect maximised = frame->geometry();
+    frame->showNormal();
+    QTRY_VERIFY(frame->geometry() != maximised);
+    QVERIFY2(frame->frameGeometry() != frame->geometry(), "the platform draws a frame around the window");
+    QVERIFY2(workArea.contains(frame->frameGeometry()),
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4 in work area %5x%6")
+                            .arg(frame->frameGeometry().x())
+                            .arg(frame->frameGeometry().y())
+                            .arg(frame->frameGeometry().width())
+                            .arg(frame->frameGeometry().height())
+                            .arg(workArea.width())
+                            .arg(workArea.height())));
+    QVERIFY(frame->width() >= workArea.width() / 2 && frame->height() >= workArea.height() / 2);
+    frame->showMaximized();
+    QTRY_VERIFY(frame->isMaximized());
   }
 
   void fileNewMakesNothing() {

@@ -13,5 +13,6 @@ std::unique_ptr<QObject> makeMessageTest();
 std::unique_ptr<QObject> makeStringsTest();
 std::unique_ptr<QObject> makeWindowFitTest();
 std::unique_ptr<QObject> makeResourceIconsTest();
+std::unique_ptr<QObject> makeRestingStatusTest();
 
 }  // namespace qvtest

@@ -12,5 +12,6 @@ int main(int argc, char** argv) {
                                  {"MessageTest", qvtest::makeMessageTest},
                                  {"StringsTest", qvtest::makeStringsTest},
                                  {"WindowFitTest", qvtest::makeWindowFitTest},
-                                 {"ResourceIconsTest", qvtest::makeResourceIconsTest}});
+                                 {"ResourceIconsTest", qvtest::makeResourceIconsTest},
+                                 {"RestingStatusTest", qvtest::makeRestingStatusTest}});
 }

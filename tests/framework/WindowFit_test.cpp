@@ -86,6 +86,12 @@ class WindowFitTest : public QObject {
     QMdiSubWindow* window = m_frame->childFrames().front();
     QTRY_COMPARE(window->geometry(), m_frame->mdiArea()->viewport()->rect());
     QVERIFY(window->isMaximized());
+    // It is the window the commands act on, without a click on its tab.
+    QCOMPARE(m_frame->activeChildFrame(), window);
+    QCOMPARE(m_frame->activeDocument(), early);
+    QVERIFY(m_frame->commandAction(res::ID_FILE_CLOSE)->isEnabled());
+    QVERIFY(m_frame->commandAction(res::ID_FILE_SAVE)->isEnabled());
+    QVERIFY(m_frame->windowTitle().endsWith(QStringLiteral(" - early.txt")));
 
     // A later window sits the same way, and so does the early one when its tab is chosen again.
     open(QStringLiteral("later.txt"));

@@ -198,6 +198,42 @@ TEST(RfcDownload, NothingToTryFailsAtOnce) {
   }
 }
 
+// After a failure the user is told where the lookup looked: the files looked for in the
+// folders that could be used, and the mirrors tried, in the order they were tried.
+TEST(RfcDownload, AFailureSaysWhereTheLookupLooked) {
+  rfctest::ScriptedServer notFound("HTTP/1.0 404 Not Found\r\n\r\n");
+  const fs::path folder = qvtest::freshFolder();
+  fs::create_directories(folder / "a");
+  std::ofstream(folder / "file");
+  const std::string first = notFound.address() + "one/";
+  const std::string second = notFound.address() + "two/";
+  struct Case {
+    const char* name;
+    RfcLocations where;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"two folders, two mirrors", locations({slashed(folder / "a"), slashed(folder / "b")}, {first, second}),
+       "Looked for " + (folder / "a" / "rfc30.txt").string() + ", " + (folder / "b" / "rfc30.txt").string() +
+           "; downloading it from " + second + ", " + first + " failed."},
+      {"no mirror", locations({slashed(folder / "a")}, {}),
+       "Looked for " + (folder / "a" / "rfc30.txt").string() + "; no mirror is configured."},
+      {"the fall-back folder", locations({}, {}, folder / "config"),
+       "Looked for " + (folder / "config" / "Brenwick Quirevault" / "RFC" / "rfc30.txt").string() +
+           "; no mirror is configured."},
+      {"no usable folder", locations({slashed(folder / "file" / "sub")}, {first}),
+       "No local folder could be used; no download was started."},
+  };
+  for (const Case& c : cases) {
+    Outcomes outcomes;
+    CRFCDownload fetcher(30, c.where);
+    fetcher.Fetch(outcomes.slot());
+    EXPECT_EQ(outcomes.waitForFirst(), "") << c.name;
+    EXPECT_EQ(fetcher.WhereLooked(), c.expected) << c.name;
+  }
+  waitUntilWorkersEnded();
+}
+
 TEST(RfcDownload, DestroyingTheFetcherCancelsItsDownloadAndSilencesIt) {
   rfctest::ScriptedServer silent("HTTP/1.0 200 OK\r\n\r\nstart", true);
   const fs::path folder = qvtest::freshFolder();

@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <deque>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 using framework::MessageIcon;
@@ -106,7 +109,7 @@ class RfcWidgetsTest : public QObject {
       ScriptedMessages messages;
       CInputRFCNumDlg dialog;
       QCOMPARE(dialog.windowTitle(), QStringLiteral("Input RFC number:"));
-      QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("0"));  // a new dialog shows 0
+      QCOMPARE(dialog.numberEdit()->text(), QString());  // a first dialog offers nothing to refuse
       dialog.show();
       dialog.numberEdit()->setText(QString::fromLatin1(c.text));
       QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -134,6 +137,24 @@ class RfcWidgetsTest : public QObject {
     QTest::keyClick(&dialog, Qt::Key_Escape);
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QVERIFY(messages.shown().empty());
+  }
+
+  // The box offers the last number asked for, ready to be typed over; OK takes it as it is.
+  void numberDialogOffersTheLastNumberAskedFor() {
+    ScriptedMessages messages;
+    CInputRFCNumDlg dialog(nullptr, 791);
+    QCOMPARE(dialog.numberEdit()->text(), QStringLiteral("791"));
+    QCOMPARE(dialog.numberEdit()->selectedText(), QStringLiteral("791"));
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.number(), 791u);
+    QVERIFY(messages.shown().empty());
+
+    CInputRFCNumDlg typedOver(nullptr, 791);
+    typedOver.show();
+    QTest::keyClicks(typedOver.numberEdit(), QStringLiteral("20"));
+    QCOMPARE(typedOver.numberEdit()->text(), QStringLiteral("20"));
   }
 
   void readerShowsTheTextWithBothIndexesAndJumps() {
@@ -209,6 +230,51 @@ class RfcWidgetsTest : public QObject {
     const int last = int(headings.size()) - 1;
     viewOf(doc)->GoToSection(last);
     QCOMPARE(edit->textCursor().block().text(), QString::fromStdString(headings.at(last)).section('\n', 0, 0));
+  }
+
+  // However a reader is opened, its first section is its first visible line: opened at
+  // once (as Open RFC does), from a double click in a tree of a pane that holds the focus
+  // (a book or a search result), and before the main window shows (a file on the command
+  // line). Giving the new window the focus must not move the text to what an index tree
+  // happens to make current.
+  void readerOpensAtItsFirstSectionHoweverItIsOpened() {
+    enum class Route { Directly, FromAFocusedPane, BeforeTheWindowShows };
+    const fs::path rfc = rfcFile("rfc2616.txt");
+    auto* pane = new QDockWidget(QStringLiteral("Books"), m_frame.get());
+    auto* books = new QTreeWidget(pane);
+    books->setHeaderHidden(true);
+    books->addTopLevelItem(new QTreeWidgetItem(QStringList(QStringLiteral("rfc2616.txt"))));
+    pane->setWidget(books);
+    m_frame->addDockWidget(Qt::LeftDockWidgetArea, pane);
+    CRFCReaderDoc* opened = nullptr;
+    connect(books, &QTreeWidget::itemDoubleClicked, this, [&] { opened = open(rfc); });
+
+    for (const Route route : {Route::Directly, Route::FromAFocusedPane, Route::BeforeTheWindowShows}) {
+      opened = nullptr;
+      if (route == Route::Directly) opened = open(rfc);
+      if (route == Route::FromAFocusedPane) {
+        m_frame->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+        books->setFocus();
+        const QRect item = books->visualItemRect(books->topLevelItem(0));
+        // A press, then the double click: the tree opens what the press chose.
+        QTest::mousePress(books->viewport(), Qt::LeftButton, {}, item.center());
+        QTest::mouseDClick(books->viewport(), Qt::LeftButton, {}, item.center());
+      }
+      if (route == Route::BeforeTheWindowShows) {
+        m_frame->hide();
+        opened = open(rfc);
+        m_frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+      }
+      QVERIFY(opened != nullptr);
+      QCoreApplication::processEvents();
+      const int firstSection = lineOf(opened, opened->GetSections().ranges.front().first);
+      QVERIFY(firstSection > 100);  // well below the page-1 footer
+      QCOMPARE(firstVisibleLine(opened), firstSection);
+      QCOMPARE(viewOf(opened)->textEdit()->textCursor().block().blockNumber(), firstSection);
+      closeAll();
+    }
   }
 
   void readerAnswersCopyAndSelectAllButNoEditing() {
@@ -289,8 +355,10 @@ class RfcWidgetsTest : public QObject {
     const fs::path folder = qvtest::freshFolder("open-local");
     fs::copy_file(rfcFile("rfc20.txt"), folder / "rfc20.txt");
     std::deque<std::optional<unsigned>> answers = {20u, std::nullopt, 20u, 30u};
+    std::vector<unsigned> offered;
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
-                                [&answers](QWidget*) {
+                                [&answers, &offered](QWidget*, unsigned lastNumber) {
+                                  offered.push_back(lastNumber);
                                   auto answer = answers.front();
                                   answers.pop_front();
                                   return answer;
@@ -312,14 +380,19 @@ class RfcWidgetsTest : public QObject {
     QTRY_COMPARE(m_template->documents().size(), size_t{2});
     command.OnOpenRfc(m_frame.get());  // rfc30.txt is nowhere and no mirror is configured
     QTRY_COMPARE(messages.shown().size(), size_t{1});
-    QCOMPARE(messages.texts(), QStringList{QString::fromStdString(res::loadString(res::IDS_RFC_NOT_FOUND))});
-    QCOMPARE(messages.texts().front(),
-             QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
+    // The text of old, then where the file was looked for.
+    const QStringList lines = messages.texts().front().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString::fromStdString(res::loadString(res::IDS_RFC_NOT_FOUND)));
+    QCOMPARE(lines[0], QStringLiteral("Sorry, Brenwick Quirevault cannot find the specify RFC document."));
+    QCOMPARE(lines[1], "Looked for " + qpath(folder / "rfc30.txt") + "; no mirror is configured.");
     QCOMPARE(messages.shown().front().icon, MessageIcon::Error);
     QCOMPARE(messages.answeredOnGuiThread(), std::vector<bool>{true});
     QCoreApplication::processEvents();
     QCOMPARE(messages.shown().size(), size_t{1});  // once per request
     QCOMPARE(m_template->documents().size(), size_t{2});
+    // Each dialog offered the number asked for last; a cancelled one changes nothing.
+    QCOMPARE(offered, (std::vector<unsigned>{0, 20, 20, 20}));
   }
 
   void openRfcDownloadsFromAMirrorAndDropsReplacedRequests() {
@@ -328,7 +401,7 @@ class RfcWidgetsTest : public QObject {
     const fs::path folder = qvtest::freshFolder("open-remote");
     std::deque<unsigned> numbers = {2616, 791};
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
-                                [&numbers](QWidget*) {
+                                [&numbers](QWidget*, unsigned) {
                                   const unsigned number = numbers.front();
                                   numbers.pop_front();
                                   return std::optional<unsigned>(number);
@@ -357,7 +430,7 @@ class RfcWidgetsTest : public QObject {
     // A command destroyed during its download (the frame closing) reports nothing.
     {
       rfc::OpenRfcCommand closing([this] { return m_template.get(); },
-                                  [](QWidget*) { return std::optional<unsigned>(2616); },
+                                  [](QWidget*, unsigned) { return std::optional<unsigned>(2616); },
                                   [&](unsigned number) {
                                     rfc::RfcLocations where;
                                     where.localFolders = {folder.string() + "/"};
@@ -372,21 +445,43 @@ class RfcWidgetsTest : public QObject {
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
   }
 
+  // The status stays until the download ends, also after a menu was opened and an item
+  // with a prompt hovered (the prompt shows meanwhile).
   void openRfcSaysWhatIsFetchedWhileTheDownloadRuns() {
-    // The mirror takes its time to answer "not found".
-    rfctest::ScriptedServer slow("", false, "HTTP/1.0 404 Not Found\r\n\r\n", std::chrono::milliseconds(30));
+    // The mirror holds the connection without a word until it is stopped.
+    std::optional<rfctest::ScriptedServer> silent(std::in_place, "", true);
+    const std::string mirror = silent->address();
     const fs::path folder = qvtest::freshFolder("open-status");
     rfc::OpenRfcCommand command([this] { return m_template.get(); },
-                                [](QWidget*) { return std::optional<unsigned>(20); },
+                                [](QWidget*, unsigned) { return std::optional<unsigned>(20); },
                                 [&](unsigned number) {
                                   rfc::RfcLocations where;
                                   where.localFolders = {folder.string() + "/"};
-                                  where.remoteAddresses = {slow.address()};
+                                  where.remoteAddresses = {mirror};
                                   return std::make_unique<rfc::CRFCDownload>(number, where);
                                 });
     ScriptedMessages messages;
+    QMenu* menu = m_frame->menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* item = menu->addAction(QStringLiteral("Open RFC"));
+    item->setStatusTip(QStringLiteral("Open a RFC document from local file system or remote server."));
+    const QString fetching = QStringLiteral("Fetching rfc20.txt from 127.0.0.1...");
     command.OnOpenRfc(m_frame.get());
-    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), QStringLiteral("Fetching rfc20.txt from 127.0.0.1..."));
+    QTRY_COMPARE(silent->requests().size(), size_t{1});
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), fetching);
+
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    QMenuBar* bar = m_frame->menuBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseMove(menu, menu->actionGeometry(item).center());
+    QTRY_COMPARE(m_frame->statusBar()->currentMessage(), item->statusTip());
+    QTest::mouseMove(menu, QPoint(-10, -10));  // off the item: its prompt goes
+    menu->hide();
+    QCoreApplication::processEvents();
+    QCOMPARE(m_frame->statusBar()->currentMessage(), fetching);
+
+    silent.reset();  // the download fails and ends
     QTRY_COMPARE(messages.shown().size(), size_t{1});
     QCOMPARE(m_frame->statusBar()->currentMessage(), QString());
     QTRY_COMPARE(rfc::CRFCDownload::RunningWorkers(), 0);
