@@ -129,6 +129,11 @@ void CFileListReader::ParseFileElement(const CXmlNodeWrapper& file) {
     m_refusedNames.push_back(name);
     return;
   }
+  // The size bounds the download: without one a server could send a file without end.
+  if (size < 0) {
+    m_sizelessNames.push_back(name);
+    return;
+  }
   if (!NeedUpdate(name, hash, date, time, size, version)) return;
 
   entry->hash = hash;
@@ -185,15 +190,28 @@ bool CFileListReader::NeedUpdate(const std::string& name, const std::string& has
   return hash != CFileMD5().GetMD5String(local);
 }
 
+namespace {
+
+// Names shown as text, one a line: control characters are made visible.
+void appendNames(std::string& text, const std::vector<std::string>& names) {
+  for (const std::string& name : names) text += "\n" + updater::withVisibleControls(name);
+}
+
+}  // namespace
+
 void CFileListReader::ReportRefusedNames() const {
-  if (m_refusedNames.empty()) return;
-  std::string text =
-      "These entries of the file list were skipped because their names lead outside the "
-      "installation folder:";
-  for (const std::string& name : m_refusedNames) {
-    // Shown as text on a line of its own: control characters are made visible.
-    text += "\n";
-    for (char c : name) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  if (m_refusedNames.empty() && m_sizelessNames.empty()) return;
+  std::string text;
+  if (!m_refusedNames.empty()) {
+    text =
+        "These entries of the file list were skipped because their names lead outside the "
+        "installation folder or hold control characters:";
+    appendNames(text, m_refusedNames);
+  }
+  if (!m_sizelessNames.empty()) {
+    if (!text.empty()) text += "\n\n";
+    text += "These entries of the file list were skipped because they give no size:";
+    appendNames(text, m_sizelessNames);
   }
   updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Warning, true});
 }

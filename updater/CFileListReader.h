@@ -5,8 +5,9 @@
 // A list that cannot be read, is larger than kMaxListBytes, is not well-formed XML,
 // carries a NUL (as a byte or as a character reference) or has no `update` attribute
 // on its root yields false and nothing else. Entries whose name is absolute, has a ".."
-// component or control characters, or leads out of the installation folder are
-// skipped; the rest of the list is read, and one warning box names the skipped ones.
+// component or control characters, or leads out of the installation folder, and entries
+// without a size, are skipped; the rest of the list is read, and one warning box names
+// the skipped ones.
 // Used by one thread (the one that checks the product); one list per reader.
 
 #include "updater/UpdateFileEntry.h"
@@ -45,6 +46,8 @@ class CFileListReader {
   std::vector<std::unique_ptr<UpdateFileEntry>> TakeEntries() { return std::move(m_entries); }
   // Names of the entries skipped as unsafe, as listed.
   const std::vector<std::string>& GetRefusedNames() const { return m_refusedNames; }
+  // Names of the entries skipped for giving no size, as listed.
+  const std::vector<std::string>& GetSizelessNames() const { return m_sizelessNames; }
 
   // Whether the listed file needs updating: missing locally; else, when both versions
   // are known, the local one sorts before the listed one; else the sizes differ; else
@@ -68,4 +71,5 @@ class CFileListReader {
   std::string m_changeLog;
   std::vector<std::unique_ptr<UpdateFileEntry>> m_entries;
   std::vector<std::string> m_refusedNames;
+  std::vector<std::string> m_sizelessNames;
 };

@@ -88,24 +88,31 @@ TEST_F(FileListReaderTest, KeepsOnlyFilesThatAreMissingOrDiffer) {
   install("nosize.dll", "nosize");
   install("empty.dll", "");
   CFileListReader reader;
-  const std::string list = "<update update=\"true\">" + fileElement("same.dll", "same") +
-                           fileElement("sub/a.dll", "new") + fileElement("sub\\missing.dll", "m") +
-                           "<file name=\"upper.dll\" size=\"5\" hash=\"" +
-                           [] {
-                             std::string upper = md5("upper");
-                             for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                             return upper;
-                           }() +
-                           "\"/>" + "<file name=\"nosize.dll\" hash=\"" + md5("nosize") + "\"/>" +
-                           // The low 32 bits of 4294967296 are those of the empty file's size.
-                           "<file name=\"empty.dll\" size=\"4294967296\" hash=\"\"/>" +
-                           "<file name=\"\" hash=\"x\"/><file hash=\"y\"/>" + "</update>";
+  const std::string list =
+      "<update update=\"true\">" + fileElement("same.dll", "same") + fileElement("sub/a.dll", "new") +
+      fileElement("sub\\missing.dll", "m") + "<file name=\"upper.dll\" size=\"5\" hash=\"" +
+      [] {
+        std::string upper = md5("upper");
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+      }() +
+      "\"/>" + "<file name=\"nosize.dll\" hash=\"" + md5("nosize") + "\"/>" +
+      // The low 32 bits of 4294967296 are those of the empty file's size.
+      "<file name=\"empty.dll\" size=\"4294967296\" hash=\"\"/>" + "<file name=\"zero.dll\" size=\"0\" hash=\"\"/>" +
+      "<file name=\"\" hash=\"x\"/><file hash=\"y\"/>" + "</update>";
+  updatertest::RecordingMessages messages;
+  CFileListReader warned(&messages);
   ASSERT_TRUE(parse(list, reader));
+  // A listed size bounds the download, so an entry without one is skipped like an unsafe name.
   EXPECT_EQ(entryNames(reader),
-            (std::vector<std::string>{"sub/a.dll", "sub\\missing.dll", "upper.dll", "nosize.dll", "empty.dll"}));
-  EXPECT_EQ(reader.GetEntries().back()->size, 4294967296LL);
-  EXPECT_EQ(reader.GetEntries()[3]->size, -1);
+            (std::vector<std::string>{"sub/a.dll", "sub\\missing.dll", "upper.dll", "empty.dll", "zero.dll"}));
+  EXPECT_EQ(reader.GetEntries()[3]->size, 4294967296LL);
+  EXPECT_EQ(reader.GetEntries()[4]->size, 0);
   EXPECT_TRUE(reader.GetRefusedNames().empty());
+  EXPECT_EQ(reader.GetSizelessNames(), std::vector<std::string>{"nosize.dll"});
+  ASSERT_TRUE(parse(list, warned));
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_NE(messages.shown()[0].text.find("give no size:\nnosize.dll"), std::string::npos) << messages.shown()[0].text;
   // An equal empty file with an equal empty digest needs nothing.
   EXPECT_FALSE(reader.NeedUpdate("empty.dll", "", "", "", 0, ""));
 }
