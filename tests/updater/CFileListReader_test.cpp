@@ -146,14 +146,37 @@ TEST_F(FileListReaderTest, SkipsNamesThatLeadOutOfTheInstallationAndSaysWhich) {
   list += fileElement("good.dll", "g") + "</update>";
   ASSERT_TRUE(parse(list, reader));
   EXPECT_EQ(entryNames(reader), std::vector<std::string>{"good.dll"});
-  EXPECT_EQ(reader.GetRefusedNames().size(), std::size(names));
+  // All are counted; the first ones are named, so a hostile list cannot fill the memory or the box.
+  EXPECT_EQ(reader.GetRefusedCount(), std::size(names));
+  ASSERT_EQ(reader.GetRefusedNames().size(), 10u);
+  EXPECT_EQ(reader.GetRefusedNames()[0], "../evil");
+  EXPECT_EQ(reader.GetRefusedNames()[9], ".");
   const auto shown = messages.shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].icon, updater::MessageIcon::Warning);
   EXPECT_TRUE(shown[0].plainText);
   EXPECT_NE(shown[0].text.find("../evil"), std::string::npos);
   EXPECT_NE(shown[0].text.find("line?break"), std::string::npos);
+  EXPECT_EQ(shown[0].text.substr(shown[0].text.size() - 13), "\n(and 1 more)");
   EXPECT_TRUE(fs::is_empty(m_folder / "outside"));
+}
+
+TEST_F(FileListReaderTest, AHugeListOfRefusedNamesKeepsACountAndAFewNames) {
+  updatertest::RecordingMessages messages;
+  CFileListReader reader(&messages);
+  std::string list = "<update update=\"true\">";
+  for (int i = 0; i < 200000; ++i) list += "<file name=\"../f" + std::to_string(i) + "\" hash=\"x\" size=\"1\"/>";
+  for (int i = 0; i < 3; ++i) list += "<file name=\"nosize" + std::to_string(i) + "\" hash=\"x\"/>";
+  list += fileElement("good.dll", "g") + "</update>";
+  ASSERT_TRUE(parse(list, reader));
+  EXPECT_EQ(entryNames(reader), std::vector<std::string>{"good.dll"});
+  EXPECT_EQ(reader.GetRefusedCount(), 200000u);
+  EXPECT_EQ(reader.GetRefusedNames().size(), CFileListReader::kNamesKept);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  const std::string text = messages.shown()[0].text;
+  EXPECT_NE(text.find("\n../f9\n(and 199990 more)\n\n"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("give no size:\nnosize0\nnosize1\nnosize2"), std::string::npos) << text;
+  EXPECT_LT(text.size(), 1000u);
 }
 
 TEST_F(FileListReaderTest, DamagedListsYieldNothing) {
