@@ -2,6 +2,7 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/Registry.h"
+#include "updater/BackupLeftovers.h"
 #include "updater/CBackupDB.h"
 #include "updater/CUpdateConfig.h"
 #include "updater/Rollback.h"
@@ -144,6 +145,7 @@ void CDoUpdate::UpdateAll() {
   const unsigned run = ++m_run;
   m_failures.Begin(m_messages);
   updater::removeStaleScripts();
+  updater::removeUnlistedBackupCopies(CSoftwareUpdate::ModuleFolder());
   for (auto& item : m_items) {
     item->RemoveDownloadFolder();
     item->SetFailureReport(&m_failures);

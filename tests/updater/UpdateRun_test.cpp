@@ -385,6 +385,36 @@ TEST_F(UpdateRunTest, ANewFileCutShortByAKillNeverCarriesItsNameAndARollbackRest
   EXPECT_EQ(qvtest::readFile(product / "data/newbig.bin"), big);
 }
 
+TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingElse) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  {
+    CDoUpdate controller;
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+  }
+  const auto listed = filesIn(m_module / "UpdateBackup");
+  ASSERT_EQ(listed.size(), 1u);
+  // What a run killed in the middle of a backup copy leaves, beside files of other kinds.
+  const fs::path backups = m_module / "UpdateBackup";
+  writeInstalled(backups, "bakQ1w2E3.tmp", "half a copy");
+  writeInstalled(backups, "bakQ1w2E3.tmp.keep", "not a copy's name");
+  writeInstalled(backups, "notes.txt", "the user's");
+
+  writeInstalled(product, "bin/tool", m_oldTool);
+  CDoUpdate controller;
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_FALSE(fs::exists(backups / "bakQ1w2E3.tmp"));
+  EXPECT_TRUE(fs::exists(listed[0]));
+  EXPECT_TRUE(fs::exists(backups / "bakQ1w2E3.tmp.keep"));
+  EXPECT_TRUE(fs::exists(backups / "notes.txt"));
+  EXPECT_EQ(filesIn(backups).size(), 4u) << "the new run's own copy is kept";
+}
+
 TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEnd) {
   std::vector<updatertest::ListedFile> listed = {{"bin/tool", m_newTool, md5(m_newTool)}};
   for (int i = 0; i < 12; ++i) {
