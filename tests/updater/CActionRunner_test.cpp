@@ -58,7 +58,8 @@ class ActionRunnerTest : public ::testing::Test {
     // The private script folder goes below a temporary folder of this case's own.
     const char* old = std::getenv("TMPDIR");
     m_oldTemporary = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
-    m_temporary = qvtest::freshFolder("tmp");
+    m_temporary = m_base.parent_path() / "tmp";
+    fs::create_directories(m_temporary);
     ::setenv("TMPDIR", m_temporary.c_str(), 1);
   }
   void TearDown() override {
@@ -262,7 +263,7 @@ TEST_F(ActionRunnerTest, ScriptsLeftByEndedUpdatersAreRemovedAndNothingElse) {
 TEST_F(ActionRunnerTest, AScriptFolderOthersCouldEnterIsNeitherUsedNorCleaned) {
   // A folder of that name made by someone else first (here: open to everybody, or a link
   // to a folder elsewhere) must not receive scripts that then run.
-  const fs::path elsewhere = qvtest::freshFolder("elsewhere");
+  const fs::path elsewhere = m_base.parent_path() / "elsewhere";
   const fs::path staleThere = elsewhere / std::to_string(endedProcessId());
   fs::create_directories(staleThere);
   for (bool asLink : {false, true}) {

@@ -469,7 +469,7 @@ TEST_F(UpdateRunTest, EachFailedEntrySaysWhichFileWhereFromAndWhy) {
     const std::string servedSize = "size=\"" + std::to_string(c.served.size()) + "\"";
     list.replace(list.find(servedSize), servedSize.size(), "size=\"" + c.listedSize + "\"");
     serveList(list, files);
-    const fs::path product = qvtest::freshFolder("product-" + c.listedSize);
+    const fs::path product = installProduct("product-" + c.listedSize);
     registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
     updatertest::RecordingMessages messages;
