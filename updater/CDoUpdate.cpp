@@ -147,7 +147,7 @@ void CDoUpdate::UpdateAll() {
   updater::removeStaleScripts();
   updater::removeUnlistedBackupCopies(CSoftwareUpdate::ModuleFolder());
   for (auto& item : m_items) {
-    item->RemoveDownloadFolder();
+    item->RemoveLeftovers();
     item->SetFailureReport(&m_failures);
   }
   // The run's first backup copy opens its group in the database beside the updater.

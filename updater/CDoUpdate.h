@@ -61,9 +61,9 @@ class CDoUpdate {
   void SetFinishedCallback(Notice callback) { m_finished = std::move(callback); }
 
   // Starts one worker per listed product; nothing when there is no product or a run is busy.
-  // What earlier runs left behind (partial downloads, backup copies without a row,
-  // scripts of ended processes) is removed first. The first failed entry is shown at once, the later ones together when
-  // the run ends or is stopped.
+  // What earlier runs left behind (partial downloads, temporaries beside the files to
+  // put in place, backup copies without a row, scripts of ended processes) is removed first. The first failed entry is
+  // shown at once, the later ones together when the run ends or is stopped.
   void UpdateAll();
   // Stops a running update: interrupts every worker, waits for all of them (keeping the
   // event loop running, so boxes the workers wait for still show), then rolls back the

@@ -13,6 +13,7 @@
 #include "updater/ModuleFolder.h"
 #include "updater/MoveIntoPlace.h"
 #include "updater/RunFailures.h"
+#include "updater/StaleTemporaries.h"
 #include "updater/UserMessages.h"
 
 #include <algorithm>
@@ -353,6 +354,15 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
   }
   backup.release();
   return true;
+}
+
+void CSoftwareUpdate::RemoveLeftovers() {
+  RemoveDownloadFolder();
+  if (!HasUsableInstallPath()) return;
+  std::vector<std::string> names;
+  names.reserve(m_entries.size());
+  for (const auto& entry : m_entries) names.push_back(entry->name);
+  updater::removeStaleTemporaries(m_installPath, names);
 }
 
 void CSoftwareUpdate::RemoveDownloadFolder() {

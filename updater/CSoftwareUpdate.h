@@ -70,6 +70,9 @@ class CSoftwareUpdate {
   // Removes the download folder with whatever a stopped or killed run left in it. Only
   // while no worker of this product runs.
   void RemoveDownloadFolder();
+  // Removes what a killed run left beside the files this run acts on, and the download
+  // folder. Only while no worker of this product runs.
+  void RemoveLeftovers();
 
   // Starts the worker; `finished` is called once it went through every entry, or failed.
   // Backup copies go to the backup database's group of the current run.

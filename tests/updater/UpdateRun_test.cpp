@@ -385,6 +385,26 @@ TEST_F(UpdateRunTest, ANewFileCutShortByAKillNeverCarriesItsNameAndARollbackRest
   EXPECT_EQ(qvtest::readFile(product / "data/newbig.bin"), big);
 }
 
+TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNextRunAndNothingElse) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  const std::vector<std::string> stale = {"bin/.tool.Ab12Cd.tmp", "data/.new.txt.zZ9yY8.tmp"};
+  const std::vector<std::string> kept = {"bin/.tool.Ab12Cd.tmp.keep", "bin/.tool.Ab-2Cd.tmp", "bin/.other.Ab12Cd.tmp",
+                                         "bin/tool.Ab12Cd.tmp", "data/.new.txt.tmp"};
+  for (const auto& name : stale) writeInstalled(product, name, "half a file");
+  for (const auto& name : kept) writeInstalled(product, name, "the user's");
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_TRUE(controller.AllSucceeded());
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(product / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(qvtest::readFile(product / name), "the user's") << name;
+}
+
 TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingElse) {
   const fs::path product = installProduct("product");
   writeInstalled(product, "bin/tool", m_oldTool);
