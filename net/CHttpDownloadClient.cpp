@@ -11,6 +11,8 @@
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/format.hpp>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace net {
@@ -175,7 +177,7 @@ void CHttpDownloadClient::HandleReadHeaders(const ErrorCode& error, std::size_t 
     FailProtocol((boost::format("The download of %1% bytes is larger than the %2% bytes allowed") % *m_announcedLength %
                   *m_options.maximumSize)
                      .str());
-  if (!WriteResponseToFile()) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+  if (!WriteResponseToFile()) FailNetwork(WriteFailure());
   ArmLowSpeedWindow();
   ReadContent();
 }
@@ -184,7 +186,7 @@ void CHttpDownloadClient::ReadContent() { ReadSome(&CHttpDownloadClient::HandleR
 
 void CHttpDownloadClient::HandleReadContent(const ErrorCode& error, std::size_t) {
   if (!error) {
-    if (!WriteResponseToFile()) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+    if (!WriteResponseToFile()) FailNetwork(WriteFailure());
     ReadContent();
   } else if (IsEndOfStream(error)) {
     Finish();
@@ -201,9 +203,10 @@ void CHttpDownloadClient::Finish() {
     FailNetwork(
         (boost::format("The connection closed after %1% of %2% announced bytes") % m_bodyBytes % *m_announcedLength)
             .str());
+  errno = 0;
   const bool closed = m_file && (m_file->close(), !m_file->fail());
   m_file.reset();
-  if (!closed) FailNetwork("Cannot write the file \"" + m_localFile.string() + "\"");
+  if (!closed) FailNetwork(WriteFailure());
   m_completed = true;
   if (m_onComplete) m_onComplete();
 }
@@ -287,6 +290,7 @@ bool CHttpDownloadClient::WriteResponseToFile() {
   const std::size_t size = m_response.size();
   if (size == 0) return true;
   CheckBodyLimits(size);
+  errno = 0;  // so that a failure below reports its own reason, not an older one
   if (!m_file) return false;
   for (const auto& buffer : m_response.data())
     m_file->write(static_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
@@ -313,6 +317,14 @@ void CHttpDownloadClient::CleanUpAfterFailure() {
   // Deleted before the error callback: the caller's next attempt reuses the path.
   DeleteFile();
   if (m_onError) m_onError();
+}
+
+std::string CHttpDownloadClient::WriteFailure() const {
+  // The stream keeps no reason of its own; the system's is still in errno after the failed write.
+  const int reason = errno;
+  std::string text = "Cannot write the file \"" + m_localFile.string() + "\"";
+  if (reason != 0) text += ": " + std::string(std::strerror(reason));
+  return text;
 }
 
 void CHttpDownloadClient::FailNetwork(const std::string& text) {

@@ -96,6 +96,8 @@ class CHttpDownloadClient {
   void CheckBodyLimits(std::uint64_t arriving);
   bool WriteResponseToFile();
   void DeleteFile();
+  // "Cannot write the file ..." with the system's reason when there is one.
+  std::string WriteFailure() const;
   [[noreturn]] void FailNetwork(const std::string& text);
   [[noreturn]] void FailProtocol(const std::string& text);
   void CleanUpAfterFailure();

@@ -4,6 +4,7 @@
 #include "platform/ProcessLauncher.h"
 #include "platform/TemporaryFile.h"
 #include "updater/FolderPlaceholders.h"
+#include "updater/ScriptFolder.h"
 #include "updater/UserMessages.h"
 
 #include <sys/stat.h>
@@ -23,7 +24,8 @@ std::string_view fileNameOf(std::string_view itemPath) {
   return slash == std::string_view::npos ? itemPath : itemPath.substr(slash + 1);
 }
 
-// Keeps the script file until the process has ended, then removes it.
+// Keeps the script file until the process has ended, then removes it. When the updater
+// ends first, a later one removes it (removeStaleScripts).
 void removeAfterExit(platform::TemporaryFile script, std::shared_future<int> exitStatus) {
   std::thread([script = std::move(script), exitStatus]() mutable { exitStatus.wait(); }).detach();
 }
@@ -86,10 +88,11 @@ fs::path CActionRunner::RubyInterpreter() const {
 
 bool CActionRunner::RunScript(const UpdateAction& action, const std::string& text, const Script& script,
                               const fs::path& interpreter) {
-  platform::TemporaryFile file(m_baseDir, script.prefix, script.extension);
-  if (!file.valid())
-    return Refuse("Cannot create a script file in " + m_baseDir.string() + ": " + file.error().message());
   std::error_code ec;
+  const fs::path folder = updater::scriptFolder(ec);
+  if (folder.empty()) return Refuse("Cannot make the private folder for scripts: " + ec.message());
+  platform::TemporaryFile file(folder, script.prefix, script.extension);
+  if (!file.valid()) return Refuse("Cannot create a script file in " + folder.string() + ": " + file.error().message());
   if (!platform::writeAllBytes(file.descriptor(), text, ec))
     return Refuse("Cannot write the script file " + file.path().string() + ": " + ec.message());
   if (!file.close())

@@ -5,9 +5,10 @@
 //
 // Command lines (after their placeholders are expanded) and batch scripts run with
 // /bin/sh, Ruby scripts with <base>/lib/ruby/bin/ruby when there is one, else with
-// `ruby` from PATH. The text goes into a script file made in one step in the base folder
-// and removed once the interpreter has ended (for actions that do not wait, by a
-// thread that waits for the end). VBScript, JScript and (un)registration have no
+// `ruby` from PATH. The text goes into a script file made in one step in the updater's
+// private script folder (ScriptFolder.h), never in the installation, and removed once the
+// interpreter has ended (for actions that do not wait, by a thread that waits for the
+// end, or by a later updater when this one ended first). VBScript, JScript and (un)registration have no
 // counterpart here and fail. A failed action says why in LastError(); nothing is shown.
 // One runner serves the actions of one entry on one thread.
 

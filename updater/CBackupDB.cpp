@@ -115,6 +115,13 @@ void CBackupDB::GetBackupGroups(std::vector<BackupGroupRecord>& groups) {
     groups.push_back({rows.intValue("id"), rows.textValue("date")});
 }
 
+std::vector<std::string> CBackupDB::GetAllCopyNames() {
+  std::vector<std::string> names;
+  for (auto rows = m_db.query("SELECT name FROM backup_info;"); !rows.eof(); rows.nextRow())
+    names.push_back(rows.textValue("name"));
+  return names;
+}
+
 void CBackupDB::GetBackupFiles(int id, std::vector<BackupFileRecord>& files) {
   auto rows = m_db.query(statementText("SELECT * FROM backup_info WHERE backup_group = %1%;", id));
   for (; !rows.eof(); rows.nextRow()) {

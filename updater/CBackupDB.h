@@ -58,6 +58,8 @@ class CBackupDB {
   // The rows of a group that name both a path and a copy, in row order.
   void GetBackupFiles(int id, std::vector<BackupFileRecord>& files);
   int GetGroupId() const { return m_groupId; }
+  // The copy names of every file row, whatever its group.
+  std::vector<std::string> GetAllCopyNames();
 
   // The process-wide object of the update workers, in `folder` (the updater's own),
   // created at its first backup. Set before the first update run.

@@ -2,21 +2,35 @@
 
 #include "platform/DesktopServices.h"
 #include "platform/Registry.h"
+#include "updater/BackupLeftovers.h"
 #include "updater/CBackupDB.h"
 #include "updater/CUpdateConfig.h"
 #include "updater/Rollback.h"
+#include "updater/ScriptFolder.h"
 #include "updater/UserMessages.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
 #include <exception>
+#include <iostream>
+#include <unistd.h>
 
 namespace {
 
 constexpr const char* kProductListKey = "Software\\BWK Software\\Updater\\SoftwareList";
 // How long Stop waits for the workers between two turns of the event loop.
 constexpr int kJoinSliceMilliseconds = 20;
+
+// The names of the required values a product's registry entry lacks, comma separated.
+std::string missingValues(const std::vector<std::pair<const char*, std::string>>& values) {
+  std::string missing;
+  for (const auto& [name, value] : values) {
+    if (!value.empty()) continue;
+    missing += (missing.empty() ? "" : ", ") + std::string(name);
+  }
+  return missing;
+}
 
 }  // namespace
 
@@ -54,7 +68,14 @@ std::vector<std::unique_ptr<CSoftwareUpdate>> CDoUpdate::ReadProducts() const {
     const std::string url = product.readString("UpdateURL").value_or("");
     const std::string installPath = product.readString("InstallPath").value_or("");
     const std::string iconFile = product.readString("IconFile").value_or("");
-    if (name.empty() || url.empty() || installPath.empty() || iconFile.empty()) continue;
+    const std::string missing =
+        missingValues({{"Name", name}, {"UpdateURL", url}, {"InstallPath", installPath}, {"IconFile", iconFile}});
+    if (!missing.empty()) {
+      // Said where a publisher testing a registration looks: the product is silently absent otherwise.
+      std::cerr << "Updater: the product \"" << subKey << "\" is left out, its registry entry has no " << missing
+                << " (" << kProductListKey << "\\" << subKey << ")\n";
+      continue;
+    }
     products.push_back(std::make_unique<CSoftwareUpdate>(name, url, installPath, iconFile,
                                                          product.readString("PublicKey").value_or(""), m_messages));
     products.back()->SetDownloadOptions(m_downloadOptions);
@@ -66,10 +87,39 @@ bool CDoUpdate::LoadSoftwareList() {
   if (m_bBusy) return !m_items.empty();
   ClearItems();
   // Checks run one after the other; a product without updates is dropped.
-  for (auto& product : ReadProducts()) {
+  std::vector<std::unique_ptr<CSoftwareUpdate>> checked = ReadProducts();
+  for (auto& product : checked) {
     if (product->CheckUpdate()) m_items.push_back(std::move(product));
   }
+  // Without a window to come, someone who started the updater by hand learns why.
+  if (m_items.empty() && ::isatty(STDERR_FILENO) == 1) std::cerr << DescribeEmptyCheck(checked);
   return !m_items.empty();
+}
+
+std::string CDoUpdate::DescribeEmptyCheck(const std::vector<std::unique_ptr<CSoftwareUpdate>>& checked) const {
+  using Result = CSoftwareUpdate::CheckResult;
+  if (checked.empty()) return "Updater: nothing to update, no complete product is registered.\n";
+  std::string lines;
+  bool unreachable = false;
+  for (const auto& product : checked) {
+    const std::string name = "Updater: " + product->GetName();
+    switch (product->GetCheckResult()) {
+      case Result::ListUnreachable:
+        unreachable = true;
+        lines += name + ": the update server could not be reached (" + product->GetUpdateUrl() +
+                 "): " + product->GetCheckError() + "\n";
+        break;
+      case Result::ListUnusable:
+        lines +=
+            name + ": its file list was not used (" + product->GetUpdateUrl() + "): " + product->GetCheckError() + "\n";
+        break;
+      default:
+        lines += name + ": up to date.\n";
+        break;
+    }
+  }
+  return lines + (unreachable ? "Updater: no update, an update server could not be reached.\n"
+                              : "Updater: nothing to update.\n");
 }
 
 void CDoUpdate::KeepOnly(std::size_t index) {
@@ -93,6 +143,13 @@ void CDoUpdate::UpdateAll() {
   m_finishedCount = 0;
   m_bBusy = true;
   const unsigned run = ++m_run;
+  m_failures.Begin(m_messages);
+  updater::removeStaleScripts();
+  updater::removeUnlistedBackupCopies(CSoftwareUpdate::ModuleFolder());
+  for (auto& item : m_items) {
+    item->RemoveLeftovers();
+    item->SetFailureReport(&m_failures);
+  }
   // The run's first backup copy opens its group in the database beside the updater.
   CBackupDB::SetSharedFolder(CSoftwareUpdate::ModuleFolder());
   CBackupDB::BeginSharedRun();
@@ -133,9 +190,19 @@ void CDoUpdate::OnRunCompleted(unsigned run) {
   // A run that Stop took over, or that a later run replaced, reports nothing more.
   if (run != m_run || m_stopping) return;
   m_bBusy = false;
+  // Every worker has ended: what the successful products downloaded is no longer needed.
+  for (auto& item : m_items)
+    if (item->Succeeded()) item->RemoveDownloadFolder();
+  TellLaterFailures();
   if (m_finished) m_finished();
   if (run != m_run) return;  // the callback started a new run
   ClearItems();
+}
+
+void CDoUpdate::TellLaterFailures() {
+  const std::string summary = m_failures.TakeSummary();
+  if (!summary.empty())
+    updater::tell(m_messages, {summary, updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
 }
 
 void CDoUpdate::WaitForWorkers() {
@@ -150,6 +217,7 @@ void CDoUpdate::Stop() {
   m_stopping = true;
   for (auto& item : m_items) item->Interrupt();
   WaitForWorkers();
+  TellLaterFailures();
   const bool finished = m_finishedCount.load() == static_cast<int>(m_items.size());
   ++m_run;  // a completion posted meanwhile is dropped
   const int group = CBackupDB::GetSharedRunGroup();

@@ -9,6 +9,7 @@
 // for the completion to arrive), except the callbacks, which the workers call.
 
 #include "updater/CSoftwareUpdate.h"
+#include "updater/RunFailures.h"
 
 #include <atomic>
 #include <functional>
@@ -42,7 +43,9 @@ class CDoUpdate {
   void SetDownloadOptions(const net::HttpDownloadOptions& options) { m_downloadOptions = options; }
 
   // Rebuilds the list from the registry and checks every product; true when at least
-  // one has updates. May take long (each check downloads a file list).
+  // one has updates. May take long (each check downloads a file list). A product left
+  // out for a missing registry value is named on standard error; when nothing has
+  // updates and standard error is a terminal, it says why no window follows.
   bool LoadSoftwareList();
   std::vector<std::unique_ptr<CSoftwareUpdate>>& GetItems() { return m_items; }
   // Keeps only the product at `index` (ignored when out of range or while busy).
@@ -58,6 +61,9 @@ class CDoUpdate {
   void SetFinishedCallback(Notice callback) { m_finished = std::move(callback); }
 
   // Starts one worker per listed product; nothing when there is no product or a run is busy.
+  // What earlier runs left behind (partial downloads, temporaries beside the files to
+  // put in place, backup copies without a row, scripts of ended processes) is removed first. The first failed entry is
+  // shown at once, the later ones together when the run ends or is stopped.
   void UpdateAll();
   // Stops a running update: interrupts every worker, waits for all of them (keeping the
   // event loop running, so boxes the workers wait for still show), then rolls back the
@@ -78,6 +84,9 @@ class CDoUpdate {
   void OnItemFinished(unsigned run);
   void OnRunCompleted(unsigned run);
   void WaitForWorkers();
+  void TellLaterFailures();
+  // The lines that say why a check found nothing to do.
+  std::string DescribeEmptyCheck(const std::vector<std::unique_ptr<CSoftwareUpdate>>& checked) const;
 
   std::atomic<bool> m_bBusy{false};
   std::atomic<bool> m_bAllSucceeded{true};
@@ -90,6 +99,7 @@ class CDoUpdate {
   std::atomic<unsigned> m_run{0};
   bool m_stopping = false;
   updater::UserMessages* m_messages = nullptr;
+  updater::RunFailures m_failures;
   net::HttpDownloadOptions m_downloadOptions;
   // Expires with the controller, so a completion still queued for it is dropped.
   std::shared_ptr<int> m_lifetime = std::make_shared<int>(0);

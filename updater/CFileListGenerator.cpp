@@ -8,10 +8,15 @@
 #include "updater/CUpdateConfig.h"
 #include "updater/FileListPattern.h"
 #include "updater/FileTimeText.h"
+#include "updater/ListedName.h"
 #include "xmlstore/CXmlError.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +50,18 @@ std::vector<std::string> sortedNames(const fs::path& folder) {
     names.push_back(it->path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// Why a file that gave no digest was left out; empty for an empty file, which is left
+// out as a matter of course.
+std::string unreadableReason(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  std::error_code ec;
+  const auto size = fs::file_size(file, ec);
+  if (ec) return ec.message();
+  return size == 0 ? std::string() : "its content could not be read";
 }
 
 xmlstore::XmlNodeRef firstChildWhere(const CXmlNodeWrapper& parent, const char* childName, const char* attribute,
@@ -101,7 +118,14 @@ bool CFileListGenerator::Generate() {
   Scan(scanPath, m_config.GetRecurse());
 
   try {
-    if (Save(output, true, "UTF-8")) return true;
+    if (Save(output, true, "UTF-8")) {
+      if (!m_root.GetRef().node.child("file")) {
+        m_warnings.push_back("The file list " + output.string() + " holds no file: nothing in \"" + scanPath +
+                             "\" (read from " + m_baseFolder.string() + ") matched include=\"" + m_include +
+                             "\" and exclude=\"" + m_exclude + "\" and was readable, not empty and not hidden.");
+      }
+      return true;
+    }
     m_error = "The file list could not be written to " + output.string() + ".";
   } catch (const xmlstore::CXmlError& error) {
     m_error = "The file list could not be written to " + output.string() + ": " + error.what();
@@ -140,10 +164,19 @@ bool CFileListGenerator::AddFile(const std::string& name, const std::string& fol
     m_warnings.push_back("Left out, its name is not UTF-8: " + relativeName);
     return true;
   }
+  // XML has no way to write most control characters: one such name would spoil the list.
+  if (updater::hasControlCharacter(relativeName)) {
+    m_warnings.push_back("Left out, its name holds a control character: " + updater::withVisibleControls(relativeName));
+    return true;
+  }
   const fs::path full = Resolve(folderText) / name;
   // A file that cannot be read is left out at once: the publisher's tree is not in use.
   const std::string digest = CFileMD5(std::chrono::milliseconds(0)).GetMD5String(full);
-  if (digest.empty()) return true;  // empty or unreadable
+  if (digest.empty()) {
+    const std::string reason = unreadableReason(full);
+    if (!reason.empty()) m_warnings.push_back("Left out, it cannot be read (" + reason + "): " + relativeName);
+    return true;
+  }
   const updater::FileTimeText times = updater::fileTimeText(full);
   CXmlNodeWrapper element(m_root.InsertNode(-1, "file", xmlstore::kNodeElement));
   element.SetAttribute("name", relativeName);

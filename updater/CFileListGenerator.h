@@ -9,9 +9,10 @@
 // Files are taken when the include patterns match their name and the exclude patterns do
 // not, they are regular (links to regular files are followed), not hidden (a name
 // beginning with '.'), not empty, readable, not left out by an exclude rule, and named
-// in valid UTF-8. Each folder's entries are taken in byte order of their names, so two
-// runs over one tree give the same list. A directory link into a folder that is already
-// being scanned is not followed. Single-threaded; one object for one run.
+// in valid UTF-8 without control characters; an unreadable file or such a name is left
+// out with a warning, as is a list that ends up without any file. Each folder's entries are taken in byte order of
+// their names, so two runs over one tree give the same list. A directory link into a folder that is already being
+// scanned is not followed. Single-threaded; one object for one run.
 
 #include "platform/FolderWalkPath.h"
 #include "xmlstore/CXmlDocumentWrapper.h"
@@ -38,7 +39,8 @@ class CFileListGenerator : public CXmlDocumentWrapper {
 
   // Why Generate failed; "" after a success.
   const std::string& Error() const { return m_error; }
-  // Files left out for a reason worth telling the publisher (a name that is not UTF-8).
+  // What the publisher should know: files left out (a name that is not UTF-8 or holds a
+  // control character, a file that cannot be read) and a list without any file.
   const std::vector<std::string>& Warnings() const { return m_warnings; }
 
   // The relative name of an entry of a folder: the folder text as configured, '/', the

@@ -1,10 +1,13 @@
 #include "updater/CFileListMerger.h"
 
 #include "platform/Utf8.h"
+#include "updater/ListedName.h"
 #include "xmlstore/CXmlDocumentWrapper.h"
 #include "xmlstore/CXmlError.h"
 
+#include <optional>
 #include <sstream>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +19,16 @@ bool holdsOnlyUtf8(const CXmlDocumentWrapper& document) {
   std::ostringstream text;
   document.GetDocument()->save(text, "", pugi::format_raw, pugi::encoding_utf8);
   return platform::isValidUtf8(text.str());
+}
+
+// The first file name of the list that holds a control character (nothing when none
+// does): XML cannot carry such a name, so the merged list would be refused by its readers.
+std::optional<std::string> firstNameWithControl(const CXmlNodeWrapper& root) {
+  for (pugi::xml_node entry : root.GetRef().node.children("file")) {
+    const std::string_view name = entry.attribute("name").value();
+    if (updater::hasControlCharacter(name)) return updater::withVisibleControls(name);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -51,11 +64,15 @@ bool CFileListMerger::MergeFiles() {
   if (generatedList.Load(generated)) generatedRoot = generatedList.GetDocumentElement();
   if (!generatedRoot.IsValid()) return Fail("The generated file list is not an XML document: " + generated.string());
   if (!holdsOnlyUtf8(generatedList)) return Fail("The generated file list is not valid UTF-8: " + generated.string());
+  if (const auto name = firstNameWithControl(generatedRoot))
+    return Fail("The generated file list names a file with a control character (" + *name + "): " + generated.string());
   CXmlDocumentWrapper targetList;
   CXmlNodeWrapper targetRoot;
   if (targetList.Load(target)) targetRoot = targetList.GetDocumentElement();
   if (!targetRoot.IsValid()) return Fail("The list to merge into is not an XML document: " + target.string());
   if (!holdsOnlyUtf8(targetList)) return Fail("The list to merge into is not valid UTF-8: " + target.string());
+  if (const auto name = firstNameWithControl(targetRoot))
+    return Fail("The list to merge into names a file with a control character (" + *name + "): " + target.string());
 
   for (pugi::xml_node entry : generatedRoot.GetRef().node.children("file"))
     MergeFileElement(CXmlNodeWrapper(xmlstore::XmlNodeRef{generatedRoot.GetRef().document, entry}), targetRoot);

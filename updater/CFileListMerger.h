@@ -4,7 +4,8 @@
 // replaced in its place by the generated one, an unchanged entry keeps everything (its
 // date, time, size and hand-written actions). Nothing else of the target changes and no
 // entry is ever removed. The target is rewritten whole through a temporary file renamed
-// over it (over the file it points to, when it is a symbolic link), or not at all.
+// over it (over the file it points to, when it is a symbolic link), or not at all. Lists
+// that are not UTF-8, or that name a file with a control character, are refused.
 // Single-threaded; one object for one run.
 
 #include "xmlstore/CXmlNodeWrapper.h"

@@ -126,7 +126,12 @@ void CFileListReader::ParseFileElement(const CXmlNodeWrapper& file) {
   ParseActions(file, "post-action", name, entry->postActions);
   if (name.empty()) return;
   if (!updater::confinedPath(m_installPath, name)) {
-    m_refusedNames.push_back(name);
+    m_refused.Add(name);
+    return;
+  }
+  // The size bounds the download: without one a server could send a file without end.
+  if (size < 0) {
+    m_sizeless.Add(name);
     return;
   }
   if (!NeedUpdate(name, hash, date, time, size, version)) return;
@@ -185,15 +190,34 @@ bool CFileListReader::NeedUpdate(const std::string& name, const std::string& has
   return hash != CFileMD5().GetMD5String(local);
 }
 
+void CFileListReader::SkippedEntries::Add(const std::string& name) {
+  if (++count <= kNamesKept) firstNames.push_back(name);
+}
+
+namespace {
+
+// Names shown as text, one a line (control characters made visible), and how many more.
+void appendNames(std::string& text, const CFileListReader::SkippedEntries& skipped) {
+  for (const std::string& name : skipped.firstNames) text += "\n" + updater::withVisibleControls(name);
+  if (skipped.count > skipped.firstNames.size())
+    text += "\n(and " + std::to_string(skipped.count - skipped.firstNames.size()) + " more)";
+}
+
+}  // namespace
+
 void CFileListReader::ReportRefusedNames() const {
-  if (m_refusedNames.empty()) return;
-  std::string text =
-      "These entries of the file list were skipped because their names lead outside the "
-      "installation folder:";
-  for (const std::string& name : m_refusedNames) {
-    // Shown as text on a line of its own: control characters are made visible.
-    text += "\n";
-    for (char c : name) text += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+  if (m_refused.count == 0 && m_sizeless.count == 0) return;
+  std::string text;
+  if (m_refused.count > 0) {
+    text =
+        "These entries of the file list were skipped because their names lead outside the "
+        "installation folder or hold control characters:";
+    appendNames(text, m_refused);
+  }
+  if (m_sizeless.count > 0) {
+    if (!text.empty()) text += "\n\n";
+    text += "These entries of the file list were skipped because they give no size:";
+    appendNames(text, m_sizeless);
   }
   updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Warning, true});
 }

@@ -5,8 +5,9 @@
 // A list that cannot be read, is larger than kMaxListBytes, is not well-formed XML,
 // carries a NUL (as a byte or as a character reference) or has no `update` attribute
 // on its root yields false and nothing else. Entries whose name is absolute, has a ".."
-// component or control characters, or leads out of the installation folder are
-// skipped; the rest of the list is read, and one warning box names the skipped ones.
+// component or control characters, or leads out of the installation folder, and entries
+// without a size, are skipped; the rest of the list is read, and one warning box names
+// the skipped ones.
 // Used by one thread (the one that checks the product); one list per reader.
 
 #include "updater/UpdateFileEntry.h"
@@ -43,8 +44,18 @@ class CFileListReader {
   const std::vector<std::unique_ptr<UpdateFileEntry>>& GetEntries() const { return m_entries; }
   // Moves the entries out; the reader is left without any.
   std::vector<std::unique_ptr<UpdateFileEntry>> TakeEntries() { return std::move(m_entries); }
-  // Names of the entries skipped as unsafe, as listed.
-  const std::vector<std::string>& GetRefusedNames() const { return m_refusedNames; }
+  // Skipped entries: how many, and the names of the first kNamesKept of them, as listed.
+  // What is kept does not grow with a hostile list's length.
+  static constexpr std::size_t kNamesKept = 10;
+  struct SkippedEntries {
+    std::size_t count = 0;
+    std::vector<std::string> firstNames;
+    void Add(const std::string& name);
+  };
+  // Entries skipped as unsafe, and entries skipped for giving no size.
+  const std::vector<std::string>& GetRefusedNames() const { return m_refused.firstNames; }
+  std::size_t GetRefusedCount() const { return m_refused.count; }
+  const std::vector<std::string>& GetSizelessNames() const { return m_sizeless.firstNames; }
 
   // Whether the listed file needs updating: missing locally; else, when both versions
   // are known, the local one sorts before the listed one; else the sizes differ; else
@@ -67,5 +78,6 @@ class CFileListReader {
   std::filesystem::path m_installPath;
   std::string m_changeLog;
   std::vector<std::unique_ptr<UpdateFileEntry>> m_entries;
-  std::vector<std::string> m_refusedNames;
+  SkippedEntries m_refused;
+  SkippedEntries m_sizeless;
 };

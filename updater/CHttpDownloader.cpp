@@ -14,6 +14,7 @@ void CHttpDownloader::SetProgressCallback(Progress progress) { m_progress = std:
 
 bool CHttpDownloader::Download(const std::string& server, const std::string& port, const std::string& path,
                                const std::filesystem::path& localFile) {
+  m_lastError.clear();
   try {
     boost::asio::io_context io;
     net::CHttpDownloadClient client(io, server, port, path, localFile, m_options);
@@ -21,19 +22,27 @@ bool CHttpDownloader::Download(const std::string& server, const std::string& por
     io.run();
     return true;
   } catch (const std::exception& error) {
+    m_lastError = error.what();
     updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const boost::thread_interrupted&) {
     throw;  // a stop asked for while the file came in: the worker ends, the partial file is gone
+  } catch (const std::string& text) {
+    // Network failures arrive as plain text: the user is not troubled with them here.
+    m_lastError = text;
+    return false;
   } catch (...) {
-    // Network failures arrive as plain text: the user is not troubled with them.
+    m_lastError = "unknown failure";
     return false;
   }
 }
 
 bool CHttpDownloader::DownloadUrl(const std::string& url, const std::filesystem::path& localFile) {
   const auto parts = net::splitUrl(url);
-  if (!parts) return false;
+  if (!parts) {
+    m_lastError = "not an http or https address";
+    return false;
+  }
   m_options.secure = parts->scheme == "https";
   return Download(parts->host, parts->port, parts->object, localFile);
 }

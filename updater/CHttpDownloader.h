@@ -6,7 +6,7 @@
 // Failures answer false. A protocol failure (a reply that is not HTTP, a status other
 // than 200) is also shown through the message sink as an error box and waits for it to
 // be closed; network failures (no host, refused, cut off, idle too long, an output
-// file that cannot be opened) are not shown.
+// file that cannot be opened) are not shown. Either way LastError() says why.
 
 #include "net/CHttpDownloadClient.h"
 
@@ -35,8 +35,12 @@ class CHttpDownloader {
   // without a box.
   bool DownloadUrl(const std::string& url, const std::filesystem::path& localFile);
 
+  // Why the last download failed, in the system's or the server's words; "" after a success.
+  const std::string& LastError() const { return m_lastError; }
+
  private:
   updater::UserMessages* m_messages;
   net::HttpDownloadOptions m_options;
   Progress m_progress;
+  std::string m_lastError;
 };

@@ -11,10 +11,15 @@
 #include "updater/CHttpDownloader.h"
 #include "updater/FileListSignature.h"
 #include "updater/ModuleFolder.h"
+#include "updater/MoveIntoPlace.h"
+#include "updater/RunFailures.h"
+#include "updater/StaleTemporaries.h"
 #include "updater/UserMessages.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -76,10 +81,14 @@ void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
 bool CSoftwareUpdate::CheckUpdate() {
   ClearEntries();
-  if (!HasUsableInstallPath()) return false;
+  m_checkError.clear();
+  m_checkResult = CheckResult::ListUnusable;
+  if (!HasUsableInstallPath()) {
+    m_checkError = "its installation folder \"" + m_installPath + "\" is not an absolute path";
+    return false;
+  }
   const fs::path listFile = ModuleFolder() / "filelist.xml";
   const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
-  bool listed = false;
   if (DownloadFileList(listFile, signatureFile)) {
     CFileListReader reader(m_messages);
     reader.SetInstallPath(m_installPath);
@@ -90,13 +99,15 @@ bool CSoftwareUpdate::CheckUpdate() {
       m_path = path;
       m_changeLog = reader.GetChangeLog();
       m_entries = reader.TakeEntries();
-      listed = true;
+      m_checkResult = m_entries.empty() ? CheckResult::NothingToUpdate : CheckResult::Updates;
+    } else {
+      m_checkError = "the file list is not usable, or it says update=\"false\"";
     }
   }
   std::error_code ec;
   fs::remove(listFile, ec);
   fs::remove(signatureFile, ec);
-  return listed && !m_entries.empty();
+  return m_checkResult == CheckResult::Updates;
 }
 
 bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
@@ -105,23 +116,32 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     net::HttpDownloadOptions listOptions = m_downloadOptions;
     listOptions.maximumSize = CFileListReader::kMaxListBytes;
     CHttpDownloader listDownloader(m_messages, listOptions);
-    if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) return false;
+    if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) {
+      m_checkResult = CheckResult::ListUnreachable;
+      m_checkError = listDownloader.LastError();
+      return false;
+    }
     if (m_publicKey.empty()) return true;
     // A product with a key uses nothing of a list whose signature does not verify.
     // A missing signature is told below, in one message, not as a failed download.
     net::HttpDownloadOptions signatureOptions = m_downloadOptions;
     signatureOptions.maximumSize = updater::kMaxSignatureBytes;
     CHttpDownloader signatureDownloader(nullptr, signatureOptions);
-    std::string why = "its signature could not be downloaded";
-    if (signatureDownloader.DownloadUrl(updater::signatureUrl(m_updateUrl), signatureFile) &&
-        updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
+    const std::string signatureAddress = updater::signatureUrl(m_updateUrl);
+    std::string why;
+    if (!signatureDownloader.DownloadUrl(signatureAddress, signatureFile)) {
+      why = "Its signature could not be downloaded from " + signatureAddress + ": " + signatureDownloader.LastError() +
+            ".";
+    } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
       return true;
     }
+    m_checkError = why;
     updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
-                                   ") is not signed by its publisher: nothing of it is used (" + why + ").",
+                                   ") is not signed by its publisher: nothing of it is used.\n" + why,
                                updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    m_checkError = error.what();
     return false;
   }
 }
@@ -173,29 +193,48 @@ void CSoftwareUpdate::RunActions(const std::vector<UpdateAction>& actions) {
   for (const auto& action : actions) runner(action);
 }
 
+void CSoftwareUpdate::Fail(const UpdateFileEntry& entry, const std::string& text) {
+  m_bSucceeded = false;
+  if (m_failures != nullptr) {
+    m_failures->Add(entry.name, text);
+  } else {
+    updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+  }
+}
+
+std::string CSoftwareUpdate::RemoteAddress(const UpdateFileEntry& entry) const {
+  return "http://" + m_server + (m_port.empty() ? "" : ":" + m_port) + m_path + entry.name;
+}
+
 void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   boost::this_thread::interruption_point();
   RunActions(entry.preActions);
   boost::this_thread::interruption_point();
 
-  bool replace = true;
-  fs::path localPath;
-  if (!DownloadFile(entry, localPath, replace)) {
-    m_bSucceeded = false;
+  fs::path downloaded;
+  std::string failure;
+  if (!DownloadFile(entry, downloaded, failure)) {
+    if (failure.empty()) {
+      m_bSucceeded = false;  // skipped as the list asks: nothing went wrong
+    } else {
+      Fail(entry, failure);
+    }
     return;
   }
   boost::this_thread::interruption_point();
 
   std::error_code ec;
   // The digest from the list is compared exactly: an upper-case digest never matches.
-  if (CFileMD5().GetMD5String(localPath) != entry.hash) {
-    fs::remove(localPath, ec);
-    m_bSucceeded = false;
+  if (CFileMD5().GetMD5String(downloaded) != entry.hash) {
+    fs::remove(downloaded, ec);
+    Fail(entry, entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
+                    " does not have the digest its list gives.");
     return;
   }
-  if (replace && !ReplaceFile(entry, localPath)) {
-    fs::remove(localPath, ec);
-    m_bSucceeded = false;
+  std::string why;
+  if (!InstallFile(entry, downloaded, why)) {
+    fs::remove(downloaded, ec);
+    Fail(entry, entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
     return;
   }
   boost::this_thread::interruption_point();
@@ -204,7 +243,7 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   if (m_step) m_step();
 }
 
-bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& localPath, bool& replace) {
+bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& localPath, std::string& failure) {
   const std::string remotePath = m_path + entry.name;
   const std::string name = localName(entry.name);
   const fs::path installFolder(m_installPath);
@@ -213,24 +252,18 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
 
   // Nothing is written outside the installation (or its download folder).
   if (!platform::isPathInside(installFolder, target) || !platform::isPathInside(m_downloadFolder, localPath)) {
-    updater::tell(m_messages, {"The file list names a file outside the installation folder: " + entry.name,
-                               updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+    failure = "The file list names a file outside the installation folder: " + entry.name;
     return false;
   }
   std::error_code ec;
-  if (!fs::exists(fs::symlink_status(target, ec))) {
-    // A file new to the installation is downloaded straight into place.
-    replace = false;
-    localPath = target;
-  } else if (entry.skipIfExists) {
-    return false;
-  }
+  if (fs::exists(fs::symlink_status(target, ec)) && entry.skipIfExists) return false;
 
   const fs::path folder = localPath.parent_path();
   if (!fs::is_directory(folder, ec)) {
     fs::create_directories(folder, ec);
     if (ec || !fs::is_directory(folder)) {
-      updater::tell(m_messages, {folder.string(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+      failure = entry.name + " could not be downloaded: the folder " + folder.string() + " could not be made (" +
+                (ec ? ec.message() : "not a folder") + ").";
       return false;
     }
   }
@@ -239,33 +272,65 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
   // The list's `url` element has no scheme: files come over http, vouched for by their digests.
   net::HttpDownloadOptions options = m_downloadOptions;
   options.secure = false;
-  // A server cannot fill the disk past the size the list gives the file.
-  if (entry.size > 0) options.maximumSize = static_cast<std::uint64_t>(entry.size);
-  CHttpDownloader downloader(m_messages, options);
+  // A server cannot fill the disk past the size the list gives the file (0 for an empty
+  // file, and for an entry without a size, which the reader never lets through).
+  options.maximumSize = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.size, 0));
+  CHttpDownloader downloader(nullptr, options);
   downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
-  return downloader.Download(m_server, m_port, remotePath, localPath);
+  if (downloader.Download(m_server, m_port, remotePath, localPath)) return true;
+  failure = entry.name + " could not be downloaded from " + RemoteAddress(entry) + ": " + downloader.LastError() + ".";
+  return false;
 }
 
 void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
   // A stop (Cancel, "exit") does not wait for the rest of a large file.
   boost::this_thread::interruption_point();
-  // A listed size of 0 or less (a missing size reads -1) gives no percentage.
+  // A listed size of 0 gives no percentage.
   if (!m_itemProgress || m_curSize <= 0) return;
   const std::uint64_t size = static_cast<std::uint64_t>(m_curSize);
   const std::uint64_t percent = received >= size ? 100 : received * 100 / size;
   m_itemProgress(m_curRow, static_cast<int>(percent));
 }
 
-bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& downloaded) {
+bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& downloaded, std::string& why) {
   const fs::path target = fs::path(m_installPath) / localName(entry.name);
   std::error_code ec;
-  if (!fs::is_regular_file(target, ec)) return false;
+  const bool replace = fs::exists(fs::symlink_status(target, ec));
+  if (replace && !BackUpFile(entry, target, why)) return false;
+  if (!replace) {
+    // A new file's folders are made only now that there is a whole file to put there.
+    fs::create_directories(target.parent_path(), ec);
+    if (ec) {
+      why = "the folder " + target.parent_path().string() + " could not be made (" + ec.message() + ")";
+      return false;
+    }
+  }
+  // The new file takes the replaced file's mode; a new file keeps the one it was made with.
+  if (!updater::moveIntoPlace(downloaded, target, fileMode(replace ? target : downloaded), ec)) {
+    why = ec.message();
+    return false;
+  }
+  return true;
+}
+
+bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& target, std::string& why) {
+  std::error_code ec;
+  if (!fs::is_regular_file(target, ec)) {
+    why = "the installed file is not a regular file";
+    return false;
+  }
   const mode_t mode = fileMode(target);
 
   // The backup copy: a new file of its own (unique among all workers), never re-created.
   platform::TemporaryFile backup(BackupFolder(), "bak", ".tmp");
-  if (!backup.valid() || !platform::copyFileToDescriptor(target, backup.descriptor(), ec) ||
-      ::fchmod(backup.descriptor(), mode) != 0 || !backup.close()) {
+  if (!backup.valid()) {
+    why = "no backup copy could be made in " + BackupFolder().string() + " (" + backup.error().message() + ")";
+    return false;
+  }
+  if (!platform::copyFileToDescriptor(target, backup.descriptor(), ec) || ::fchmod(backup.descriptor(), mode) != 0 ||
+      !backup.close()) {
+    const std::string reason = ec ? ec.message() : backup.error() ? backup.error().message() : std::strerror(errno);
+    why = "the installed file could not be copied to " + backup.path().string() + " (" + reason + ")";
     return false;
   }
   const std::string hash = CFileMD5().GetMD5String(backup.path());
@@ -273,20 +338,36 @@ bool CSoftwareUpdate::ReplaceFile(const UpdateFileEntry& entry, const fs::path& 
   backupSize.Read(backup.path());
   const std::int64_t size = backupSize.GetSize();
   // The copy must be whole: its size that of the target, and a digest for any content.
-  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec || (hash.empty() && size > 0)) return false;
+  if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec || (hash.empty() && size > 0)) {
+    why = "its backup copy " + backup.path().string() + " is not whole";
+    return false;
+  }
   try {
     // No file is replaced without its backup row.
     if (!CBackupDB::AddSharedBackupFile(entry.name, hash, size, backup.path().filename().string(), m_installPath)) {
+      why = "its backup could not be recorded in the backup database";
       return false;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    why = std::string("its backup could not be recorded in the backup database (") + error.what() + ")";
     return false;
   }
   backup.release();
-
-  // The new file is made beside the target with the target's mode and renamed over it:
-  // the target is never half written, and a running program can be replaced too.
-  if (!platform::copyFileAtomically(downloaded, target, mode, ec)) return false;
-  fs::remove(downloaded, ec);
   return true;
+}
+
+void CSoftwareUpdate::RemoveLeftovers() {
+  RemoveDownloadFolder();
+  if (!HasUsableInstallPath()) return;
+  std::vector<std::string> names;
+  names.reserve(m_entries.size());
+  for (const auto& entry : m_entries) names.push_back(entry->name);
+  updater::removeStaleTemporaries(m_installPath, names);
+}
+
+void CSoftwareUpdate::RemoveDownloadFolder() {
+  if (m_downloadFolder.empty()) return;
+  std::error_code ec;
+  // Links inside are removed, never followed.
+  fs::remove_all(m_downloadFolder, ec);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // One installed product kept up to date: its check downloads the product's file list and
 // keeps the entries whose local file needs updating; its update runs on a worker thread
-// of its own and, per entry, runs the pre-actions, downloads the file, verifies its MD5,
-// backs up and replaces the installed file, runs the post-actions and reports progress.
+// of its own and, per entry, runs the pre-actions, downloads the file into the download
+// folder, verifies its MD5, backs up the installed file and renames the new one into
+// place, runs the post-actions and reports progress. A file never carries its installed
+// name before its digest matched, so a stopped or killed run leaves no fragment there.
 //
 // Threads: construction, CheckUpdate and StartUpdate on the GUI thread; Run and the
 // callbacks on the product's worker. The object must outlive its worker: Join() first.
@@ -20,8 +22,9 @@
 #include <vector>
 
 namespace updater {
+class RunFailures;
 class UserMessages;
-}
+}  // namespace updater
 
 class CSoftwareUpdate {
  public:
@@ -52,8 +55,24 @@ class CSoftwareUpdate {
   // How downloads connect (time-outs, certificates trusted besides the system's).
   void SetDownloadOptions(const net::HttpDownloadOptions& options) { m_downloadOptions = options; }
 
+  // Where the failed entries of a run go (null: each one straight to the message sink);
+  // it must outlive the worker.
+  void SetFailureReport(updater::RunFailures* failures) { m_failures = failures; }
+
+  // What the last check found.
+  enum class CheckResult { NotChecked, Updates, NothingToUpdate, ListUnreachable, ListUnusable };
   // Downloads and reads the file list; true when at least one entry needs updating.
   bool CheckUpdate();
+  CheckResult GetCheckResult() const { return m_checkResult; }
+  // Why the list could not be fetched or used; "" otherwise.
+  const std::string& GetCheckError() const { return m_checkError; }
+
+  // Removes the download folder with whatever a stopped or killed run left in it. Only
+  // while no worker of this product runs.
+  void RemoveDownloadFolder();
+  // Removes what a killed run left beside the files this run acts on, and the download
+  // folder. Only while no worker of this product runs.
+  void RemoveLeftovers();
 
   // Starts the worker; `finished` is called once it went through every entry, or failed.
   // Backup copies go to the backup database's group of the current run.
@@ -72,8 +91,11 @@ class CSoftwareUpdate {
   bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
   void Run();
   void UpdateEntry(UpdateFileEntry& entry);
-  bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, bool& replace);
-  bool ReplaceFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded);
+  void Fail(const UpdateFileEntry& entry, const std::string& text);
+  std::string RemoteAddress(const UpdateFileEntry& entry) const;
+  bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, std::string& failure);
+  bool InstallFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded, std::string& why);
+  bool BackUpFile(const UpdateFileEntry& entry, const std::filesystem::path& target, std::string& why);
   void OnDownloadProgress(std::uint64_t received);
   void RunActions(const std::vector<UpdateAction>& actions);
   void ClearEntries();
@@ -84,6 +106,9 @@ class CSoftwareUpdate {
   std::string m_iconFile;
   std::string m_publicKey;
   updater::UserMessages* m_messages;
+  updater::RunFailures* m_failures = nullptr;
+  CheckResult m_checkResult = CheckResult::NotChecked;
+  std::string m_checkError;
   net::HttpDownloadOptions m_downloadOptions;
   std::string m_server;
   std::string m_port;

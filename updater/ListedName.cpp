@@ -8,6 +8,23 @@ namespace updater {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+bool isControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f;
+}
+
+}  // namespace
+
+bool hasControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), isControl); }
+
+std::string withVisibleControls(std::string_view text) {
+  std::string visible(text);
+  std::replace_if(visible.begin(), visible.end(), isControl, '?');
+  return visible;
+}
+
 std::string localName(std::string_view listed) {
   std::string name(listed);
   std::replace(name.begin(), name.end(), '\\', '/');
@@ -15,12 +32,7 @@ std::string localName(std::string_view listed) {
 }
 
 bool isAcceptableName(std::string_view listed) {
-  if (listed.empty()) return false;
-  const bool hasControl = std::any_of(listed.begin(), listed.end(), [](char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte < 0x20 || byte == 0x7f;
-  });
-  if (hasControl) return false;
+  if (listed.empty() || hasControlCharacter(listed)) return false;
   const fs::path path(localName(listed));
   if (path.is_absolute() || path.has_root_path()) return false;
   return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });

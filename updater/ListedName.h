@@ -10,6 +10,13 @@
 
 namespace updater {
 
+// Whether the text holds a control character (below U+0020, or DEL). XML cannot carry
+// most of them, and no real file name of a list does.
+bool hasControlCharacter(std::string_view text);
+
+// The text with every control character shown as '?', for messages.
+std::string withVisibleControls(std::string_view text);
+
 // The listed name as a relative path: every '\' becomes '/'.
 std::string localName(std::string_view listed);
 

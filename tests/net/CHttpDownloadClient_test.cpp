@@ -4,6 +4,7 @@
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <variant>
@@ -209,6 +210,9 @@ TEST(HttpDownloadClient, LocalFailuresAreFailuresAndNeverRemoveForeignFiles) {
   fs::create_symlink("/dev/full", folder / "full.txt");
   Outcome full = download(server.port(), "/x", folder / "full.txt");
   EXPECT_TRUE(full.threwString);
+  // The system's reason comes with the file, so that a user knows what to mend.
+  EXPECT_EQ(full.thrownText,
+            "Cannot write the file \"" + (folder / "full.txt").string() + "\": " + std::strerror(ENOSPC));
   EXPECT_EQ(full.errorCalls, 1);
   EXPECT_EQ(full.completeCalls, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "full.txt")));

@@ -6,12 +6,16 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/RecordingMessages.h"
 #include "updater/FolderPlaceholders.h"
+#include "updater/ScriptFolder.h"
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -35,9 +39,10 @@ bool eventually(Condition condition) {
   return condition();
 }
 
-// Files in the base folder that the runner may have left (script files).
+// Files in the folder that the runner may have left (script files).
 std::vector<std::string> scriptFilesIn(const fs::path& folder) {
   std::vector<std::string> found;
+  if (!fs::exists(folder)) return found;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string extension = entry.path().extension().string();
     if (extension == ".bat" || extension == ".rb") found.push_back(entry.path().filename().string());
@@ -50,7 +55,21 @@ class ActionRunnerTest : public ::testing::Test {
   void SetUp() override {
     m_base = qvtest::freshFolder() / "app";
     fs::create_directories(m_base);
+    // The private script folder goes below a temporary folder of this case's own.
+    const char* old = std::getenv("TMPDIR");
+    m_oldTemporary = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
+    m_temporary = m_base.parent_path() / "tmp";
+    fs::create_directories(m_temporary);
+    ::setenv("TMPDIR", m_temporary.c_str(), 1);
   }
+  void TearDown() override {
+    if (m_oldTemporary)
+      ::setenv("TMPDIR", m_oldTemporary->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  fs::path userScriptFolder() const { return m_temporary / ("updater-scripts-" + std::to_string(::getuid())); }
+  fs::path ownScriptFolder() const { return userScriptFolder() / std::to_string(::getpid()); }
   std::string expand(const std::string& text, const std::string& itemPath = "sub/tool.exe") {
     std::string expanded = text;
     CActionRunner runner(m_base);
@@ -59,6 +78,8 @@ class ActionRunnerTest : public ::testing::Test {
     return expanded;
   }
   fs::path m_base;
+  fs::path m_temporary;
+  std::optional<std::string> m_oldTemporary;
 };
 
 TEST_F(ActionRunnerTest, ItemTokensEnvironmentAndUnknownNamesExpandInOnePass) {
@@ -143,9 +164,12 @@ TEST_F(ActionRunnerTest, AnActionThatDoesNotWaitKeepsItsScriptUntilTheEnd) {
   CActionRunner runner(m_base);
   ASSERT_TRUE(runner(makeAction(updater::kActionBatch, "sleep 0.3\necho late > late.txt\n", false)));
   EXPECT_FALSE(fs::exists(m_base / "late.txt")) << "the runner returned before the script ended";
-  EXPECT_EQ(scriptFilesIn(m_base).size(), 1u);
+  // The script waits in the private folder, never in the installation.
+  EXPECT_TRUE(scriptFilesIn(m_base).empty());
+  EXPECT_EQ(scriptFilesIn(ownScriptFolder()).size(), 1u);
+  EXPECT_EQ(fs::status(userScriptFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(eventually([&] { return fs::exists(m_base / "late.txt"); }));
-  EXPECT_TRUE(eventually([&] { return scriptFilesIn(m_base).empty(); }));
+  EXPECT_TRUE(eventually([&] { return scriptFilesIn(ownScriptFolder()).empty(); }));
 }
 
 TEST_F(ActionRunnerTest, RubyRunsTheBundledInterpreterElseTheOneOnPath) {
@@ -157,7 +181,7 @@ TEST_F(ActionRunnerTest, RubyRunsTheBundledInterpreterElseTheOneOnPath) {
   auto recorded = qvtest::recordedLines(m_base / "lib" / "ruby" / "bin");
   ASSERT_EQ(recorded.size(), 2u);
   EXPECT_EQ(recorded[0], m_base.string());
-  EXPECT_EQ(fs::path(recorded[1]).parent_path(), m_base);
+  EXPECT_EQ(fs::path(recorded[1]).parent_path(), ownScriptFolder());
   EXPECT_EQ(fs::path(recorded[1]).extension(), ".rb");
   EXPECT_EQ(qvtest::readFile(m_base / "lib" / "ruby" / "bin" / "script.txt"), "puts 'bundled'");
   EXPECT_FALSE(fs::exists(recorded[1]));
@@ -202,3 +226,60 @@ TEST_F(ActionRunnerTest, MessagesAreShownAsPlainTextAndWaitForTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+// The id of a process that has ended (and been reaped).
+pid_t endedProcessId() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+}  // namespace
+
+TEST_F(ActionRunnerTest, ScriptsLeftByEndedUpdatersAreRemovedAndNothingElse) {
+  const fs::path ended = userScriptFolder() / std::to_string(endedProcessId());
+  const fs::path living = userScriptFolder() / std::to_string(::getppid());
+  const fs::path other = userScriptFolder() / "notes";
+  for (const fs::path& folder : {ended, living, other}) {
+    fs::create_directories(folder);
+    std::ofstream(folder / "bat123456.bat") << "sleep 100\n";
+  }
+  fs::permissions(userScriptFolder(), fs::perms::owner_all);
+  CActionRunner runner(m_base);
+  ASSERT_TRUE(runner(makeAction(updater::kActionBatch, "echo ran > ran.txt\n")));
+  std::ofstream(ownScriptFolder() / "bat654321.bat") << "kept while this process runs\n";
+
+  updater::removeStaleScripts();
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists(living / "bat123456.bat"));
+  EXPECT_TRUE(fs::exists(other / "bat123456.bat"));
+  EXPECT_TRUE(fs::exists(ownScriptFolder() / "bat654321.bat"));
+}
+
+TEST_F(ActionRunnerTest, AScriptFolderOthersCouldEnterIsNeitherUsedNorCleaned) {
+  // A folder of that name made by someone else first (here: open to everybody, or a link
+  // to a folder elsewhere) must not receive scripts that then run.
+  const fs::path elsewhere = m_base.parent_path() / "elsewhere";
+  const fs::path staleThere = elsewhere / std::to_string(endedProcessId());
+  fs::create_directories(staleThere);
+  for (bool asLink : {false, true}) {
+    fs::remove_all(userScriptFolder());
+    if (asLink) {
+      fs::permissions(elsewhere, fs::perms::owner_all);
+      fs::create_directory_symlink(elsewhere, userScriptFolder());
+    } else {
+      fs::create_directories(userScriptFolder());
+      fs::permissions(userScriptFolder(), fs::perms::all);
+    }
+    CActionRunner runner(m_base);
+    EXPECT_FALSE(runner(makeAction(updater::kActionBatch, "echo ran > ran.txt\n"))) << asLink;
+    EXPECT_NE(runner.LastError().find("private folder"), std::string::npos) << runner.LastError();
+    EXPECT_FALSE(fs::exists(m_base / "ran.txt"));
+    updater::removeStaleScripts();
+    EXPECT_TRUE(fs::exists(staleThere)) << asLink;
+  }
+}

@@ -192,4 +192,63 @@ TEST_F(CFileListGeneratorTest, UnreadableFilesAreLeftOut) {
   EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{"open.txt"});
 }
 
+TEST_F(CFileListGeneratorTest, NamesWithControlCharactersAreLeftOutWithAWarning) {
+  const fs::path tree = m_module / "tree";
+  for (const char* name : {"ctl\x01name.txt", "new\nline.txt", "tab\tname.txt", "del\x7fname.txt", "esc\x1b[1m.txt"})
+    writeFile(tree / name, "x");
+  writeFile(tree / "dir\x02" / "inner.txt", "in a folder with such a name");
+  writeFile(tree / "fine.txt", "fine");
+  writeConfig("scanpath='tree' recurse='true' include='*'");
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(generate(nullptr, &warnings));
+  // One such name would make the whole list something XML readers refuse.
+  expectValidForXmllint();
+  EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{"tree/fine.txt"});
+  const std::string leftOut = "Left out, its name holds a control character: ";
+  EXPECT_EQ(warnings, (std::vector<std::string>{leftOut + "tree/ctl?name.txt", leftOut + "tree/del?name.txt",
+                                                leftOut + "tree/dir?/inner.txt", leftOut + "tree/esc?[1m.txt",
+                                                leftOut + "tree/new?line.txt", leftOut + "tree/tab?name.txt"}));
+}
+
+TEST_F(CFileListGeneratorTest, EachUnreadableFileLeftOutIsToldOnItsOwnLine) {
+  const fs::path tree = m_module / "tree";
+  writeFile(tree / "locked.txt", "secret");
+  writeFile(tree / "sub" / "locked too.txt", "secret");
+  writeFile(tree / "open.txt", "open");
+  writeFile(tree / "empty.txt", "");  // left out as a matter of course, without a word
+  fs::permissions(tree / "locked.txt", fs::perms::none);
+  fs::permissions(tree / "sub" / "locked too.txt", fs::perms::none);
+  writeConfig("scanpath='tree' recurse='true' include='*.txt'");
+  const auto warnings = generateUnprivileged();
+  ASSERT_TRUE(warnings.has_value());
+  EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{"tree/open.txt"});
+  const std::string why = std::make_error_code(std::errc::permission_denied).message();
+  EXPECT_EQ(*warnings,
+            (std::vector<std::string>{"Left out, it cannot be read (" + why + "): tree/locked.txt",
+                                      "Left out, it cannot be read (" + why + "): tree/sub/locked too.txt"}));
+}
+
+TEST_F(CFileListGeneratorTest, AListWithoutAnyFileSaysSoAndHowTheFilesAreChosen) {
+  writeFile(m_module / "payload" / "a.dll", "a");
+  const std::vector<std::string> configurations = {
+      "scanpath='payload' include=''",       // the shipped default takes no file
+      "scanpath='missing' include='*'",      // a folder that is not there
+      "scanpath='payload' include='*.exe'",  // nothing matches
+  };
+  for (const std::string& configuration : configurations) {
+    writeConfig(configuration);
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(generate(nullptr, &warnings)) << configuration;
+    EXPECT_TRUE(readEntries(list()).empty());
+    ASSERT_EQ(warnings.size(), 1u) << configuration;
+    EXPECT_EQ(warnings[0].find("The file list " + list().string() + " holds no file: nothing in \""), 0u)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("(read from " + m_module.string() + ")"), std::string::npos) << warnings[0];
+  }
+  writeConfig("scanpath='payload' include='*.dll'");
+  std::vector<std::string> warnings;
+  ASSERT_TRUE(generate(nullptr, &warnings));
+  EXPECT_TRUE(warnings.empty());
+}
+
 }  // namespace

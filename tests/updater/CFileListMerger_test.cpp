@@ -111,6 +111,11 @@ TEST_F(CFileListMergerTest, BadTargetsAndListsLeaveEverythingAsItWas) {
       {"truncated.xml", truncated, "not an XML document"},
       {"empty.xml", " ", "not an XML document"},
       {"bytes.xml", "<update><file name='\xff.dll' hash='1'/></update>", "not valid UTF-8"},
+      // Names XML cannot carry, or that no reader would take, are not passed on.
+      {"control.xml", "<update><file name='ctl&#1;name.dll' hash='1'/></update>",
+       "names a file with a control character (ctl?name.dll)"},
+      {"line.xml", "<update><file name='new&#10;line.dll' hash='1'/></update>",
+       "names a file with a control character (new?line.dll)"},
   };
   for (const Case& c : cases) {
     if (!c.content.empty()) writeFile(m_module / c.target, c.content);
@@ -128,6 +133,11 @@ TEST_F(CFileListMergerTest, BadTargetsAndListsLeaveEverythingAsItWas) {
   std::string error;
   EXPECT_FALSE(merge("published.xml", &error));
   EXPECT_NE(error.find("generated file list"), std::string::npos) << error;
+  EXPECT_EQ(qvtest::readFile(m_module / "published.xml"), kPublished);
+  writeFile(m_module / "filelist.xml", "<update update='false'><file name='esc&#27;.dll' hash='9'/></update>");
+  EXPECT_FALSE(merge("published.xml", &error));
+  EXPECT_NE(error.find("generated file list names a file with a control character (esc?.dll)"), std::string::npos)
+      << error;
   EXPECT_EQ(qvtest::readFile(m_module / "published.xml"), kPublished);
   fs::remove(m_module / "filelist.xml");
   EXPECT_FALSE(merge("published.xml"));

@@ -88,24 +88,31 @@ TEST_F(FileListReaderTest, KeepsOnlyFilesThatAreMissingOrDiffer) {
   install("nosize.dll", "nosize");
   install("empty.dll", "");
   CFileListReader reader;
-  const std::string list = "<update update=\"true\">" + fileElement("same.dll", "same") +
-                           fileElement("sub/a.dll", "new") + fileElement("sub\\missing.dll", "m") +
-                           "<file name=\"upper.dll\" size=\"5\" hash=\"" +
-                           [] {
-                             std::string upper = md5("upper");
-                             for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                             return upper;
-                           }() +
-                           "\"/>" + "<file name=\"nosize.dll\" hash=\"" + md5("nosize") + "\"/>" +
-                           // The low 32 bits of 4294967296 are those of the empty file's size.
-                           "<file name=\"empty.dll\" size=\"4294967296\" hash=\"\"/>" +
-                           "<file name=\"\" hash=\"x\"/><file hash=\"y\"/>" + "</update>";
+  const std::string list =
+      "<update update=\"true\">" + fileElement("same.dll", "same") + fileElement("sub/a.dll", "new") +
+      fileElement("sub\\missing.dll", "m") + "<file name=\"upper.dll\" size=\"5\" hash=\"" +
+      [] {
+        std::string upper = md5("upper");
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+      }() +
+      "\"/>" + "<file name=\"nosize.dll\" hash=\"" + md5("nosize") + "\"/>" +
+      // The low 32 bits of 4294967296 are those of the empty file's size.
+      "<file name=\"empty.dll\" size=\"4294967296\" hash=\"\"/>" + "<file name=\"zero.dll\" size=\"0\" hash=\"\"/>" +
+      "<file name=\"\" hash=\"x\"/><file hash=\"y\"/>" + "</update>";
+  updatertest::RecordingMessages messages;
+  CFileListReader warned(&messages);
   ASSERT_TRUE(parse(list, reader));
+  // A listed size bounds the download, so an entry without one is skipped like an unsafe name.
   EXPECT_EQ(entryNames(reader),
-            (std::vector<std::string>{"sub/a.dll", "sub\\missing.dll", "upper.dll", "nosize.dll", "empty.dll"}));
-  EXPECT_EQ(reader.GetEntries().back()->size, 4294967296LL);
-  EXPECT_EQ(reader.GetEntries()[3]->size, -1);
+            (std::vector<std::string>{"sub/a.dll", "sub\\missing.dll", "upper.dll", "empty.dll", "zero.dll"}));
+  EXPECT_EQ(reader.GetEntries()[3]->size, 4294967296LL);
+  EXPECT_EQ(reader.GetEntries()[4]->size, 0);
   EXPECT_TRUE(reader.GetRefusedNames().empty());
+  EXPECT_EQ(reader.GetSizelessNames(), std::vector<std::string>{"nosize.dll"});
+  ASSERT_TRUE(parse(list, warned));
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_NE(messages.shown()[0].text.find("give no size:\nnosize.dll"), std::string::npos) << messages.shown()[0].text;
   // An equal empty file with an equal empty digest needs nothing.
   EXPECT_FALSE(reader.NeedUpdate("empty.dll", "", "", "", 0, ""));
 }
@@ -139,14 +146,37 @@ TEST_F(FileListReaderTest, SkipsNamesThatLeadOutOfTheInstallationAndSaysWhich) {
   list += fileElement("good.dll", "g") + "</update>";
   ASSERT_TRUE(parse(list, reader));
   EXPECT_EQ(entryNames(reader), std::vector<std::string>{"good.dll"});
-  EXPECT_EQ(reader.GetRefusedNames().size(), std::size(names));
+  // All are counted; the first ones are named, so a hostile list cannot fill the memory or the box.
+  EXPECT_EQ(reader.GetRefusedCount(), std::size(names));
+  ASSERT_EQ(reader.GetRefusedNames().size(), 10u);
+  EXPECT_EQ(reader.GetRefusedNames()[0], "../evil");
+  EXPECT_EQ(reader.GetRefusedNames()[9], ".");
   const auto shown = messages.shown();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].icon, updater::MessageIcon::Warning);
   EXPECT_TRUE(shown[0].plainText);
   EXPECT_NE(shown[0].text.find("../evil"), std::string::npos);
   EXPECT_NE(shown[0].text.find("line?break"), std::string::npos);
+  EXPECT_EQ(shown[0].text.substr(shown[0].text.size() - 13), "\n(and 1 more)");
   EXPECT_TRUE(fs::is_empty(m_folder / "outside"));
+}
+
+TEST_F(FileListReaderTest, AHugeListOfRefusedNamesKeepsACountAndAFewNames) {
+  updatertest::RecordingMessages messages;
+  CFileListReader reader(&messages);
+  std::string list = "<update update=\"true\">";
+  for (int i = 0; i < 200000; ++i) list += "<file name=\"../f" + std::to_string(i) + "\" hash=\"x\" size=\"1\"/>";
+  for (int i = 0; i < 3; ++i) list += "<file name=\"nosize" + std::to_string(i) + "\" hash=\"x\"/>";
+  list += fileElement("good.dll", "g") + "</update>";
+  ASSERT_TRUE(parse(list, reader));
+  EXPECT_EQ(entryNames(reader), std::vector<std::string>{"good.dll"});
+  EXPECT_EQ(reader.GetRefusedCount(), 200000u);
+  EXPECT_EQ(reader.GetRefusedNames().size(), CFileListReader::kNamesKept);
+  ASSERT_EQ(messages.shown().size(), 1u);
+  const std::string text = messages.shown()[0].text;
+  EXPECT_NE(text.find("\n../f9\n(and 199990 more)\n\n"), std::string::npos) << text.substr(0, 400);
+  EXPECT_NE(text.find("give no size:\nnosize0\nnosize1\nnosize2"), std::string::npos) << text;
+  EXPECT_LT(text.size(), 1000u);
 }
 
 TEST_F(FileListReaderTest, DamagedListsYieldNothing) {

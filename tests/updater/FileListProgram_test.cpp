@@ -47,4 +47,16 @@ TEST_F(FileListProgramTest, GenerateAndMergeFromTheCommandLineReportTheirOutcome
   EXPECT_FALSE(fs::exists(m_copy.folder() / "missing.xml"));
 }
 
+TEST_F(FileListProgramTest, AListWithoutAnyFileIsWrittenAndToldOnStandardError) {
+  toolstest::writeFile(m_copy.folder() / "payload" / "a.dll", "a");
+  writeConfig("scanpath='payload' include=''");
+  const updatertest::RunResult generated = m_copy.run({"--filelist"});
+  // Status 0 still means that a list was written, as before.
+  EXPECT_EQ(generated.exitCode, 0) << generated.errors;
+  EXPECT_NE(generated.errors.find("The file list " + (m_copy.folder() / "filelist.xml").string() + " holds no file"),
+            std::string::npos)
+      << generated.errors;
+  EXPECT_TRUE(toolstest::readEntries(m_copy.folder() / "filelist.xml").empty());
+}
+
 }  // namespace

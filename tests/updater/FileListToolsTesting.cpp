@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <grp.h>
 #include <pugixml.hpp>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -72,12 +74,55 @@ void FileListToolsFixture::writeConfig(const std::string& filelistAttributes, co
                                                filelistAttributes + "/>" + moreContent + "</updateconfig>");
 }
 
-bool FileListToolsFixture::generate(std::string* error) {
+bool FileListToolsFixture::generate(std::string* error, std::vector<std::string>* warnings) {
   CUpdateConfig config(m_module / "UpdateConfig.xml");
   CFileListGenerator generator(config, m_module);
   const bool done = generator.Generate();
   if (error) *error = generator.Error();
+  if (warnings) *warnings = generator.Warnings();
   return done;
+}
+
+std::optional<std::vector<std::string>> FileListToolsFixture::generateUnprivileged() {
+  constexpr uid_t kNobody = 65534;
+  int channel[2];
+  if (::pipe(channel) != 0) return std::nullopt;
+  if (::geteuid() == 0) {
+    // The child writes the list into the module folder as nobody.
+    std::error_code ec;
+    fs::permissions(m_module, fs::perms::all, ec);
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
+                             ::setresuid(kNobody, kNobody, kNobody) != 0)) {
+      ::_exit(2);
+    }
+    std::vector<std::string> warnings;
+    const bool done = generate(nullptr, &warnings);
+    std::string text;
+    for (const std::string& warning : warnings) text += warning + '\n';
+    for (std::size_t at = 0; at < text.size();) {
+      const ssize_t written = ::write(channel[1], text.data() + at, text.size() - at);
+      if (written <= 0) ::_exit(3);
+      at += static_cast<std::size_t>(written);
+    }
+    ::_exit(done ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<std::size_t>(got));
+  ::close(channel[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return std::nullopt;
+  std::vector<std::string> warnings;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) warnings.push_back(line);
+  return warnings;
 }
 
 }  // namespace toolstest

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,12 @@ class FileListToolsFixture : public ::testing::Test {
   void SetUp() override;
   // Writes UpdateConfig.xml: the `filelist` element's attributes and further root content.
   void writeConfig(const std::string& filelistAttributes, const std::string& moreContent = "");
-  // Runs the generator over the module folder's configuration; Generate's result.
-  bool generate(std::string* error = nullptr);
+  // Runs the generator over the module folder's configuration; Generate's result, its
+  // error and its warnings.
+  bool generate(std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
+  // The same in a child process that cannot read what only its owner may (as root: a
+  // child running as nobody); Generate's warnings, or nothing when the child failed.
+  std::optional<std::vector<std::string>> generateUnprivileged();
   std::filesystem::path list() const { return m_module / "filelist.xml"; }
 
   std::filesystem::path m_module;

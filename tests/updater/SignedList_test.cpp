@@ -29,17 +29,22 @@ TEST_F(SignedListTest, ASignedListIsUsedAndAnythingElseIsRefusedWhole) {
     const char* what;
     std::function<void()> prepare;
     bool used;
+    std::string reason;  // the second line of the refusal
   } cases[] = {
-      {"no signature", [&] { fs::remove(servedSignature()); }, false},
-      {"a stranger's signature", [&] { qvtest::signFile(stranger, servedList(), servedSignature()); }, false},
+      {"no signature", [&] { fs::remove(servedSignature()); }, false,
+       "Its signature could not be downloaded from " + listAddress() + ".sig: "},
+      {"a stranger's signature", [&] { qvtest::signFile(stranger, servedList(), servedSignature()); }, false,
+       "The signature of the file list does not match the list: it is not used."},
       {"a signature of another list",
        [&] {
          qvtest::signFile(key, servedList(), servedSignature());
          std::ofstream(servedList(), std::ios::app) << "<!-- changed -->";
        },
-       false},
-      {"garbage", [&] { std::ofstream(servedSignature(), std::ios::trunc) << "garbage"; }, false},
-      {"the publisher's base64 signature", [&] { qvtest::signFile(key, servedList(), servedSignature(), true); }, true},
+       false, "The signature of the file list does not match the list: it is not used."},
+      {"garbage", [&] { std::ofstream(servedSignature(), std::ios::trunc) << "garbage"; }, false,
+       "The signature of the file list is malformed."},
+      {"the publisher's base64 signature", [&] { qvtest::signFile(key, servedList(), servedSignature(), true); }, true,
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,7 +56,14 @@ TEST_F(SignedListTest, ASignedListIsUsedAndAnythingElseIsRefusedWhole) {
     EXPECT_EQ(controller.LoadSoftwareList(), c.used);
     if (!c.used) {
       ASSERT_EQ(messages.shown().size(), 1u);
-      EXPECT_NE(messages.shown()[0].text.find("not signed by its publisher"), std::string::npos);
+      const std::string text = messages.shown()[0].text;
+      EXPECT_EQ(text.find("The file list of P (" + listAddress() +
+                          ") is not signed by its publisher: nothing of it is used.\n" + c.reason),
+                0u)
+          << text;
+      // One sentence after the other, each ended once.
+      EXPECT_EQ(text.find(".)"), std::string::npos) << text;
+      EXPECT_EQ(text.find(".."), std::string::npos) << text;
       EXPECT_TRUE(controller.GetChangeLog().empty());
       continue;
     }

@@ -112,7 +112,8 @@ TEST_F(UpdateRunTest, AFullRunReplacesVerifiesAndBacksUpEveryFile) {
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(qvtest::readFile(copies[0]), m_oldTool);
   EXPECT_EQ(fs::status(copies[0]).permissions() & fs::perms::all, fs::perms(0750));
-  EXPECT_TRUE(filesIn(product / "UpdateDownload").empty());
+  // A successful run leaves no download folder in the product.
+  EXPECT_FALSE(fs::exists(product / "UpdateDownload"));
   EXPECT_TRUE(m_messages.shown().empty());
   // After a finished run, OK starts nothing.
   controller.UpdateAll();
@@ -333,6 +334,214 @@ TEST_F(UpdateRunTest, ABackupDatabaseThatBreaksDuringTheRunIsReportedByStop) {
   EXPECT_FALSE(shown[0].text.empty());
   // The backup copy is kept for a later rollback.
   EXPECT_EQ(filesIn(m_module / "UpdateBackup").size(), 1u);
+}
+
+TEST_F(UpdateRunTest, ANewFileCutShortByAKillNeverCarriesItsNameAndARollbackRestoresNoFragment) {
+  const std::string big = std::string(3000000, 'b') + "end\n";
+  const std::vector<updatertest::ListedFile> files = {{"data/newbig.bin", big, md5(big)}};
+  // The first server sends a part of the file, then nothing more.
+  rfctest::ScriptedServer stalling(
+      "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big.substr(0, 100000), true);
+  serveList(listText(stalling.port(), files), files);
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "keep.txt", "the user's own");
+  writeInstalled(product, ".keep.txt.abcdef.tmp", "the user's own too");
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+  // The update runs in a child process that is killed as soon as part of the file came in.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    CDoUpdate controller;
+    controller.SetItemProgressCallback([](int, int) { ::kill(::getpid(), SIGKILL); });
+    if (!controller.LoadSoftwareList()) _exit(3);
+    controller.UpdateAll();
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    _exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(product / "data/newbig.bin")));
+  EXPECT_EQ(filesIn(product / "UpdateDownload").size(), 1u) << "the fragment stays where downloads go";
+
+  // The next run gets the whole file; it clears what the killed run left, and at its end
+  // the download folder; nothing else of the product is touched.
+  serveList(listText(m_server->port(), files), files);
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_TRUE(controller.AllSucceeded());
+  EXPECT_EQ(qvtest::readFile(product / "data/newbig.bin"), big);
+  EXPECT_FALSE(fs::exists(product / "UpdateDownload"));
+  EXPECT_EQ(qvtest::readFile(product / "keep.txt"), "the user's own");
+  EXPECT_EQ(qvtest::readFile(product / ".keep.txt.abcdef.tmp"), "the user's own too");
+  EXPECT_TRUE(filesIn(m_module / "UpdateBackup").empty()) << "a file new to the product has nothing to back up";
+
+  // A rollback leaves the added file as it is: no fragment comes back.
+  EXPECT_TRUE(updater::RollbackLatestGroup(m_module).empty());
+  EXPECT_EQ(qvtest::readFile(product / "data/newbig.bin"), big);
+}
+
+TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNextRunAndNothingElse) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  const std::vector<std::string> stale = {"bin/.tool.Ab12Cd.tmp", "data/.new.txt.zZ9yY8.tmp"};
+  const std::vector<std::string> kept = {"bin/.tool.Ab12Cd.tmp.keep", "bin/.tool.Ab-2Cd.tmp", "bin/.other.Ab12Cd.tmp",
+                                         "bin/tool.Ab12Cd.tmp", "data/.new.txt.tmp"};
+  for (const auto& name : stale) writeInstalled(product, name, "half a file");
+  for (const auto& name : kept) writeInstalled(product, name, "the user's");
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_TRUE(controller.AllSucceeded());
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists(product / name)) << name;
+  for (const auto& name : kept) EXPECT_EQ(qvtest::readFile(product / name), "the user's") << name;
+}
+
+TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingElse) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  {
+    CDoUpdate controller;
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+  }
+  const auto listed = filesIn(m_module / "UpdateBackup");
+  ASSERT_EQ(listed.size(), 1u);
+  // What a run killed in the middle of a backup copy leaves, beside files of other kinds.
+  const fs::path backups = m_module / "UpdateBackup";
+  writeInstalled(backups, "bakQ1w2E3.tmp", "half a copy");
+  writeInstalled(backups, "bakQ1w2E3.tmp.keep", "not a copy's name");
+  writeInstalled(backups, "notes.txt", "the user's");
+
+  writeInstalled(product, "bin/tool", m_oldTool);
+  CDoUpdate controller;
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_FALSE(fs::exists(backups / "bakQ1w2E3.tmp"));
+  EXPECT_TRUE(fs::exists(listed[0]));
+  EXPECT_TRUE(fs::exists(backups / "bakQ1w2E3.tmp.keep"));
+  EXPECT_TRUE(fs::exists(backups / "notes.txt"));
+  EXPECT_EQ(filesIn(backups).size(), 4u) << "the new run's own copy is kept";
+}
+
+TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEnd) {
+  std::vector<updatertest::ListedFile> listed = {{"bin/tool", m_newTool, md5(m_newTool)}};
+  for (int i = 0; i < 12; ++i) {
+    const std::string content = "missing " + std::to_string(i);
+    listed.push_back({"missing/f" + std::to_string(100 + i) + ".bin", content, md5(content)});
+  }
+  // The server has only the first file: every other one answers 404.
+  serveList(listText(m_server->port(), listed), {listed[0]});
+  const fs::path product = installProduct("product");
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  EXPECT_FALSE(controller.AllSucceeded());
+  EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
+  const auto shown = m_messages.shown();
+  ASSERT_EQ(shown.size(), 2u);
+  // The first names the file, the address that answered and the answer.
+  const std::string address = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/files/missing/f100.bin";
+  EXPECT_EQ(shown[0].text.find("missing/f100.bin could not be downloaded from " + address + ": "), 0u) << shown[0].text;
+  EXPECT_NE(shown[0].text.find("status code 404"), std::string::npos) << shown[0].text;
+  // The rest: how many, and the first few names.
+  EXPECT_EQ(shown[1].text,
+            "11 more files of this update failed after the first:\nmissing/f101.bin\nmissing/f102.bin\n"
+            "missing/f103.bin\nmissing/f104.bin\nmissing/f105.bin\n(and 6 more)");
+  EXPECT_EQ(shown[1].icon, updater::MessageIcon::Error);
+}
+
+TEST_F(UpdateRunTest, EachFailedEntrySaysWhichFileWhereFromAndWhy) {
+  struct Case {
+    std::string listedSize;  // as the list gives it
+    std::string served;
+    std::string listedHash;
+    std::string expected;  // "%A" stands for the file's address
+  };
+  const std::string tooLong(25, 'x');
+  const std::vector<Case> cases = {
+      // A listed size of 0 allows nothing: a server cannot stream an "empty" file without end.
+      {"0", "not empty at all", "",
+       "data/file.bin could not be downloaded from %A: The download of 16 bytes is larger than the 0 bytes allowed."},
+      {"10", tooLong, md5(tooLong),
+       "data/file.bin could not be downloaded from %A: The download of 25 bytes is larger than the 10 bytes allowed."},
+      {"3", "abc", md5("something else"),
+       "data/file.bin was not installed: the file downloaded from %A does not have the digest its list gives."},
+  };
+  for (const Case& c : cases) {
+    const std::vector<updatertest::ListedFile> files = {{"data/file.bin", c.served, c.listedHash}};
+    std::string list = listText(m_server->port(), files);
+    const std::string servedSize = "size=\"" + std::to_string(c.served.size()) + "\"";
+    list.replace(list.find(servedSize), servedSize.size(), "size=\"" + c.listedSize + "\"");
+    serveList(list, files);
+    const fs::path product = installProduct("product-" + c.listedSize);
+    registerProduct("P", "P", listAddress(), product.string(), "p.png");
+
+    updatertest::RecordingMessages messages;
+    CDoUpdate controller;
+    controller.SetMessages(&messages);
+    ASSERT_TRUE(controller.LoadSoftwareList()) << c.listedSize;
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+    EXPECT_FALSE(controller.AllSucceeded());
+    EXPECT_FALSE(fs::exists(product / "data/file.bin"));
+    std::string expected = c.expected;
+    expected.replace(expected.find("%A"), 2,
+                     "http://127.0.0.1:" + std::to_string(m_server->port()) + "/files/data/file.bin");
+    ASSERT_EQ(messages.shown().size(), 1u) << c.listedSize;
+    EXPECT_EQ(messages.shown()[0].text, expected);
+  }
+
+  // A file that cannot be put in place says why in the system's words.
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "data", "a file where the folder belongs");
+  serveList(listText(m_server->port()));
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  updatertest::RecordingMessages messages;
+  CDoUpdate controller;
+  controller.SetMessages(&messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  int completions = 0;
+  ASSERT_TRUE(runToCompletion(controller, completions));
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_EQ(messages.shown()[0].text, "data/new.txt could not be put in place in " + product.string() +
+                                          ": the folder " + (product / "data").string() + " could not be made (" +
+                                          std::make_error_code(std::errc::not_a_directory).message() + ").");
+  EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
+  EXPECT_EQ(qvtest::readFile(product / "data"), "a file where the folder belongs");
+}
+
+TEST_F(UpdateRunTest, AProductLeftOutForAMissingRegistryValueIsNamedOnStandardError) {
+  registerProduct("Complete", "Complete", listAddress(), installProduct("complete").string(), "c.png");
+  registerProduct("No Icon", "No Icon", listAddress(), installProduct("noicon").string(), "");
+  registerProduct("Half", "", "", installProduct("half").string(), "h.png");
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(controller.LoadSoftwareList());
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("the product \"No Icon\" is left out, its registry entry has no IconFile"), std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find("the product \"Half\" is left out, its registry entry has no Name, UpdateURL"),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("Complete"), std::string::npos) << errors;
+  ASSERT_EQ(controller.GetItems().size(), 1u);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
+#include "tests/updater/UpdateServerFixture.h"
 #include "tests/updater/UpdaterTesting.h"
 #include "updater/CommandLine.h"
 
@@ -116,6 +117,39 @@ TEST_F(UpdaterProgramTest, StartUpPublishesItsPathOnlyInAnExistingKeyAndClearsIt
   EXPECT_EQ(key.readString("InstallPath"), (m_copy.folder() / "updater").string());
   EXPECT_FALSE(fs::exists(m_copy.folder() / "qazwsxed"));
   EXPECT_EQ(qvtest::readFile(outside), "keep");
+}
+
+class UpdaterByHandTest : public updatertest::UpdateServerFixture {};
+
+TEST_F(UpdaterByHandTest, OnATerminalItSaysWhetherTheServerWasUnreachableOrNothingNeedsUpdating) {
+  const RunResult none = m_copy.runOnTerminal({});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_NE(none.errors.find("Updater: nothing to update, no complete product is registered."), std::string::npos)
+      << none.errors;
+
+  const std::string unreachable =
+      "http://127.0.0.1:" + std::to_string(rfctest::freeLoopbackPort()) + "/list/filelist.xml";
+  registerProduct("P", "Prod", unreachable, installProduct("p").string(), "p.png");
+  const RunResult down = m_copy.runOnTerminal({});
+  EXPECT_EQ(down.exitCode, 0);
+  EXPECT_NE(down.errors.find("Updater: Prod: the update server could not be reached (" + unreachable +
+                             "): Connection refused"),
+            std::string::npos)
+      << down.errors;
+  EXPECT_NE(down.errors.find("Updater: no update, an update server could not be reached."), std::string::npos)
+      << down.errors;
+  // Started by another program (no terminal), the updater says nothing of it.
+  EXPECT_EQ(m_copy.run({}).errors.find("could not be reached"), std::string::npos);
+
+  const fs::path current = installProduct("current");
+  writeInstalled(current, "bin/tool", m_newTool);
+  writeInstalled(current, "data/new.txt", m_newText);
+  registerProduct("P", "Prod", listAddress(), current.string(), "p.png");
+  const RunResult upToDate = m_copy.runOnTerminal({});
+  EXPECT_EQ(upToDate.exitCode, 0);
+  EXPECT_NE(upToDate.errors.find("Updater: Prod: up to date."), std::string::npos) << upToDate.errors;
+  EXPECT_NE(upToDate.errors.find("Updater: nothing to update."), std::string::npos) << upToDate.errors;
+  EXPECT_EQ(upToDate.errors.find("could not be reached"), std::string::npos) << upToDate.errors;
 }
 
 }  // namespace

@@ -9,8 +9,17 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -65,6 +74,63 @@ RunResult ProgramCopy::start(const std::vector<std::string>& words, const std::m
   result.output = process.readAllStandardOutput().toStdString();
   result.errors = process.readAllStandardError().toStdString();
   if (process.exitStatus() == QProcess::NormalExit) result.exitCode = process.exitCode();
+  return result;
+}
+
+RunResult ProgramCopy::runOnTerminal(const std::vector<std::string>& words) const {
+  RunResult result;
+  int terminal = -1;
+  int child = -1;
+  if (::openpty(&terminal, &child, nullptr, nullptr, nullptr) != 0) return result;
+  // Everything the child needs is made before the fork: after it, only async-signal-safe calls.
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  for (const auto& [name, value] : m_environment) environment[name] = value;
+  std::vector<std::string> texts;
+  for (const auto& [name, value] : environment) texts.push_back(name + "=" + value);
+  std::vector<char*> environmentPointers;
+  for (auto& text : texts) environmentPointers.push_back(text.data());
+  environmentPointers.push_back(nullptr);
+  const std::string program = (m_folder / "updater").string();
+  std::vector<std::string> argumentTexts{program};
+  argumentTexts.insert(argumentTexts.end(), words.begin(), words.end());
+  std::vector<char*> arguments;
+  for (auto& text : argumentTexts) arguments.push_back(text.data());
+  arguments.push_back(nullptr);
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int nowhere = ::open("/dev/null", O_RDWR);
+    ::dup2(nowhere, STDIN_FILENO);
+    ::dup2(nowhere, STDOUT_FILENO);
+    ::dup2(child, STDERR_FILENO);
+    ::execve(program.c_str(), arguments.data(), environmentPointers.data());
+    ::_exit(127);
+  }
+  ::close(child);
+  if (pid < 0) {
+    ::close(terminal);
+    return result;
+  }
+  // Reads until the child's side is closed (EIO once the program and its children ended).
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < limit) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.errors.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(terminal);
+  int status = 0;
+  if (::waitpid(pid, &status, WNOHANG) == 0) ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   return result;
 }
 

@@ -1,0 +1,43 @@
+#include "updater/RunFailures.h"
+
+#include "updater/UserMessages.h"
+
+namespace updater {
+
+void RunFailures::Begin(UserMessages* messages) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_messages = messages;
+  m_count = 0;
+  m_laterNames.clear();
+}
+
+void RunFailures::Add(const std::string& name, const std::string& text) {
+  UserMessages* showNow = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (++m_count == 1) {
+      showNow = m_messages;
+    } else if (m_laterNames.size() < kNamesShown) {
+      m_laterNames.push_back(name);
+    }
+  }
+  // Shown outside the lock: the box waits for the GUI thread, which may want the summary.
+  tell(showNow, {text, MessageButtons::Ok, MessageIcon::Error, true});
+}
+
+std::string RunFailures::TakeSummary() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const std::size_t later = m_count > 1 ? m_count - 1 : 0;
+  std::string text;
+  if (later > 0) {
+    text =
+        std::to_string(later) + (later == 1 ? " more file" : " more files") + " of this update failed after the first:";
+    for (const std::string& name : m_laterNames) text += "\n" + name;
+    if (later > m_laterNames.size()) text += "\n(and " + std::to_string(later - m_laterNames.size()) + " more)";
+  }
+  m_count = 0;
+  m_laterNames.clear();
+  return text;
+}
+
+}  // namespace updater
