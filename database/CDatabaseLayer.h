@@ -6,7 +6,9 @@
 
 #include "database/NodeRecords.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,15 @@ class CDatabaseLayer {
   virtual void DeleteBook(int id) = 0;
   virtual void DeleteBookNode(int id) = 0;
   virtual bool HasNoChildren(int id) = 0;
+  // Called now and then during a bulk deletion with the number of nodes deleted so far.
+  using DeletionProgress = std::function<void(std::size_t deleted)>;
+  // Deletes a subtree whose ids are listed root first (database::collectSubtreeIds), as
+  // DeleteBookNode on each id in turn would: a node stored below a listed stage but not
+  // listed itself ends up under the root's parent. True when it ran; a back end that can
+  // do it as one unit answers false and deletes nothing when any part fails.
+  virtual bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) {
+    return deleteEach(ids, progress, &CDatabaseLayer::DeleteBookNode);
+  }
 
   // The title is not used by the back ends.
   virtual bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
@@ -63,4 +74,17 @@ class CDatabaseLayer {
   virtual int AddArticle(int parentId, const std::string& name) = 0;
   virtual void DeleteArticle(int id) = 0;
   virtual void DeleteArticleNode(int id) = 0;
+  // As DeleteBookNodes, for articles: an article's content goes with it.
+  virtual bool DeleteArticleNodes(const std::vector<int>& ids, const DeletionProgress& progress) {
+    return deleteEach(ids, progress, &CDatabaseLayer::DeleteArticleNode);
+  }
+
+ private:
+  bool deleteEach(const std::vector<int>& ids, const DeletionProgress& progress, void (CDatabaseLayer::*erase)(int)) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      (this->*erase)(ids[i]);
+      if (progress) progress(i + 1);
+    }
+    return true;
+  }
 };

@@ -37,6 +37,7 @@ class CSqlite3Connect : public CDatabaseLayer {
   void DeleteBook(int id) override;
   void DeleteBookNode(int id) override;
   bool HasNoChildren(int id) override;
+  bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
   bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
@@ -52,6 +53,7 @@ class CSqlite3Connect : public CDatabaseLayer {
   int AddArticle(int parentId, const std::string& name) override;
   void DeleteArticle(int id) override;
   void DeleteArticleNode(int id) override;
+  bool DeleteArticleNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
   // How long a statement waits for a lock held by another connection (60 s unless set).
   void SetBusyTimeout(std::chrono::milliseconds timeout);
@@ -69,6 +71,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool updateNodeText(const char* sql, int id, const std::string& text);
   void deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
   void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
+  struct SubtreeDeletion;
+  bool deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress, const SubtreeDeletion& kind);
   bool storeContent(const char* statement, int nodeId, const std::string& html, const std::string& richText,
                     const std::string& code, const std::string& language);
 

@@ -21,6 +21,7 @@ namespace {
 const char kSelectTree[] = "SELECT * FROM tree_table;";
 const char kSelectParent[] = "SELECT parent_id FROM tree_table WHERE id=%1%;";
 const char kSelectParentOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2%;";
+const char kSelectParentOfStage[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=0;";
 const char kMoveChildrenUp[] = "UPDATE tree_table SET parent_id=%1% WHERE parent_id=%2%;";
 const char kDeleteNode[] = "DELETE FROM tree_table WHERE id=%1%;";
 const char kDeleteNodeOfType[] = "DELETE FROM tree_table WHERE id=%1% AND type=%2%;";
@@ -39,7 +40,15 @@ const char kDeleteRow[] = "DELETE FROM tree_table WHERE id=?1;";
 const char kRenameBookStage[] = "UPDATE tree_table SET path_name=?2 WHERE id=?1 AND type=0;";
 const char kRenameArticleNode[] = "UPDATE tree_table SET name=?2 WHERE id=?1;";
 
+// Bulk deletion, ?1 the id: a leaf first, then whatever else the kind deletes as a stage.
+const char kDeleteLeafRow[] = "DELETE FROM tree_table WHERE id=?1 AND type=1;";
+const char kDeleteArticleStageRow[] = "DELETE FROM tree_table WHERE id=?1 AND type=0;";
+const char kDeleteContentRow[] = "DELETE FROM content_table WHERE node_id=?1;";
+// ?1 the new parent, ?2 the deleted stage.
+const char kMoveLeftChildrenUp[] = "UPDATE tree_table SET parent_id=?1 WHERE parent_id=?2;";
+
 const char kStageDeletion[] = "delete_stage";
+const char kSubtreeDeletion[] = "delete_subtree";
 const char kArticleDeletion[] = "delete_article";
 const char kNodeInsertion[] = "insert_node";
 
@@ -220,15 +229,84 @@ void CSqlite3Connect::DeleteArticleNode(int id) {
   deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
 }
 
+// What a bulk deletion does by kind: the parent query of the root (by its id), and the
+// statement that deletes a node that is not a leaf (null: such a node is not deleted, as
+// the article back end leaves a node of an unknown type).
+struct CSqlite3Connect::SubtreeDeletion {
+  const char* rootParent;
+  const char* deleteStageRow;
+  bool deletesContent;
+};
+
+// One statement per node, prepared once, inside one savepoint: no per-node look-up of the
+// type, and no moving of children that are deleted next anyway. Stored children that the
+// list does not name (added elsewhere) are moved afterwards, to where the node-by-node
+// deletion would leave them: under the root's parent.
+bool CSqlite3Connect::deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress,
+                                    const SubtreeDeletion& kind) {
+  if (ids.empty()) return true;
+  return orFailure(false, [&] {
+    SqliteConnection& db = connection();
+    platform::SqliteSavepoint savepoint(db, kSubtreeDeletion);
+    std::int64_t rootParent = 0;
+    {
+      auto parent = db.query(statementText(kind.rootParent, ids.front()));
+      if (!parent.eof()) rootParent = parent.int64Value("parent_id");
+    }
+    if (rootParent == ids.front()) rootParent = 0;  // a stage stored as its own parent
+    platform::SqliteStatement& deleteLeaf = cachedStatement(kDeleteLeafRow);
+    platform::SqliteStatement& deleteStage = cachedStatement(kind.deleteStageRow);
+    std::vector<int> stages;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      deleteLeaf.bindInt(1, ids[i]);
+      if (deleteLeaf.execute() != 0) {
+        if (kind.deletesContent) {
+          platform::SqliteStatement& deleteContent = cachedStatement(kDeleteContentRow);
+          deleteContent.bindInt(1, ids[i]);
+          deleteContent.execute();
+        }
+      } else {
+        deleteStage.bindInt(1, ids[i]);
+        if (deleteStage.execute() != 0) stages.push_back(ids[i]);
+      }
+      if (progress && (i + 1) % 1024 == 0) progress(i + 1);
+    }
+    platform::SqliteStatement& moveUp = cachedStatement(kMoveLeftChildrenUp);
+    for (int stage : stages) {
+      moveUp.bindInt(1, rootParent);
+      moveUp.bindInt(2, stage);
+      moveUp.execute();
+    }
+    savepoint.release();
+    if (progress) progress(ids.size());
+    return true;
+  });
+}
+
+bool CSqlite3Connect::DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) {
+  static const SubtreeDeletion books{kSelectParent, kDeleteRow, false};
+  return deleteSubtree(ids, progress, books);
+}
+
+bool CSqlite3Connect::DeleteArticleNodes(const std::vector<int>& ids, const DeletionProgress& progress) {
+  static const SubtreeDeletion articles{kSelectParentOfStage, kDeleteArticleStageRow, true};
+  return deleteSubtree(ids, progress, articles);
+}
+
 bool CSqlite3Connect::HasNoChildren(int id) {
   return orFailure(true, [&] { return connection().query(statementText(kSelectChild, id)).eof(); });
 }
 
+// A batch that is not stored answers no ids: those of its rows are free again, and the next
+// add may be given one of them.
 bool CSqlite3Connect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
-  return orFailure(false, [&] {
+  const std::size_t before = ids.size();
+  const bool stored = orFailure(false, [&] {
     SqliteConnection& db = connection();
     if (db.execute(database::kBeginWrite) != 0) return false;
     for (const std::string& path : filePaths) ids.push_back(AddBook(parentId, path));
     return database::commitOrRollBack(db);
   });
+  if (!stored) ids.resize(before);
+  return stored;
 }

@@ -49,6 +49,10 @@ void CSearchResultView::ForgetResultsOf(int kind) {
   if (m_resultKind == kind) ClearResults();
 }
 
+void CSearchResultView::ForgetDeletedResults(int kind, const std::function<bool(int nodeId)>& deleted) {
+  if (m_resultKind == kind) m_model->removeIf(deleted);
+}
+
 const std::vector<std::pair<int, std::string>>& CSearchResultView::Results() const { return m_model->results(); }
 
 void CSearchResultView::SetResultOpener(int kind, ResultOpener opener) {

@@ -34,6 +34,9 @@ class CSearchResultView : public QWidget {
   // Drops the rows when they are of `kind`: their database was closed, so they name nodes
   // that no longer open.
   void ForgetResultsOf(int kind);
+  // Drops the rows of deleted nodes when the rows are of `kind`: they would open nothing.
+  // `deleted` answers whether a node id is among them.
+  void ForgetDeletedResults(int kind, const std::function<bool(int nodeId)>& deleted);
 
   // How each kind opens, set where the panes are wired together: articles through the
   // article pane (OpenArticle), books through the book pane (OpenBook). A kind without an

@@ -1,11 +1,13 @@
 #include "panes/DatabaseTreePane.h"
 
+#include "database/BatchTransaction.h"
 #include "database/widgets/DatabaseFileDialogs.h"
 #include "framework/MdiFrame.h"
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
 #include "panes/CFindInDatabaseDlg.h"
 #include "panes/COfficeTreeCtrl.h"
+#include "panes/CSearchResultView.h"
 #include "panes/MaskedImageList.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
@@ -21,6 +23,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -33,6 +36,10 @@ using database::askDatabaseFileToCreate;
 using database::askDatabaseFileToOpen;
 using framework::MessageIcon;
 using framework::MessageService;
+
+// Shown when a deletion was not stored.
+constexpr const char* kDeleteNotStoredText =
+    "The database did not store the deletion; the tree shows what the database holds.";
 
 // Shown when a database opened but its tree could not be read; %s is the file's path.
 constexpr const char* kUnreadableDatabaseText =
@@ -129,6 +136,30 @@ void DatabaseTreePane::SetSearchResultProvider(std::function<CSearchResultView*(
 }
 
 CSearchResultView* DatabaseTreePane::SearchResults() const { return m_searchResults ? m_searchResults() : nullptr; }
+
+bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion) {
+  CDatabaseLayer& database = *GetDatabase();
+  database::BatchTransaction transaction(database);
+  if (!transaction.isOpen()) {
+    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+    return false;
+  }
+  const bool done = deletion(database);
+  const bool stored = transaction.end();
+  if (done && stored) return true;
+  MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+  RebuildTree();
+  return false;
+}
+
+void DatabaseTreePane::ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const {
+  CSearchResultView* results = SearchResults();
+  if (!results) return;
+  std::sort(deletedIds.begin(), deletedIds.end());
+  results->ForgetDeletedResults(resultKind, [&deletedIds](int nodeId) {
+    return std::binary_search(deletedIds.begin(), deletedIds.end(), nodeId);
+  });
+}
 
 COfficeTreeCtrl* DatabaseTreePane::Tree() const { return qobject_cast<COfficeTreeCtrl*>(m_wndTree); }
 

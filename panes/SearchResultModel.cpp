@@ -1,5 +1,7 @@
 #include "panes/SearchResultModel.h"
 
+#include <algorithm>
+
 namespace panes {
 
 void SearchResultModel::clear() {
@@ -18,6 +20,16 @@ void SearchResultModel::append(std::vector<Result> results) {
     m_results.insert(m_results.end(), std::make_move_iterator(results.begin()), std::make_move_iterator(results.end()));
   }
   endInsertRows();
+}
+
+void SearchResultModel::removeIf(const std::function<bool(int nodeId)>& named) {
+  const auto gone = [&named](const Result& result) { return named(result.first); };
+  const auto first = std::find_if(m_results.begin(), m_results.end(), gone);
+  if (first == m_results.end()) return;
+  // One reset rather than a removal per row: a large subtree may name most of the rows.
+  beginResetModel();
+  m_results.erase(std::remove_if(first, m_results.end(), gone), m_results.end());
+  endResetModel();
 }
 
 int SearchResultModel::rowCount(const QModelIndex& parent) const {

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@ class SearchResultModel : public QAbstractTableModel {
   void clear();
   // Appends the rows in one insertion.
   void append(std::vector<Result> results);
+  // Removes every row whose node id the predicate names; the others keep their order.
+  void removeIf(const std::function<bool(int nodeId)>& named);
   const std::vector<Result>& results() const { return m_results; }
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -7,8 +7,62 @@
 namespace articles {
 
 namespace {
-constexpr int kNone = -2;
+
+constexpr int kNone = -1;
+
+// How many ids a flat table covers for these records: up to the highest id that is not
+// far beyond their count (stored ids are dense); ids above go to a hash.
+std::size_t denseTableSize(const std::vector<ArticleNodeRecord>& records) {
+  const long long limit = 4LL * static_cast<long long>(records.size()) + 1024;
+  long long highest = -1;
+  for (const ArticleNodeRecord& record : records)
+    if (record.id >= 0 && record.id < limit) highest = std::max<long long>(highest, record.id);
+  return static_cast<std::size_t>(highest + 1);
 }
+
+quintptr internalIdOf(int id) { return static_cast<quintptr>(static_cast<quint32>(id)); }
+
+}  // namespace
+
+// ---- IdTable ----
+
+void ArticleNodeModel::IdTable::clear(std::size_t denseSize) {
+  m_dense.assign(denseSize, kNone);
+  m_sparse.clear();
+}
+
+int ArticleNodeModel::IdTable::find(int id) const {
+  if (id >= 0 && static_cast<std::size_t>(id) < m_dense.size()) return m_dense[static_cast<std::size_t>(id)];
+  if (m_sparse.empty()) return kNone;
+  const auto found = m_sparse.find(id);
+  return found == m_sparse.end() ? kNone : found->second;
+}
+
+void ArticleNodeModel::IdTable::set(int id, int value) {
+  const auto at = static_cast<std::size_t>(id);
+  if (id >= 0 && at >= m_dense.size() && at < 2 * m_dense.size() + 1024) {
+    // New ids follow the highest: the flat table grows, and takes over what the hash
+    // held in its new range.
+    m_dense.resize(std::max(at + 1, 2 * m_dense.size()), kNone);
+    for (auto entry = m_sparse.begin(); entry != m_sparse.end();) {
+      if (entry->first >= 0 && static_cast<std::size_t>(entry->first) < m_dense.size()) {
+        m_dense[static_cast<std::size_t>(entry->first)] = entry->second;
+        entry = m_sparse.erase(entry);
+      } else {
+        ++entry;
+      }
+    }
+  }
+  if (id >= 0 && at < m_dense.size()) {
+    m_dense[at] = value;
+  } else if (value == kNone) {
+    m_sparse.erase(id);
+  } else {
+    m_sparse[id] = value;
+  }
+}
+
+// ---- The shape ----
 
 ArticleNodeModel::ArticleNodeModel(IconSource icons, QObject* parent)
     : QAbstractItemModel(parent), m_icons(std::move(icons)) {
@@ -16,45 +70,131 @@ ArticleNodeModel::ArticleNodeModel(IconSource icons, QObject* parent)
 }
 
 void ArticleNodeModel::rebuildShape() {
-  const std::vector<TreePlacement> plan = planArticleTree(m_records);
-  const int count = static_cast<int>(plan.size());
-  m_record.assign(plan.size(), 0);
-  m_parent.assign(plan.size(), kTop);
-  m_row.assign(plan.size(), 0);
-  // Counting sort of the placements by parent: slot 0 is the top level, slot p+1 placement p.
-  m_childStart.assign(plan.size() + 2, 0);
-  for (int p = 0; p < count; ++p) {
-    m_record[p] = static_cast<int>(plan[p].record);
-    m_parent[p] = plan[p].parent;
-    ++m_childStart[plan[p].parent + 2];
+  const std::size_t count = m_records.size();
+  const std::size_t denseSize = denseTableSize(m_records);
+  m_row.assign(count, kNone);
+  m_slotOfId.clear(denseSize);
+  m_listOfId.clear(denseSize);
+  m_lists.clear();
+  m_freeLists.clear();
+  m_lists.emplace_back();  // the top level
+  m_listOfId.set(0, 0);
+
+  // The walks below read these small arrays, not the records: a million nodes with
+  // scattered parents stay within the processor's caches.
+  std::vector<int> ids(count), parents(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    ids[i] = m_records[i].id;
+    parents[i] = m_records[i].parent_id;
+    if (ids[i] != 0 && m_slotOfId.find(ids[i]) == kNone) m_slotOfId.set(ids[i], static_cast<int>(i));
   }
-  for (std::size_t slot = 1; slot < m_childStart.size(); ++slot) m_childStart[slot] += m_childStart[slot - 1];
-  m_children.assign(plan.size(), 0);
-  std::vector<int> next(m_childStart.begin(), m_childStart.end() - 1);
-  for (int p = 0; p < count; ++p) {
-    const int slot = m_parent[p] + 1;
-    m_row[p] = next[slot] - m_childStart[slot];
-    m_children[next[slot]++] = p;
+
+  // Whether each record is shown: its chain of parents is followed until the top level or
+  // a record already decided; every record on the chain then has the same answer.
+  enum : char { kUnknown, kOnChain, kShown, kHidden };
+  std::vector<char> state(count, kUnknown);
+  std::vector<int> chain;
+  for (std::size_t first = 0; first < count; ++first) {
+    if (state[first] != kUnknown) continue;
+    chain.clear();
+    char answer = kHidden;
+    for (int slot = static_cast<int>(first);;) {
+      if (state[slot] != kUnknown) {
+        answer = state[slot] == kShown ? kShown : kHidden;  // on the chain: a cycle
+        break;
+      }
+      state[slot] = kOnChain;
+      chain.push_back(slot);
+      if (ids[slot] == 0 || m_slotOfId.find(ids[slot]) != slot) break;  // id 0, or a later duplicate
+      if (parents[slot] == 0) {
+        answer = kShown;
+        break;
+      }
+      slot = m_slotOfId.find(parents[slot]);
+      if (slot == kNone) break;  // the parent is not stored
+    }
+    for (int slot : chain) state[slot] = answer;
   }
-  // Dense ids (as stored ids are) index a flat table; others are found in a sorted list.
-  int highest = 0;
-  bool dense = true;
-  for (int p = 0; p < count && dense; ++p) {
-    const int id = m_records[m_record[p]].id;
-    dense = id > 0 && id < 4 * count + 1024;
-    highest = std::max(highest, id);
+
+  // The children lists: counted first, so that each is allocated once.
+  std::vector<int> parentSlot(count, kNone);
+  std::vector<int> childCount(count + 1, 0);  // by parent slot + 1; 0 for the top level
+  for (std::size_t i = 0; i < count; ++i) {
+    if (state[i] != kShown) {
+      if (ids[i] != 0 && m_slotOfId.find(ids[i]) == static_cast<int>(i)) m_slotOfId.erase(ids[i]);
+      continue;
+    }
+    parentSlot[i] = parents[i] == 0 ? kNone : m_slotOfId.find(parents[i]);
+    ++childCount[static_cast<std::size_t>(parentSlot[i] + 1)];
   }
-  m_placementById.clear();
-  m_placementOfId.clear();
-  if (dense) {
-    m_placementOfId.assign(static_cast<std::size_t>(highest) + 1, kNone);
-    for (int p = 0; p < count; ++p) m_placementOfId[static_cast<std::size_t>(m_records[m_record[p]].id)] = p;
-    return;
+  std::vector<int> listOfSlot(count + 1, kNone);
+  listOfSlot[0] = 0;
+  m_lists[0].reserve(static_cast<std::size_t>(childCount[0]));
+  for (std::size_t p = 1; p <= count; ++p) {
+    if (childCount[p] == 0) continue;
+    listOfSlot[p] = static_cast<int>(m_lists.size());
+    m_listOfId.set(ids[p - 1], listOfSlot[p]);
+    m_lists.emplace_back().reserve(static_cast<std::size_t>(childCount[p]));
   }
-  m_placementById.reserve(plan.size());
-  for (int p = 0; p < count; ++p) m_placementById.emplace_back(m_records[m_record[p]].id, p);
-  std::sort(m_placementById.begin(), m_placementById.end());
+  for (std::size_t i = 0; i < count; ++i) {
+    if (state[i] != kShown) continue;
+    std::vector<int>& list = m_lists[static_cast<std::size_t>(listOfSlot[static_cast<std::size_t>(parentSlot[i] + 1)])];
+    m_row[i] = static_cast<int>(list.size());
+    list.push_back(ids[i]);
+  }
+
+  m_folded.clear();
+  std::size_t bytes = 0;
+  for (const ArticleNodeRecord& record : m_records) bytes += record.name.size();
+  m_folded.reserve(count, bytes);
+  for (const ArticleNodeRecord& record : m_records) m_folded.append(record.name);
 }
+
+std::vector<int>* ArticleNodeModel::childrenOf(int parentId) {
+  const int list = m_listOfId.find(parentId);
+  return list == kNone ? nullptr : &m_lists[static_cast<std::size_t>(list)];
+}
+
+const std::vector<int>* ArticleNodeModel::childrenOf(int parentId) const {
+  const int list = m_listOfId.find(parentId);
+  return list == kNone ? nullptr : &m_lists[static_cast<std::size_t>(list)];
+}
+
+std::vector<int>& ArticleNodeModel::childListOf(int parentId) {
+  if (std::vector<int>* list = childrenOf(parentId)) return *list;
+  int index;
+  if (!m_freeLists.empty()) {
+    index = m_freeLists.back();
+    m_freeLists.pop_back();
+  } else {
+    index = static_cast<int>(m_lists.size());
+    m_lists.emplace_back();
+  }
+  m_listOfId.set(parentId, index);
+  return m_lists[static_cast<std::size_t>(index)];
+}
+
+int ArticleNodeModel::slotOf(const QModelIndex& index) const {
+  if (!index.isValid()) return kNone;
+  return m_slotOfId.find(static_cast<int>(static_cast<quint32>(index.internalId())));
+}
+
+QModelIndex ArticleNodeModel::indexOfSlot(int slot) const {
+  if (slot == kNone) return {};
+  const auto at = static_cast<std::size_t>(slot);
+  return createIndex(m_row[at], 0, internalIdOf(m_records[at].id));
+}
+
+QModelIndex ArticleNodeModel::indexOfParent(int parentId) const {
+  return parentId == 0 ? QModelIndex() : indexOfSlot(m_slotOfId.find(parentId));
+}
+
+void ArticleNodeModel::renumberFrom(const std::vector<int>& list, std::size_t first) {
+  for (std::size_t row = first; row < list.size(); ++row)
+    m_row[static_cast<std::size_t>(m_slotOfId.find(list[row]))] = static_cast<int>(row);
+}
+
+// ---- Changes ----
 
 void ArticleNodeModel::resetRecords(std::vector<ArticleNodeRecord> records) {
   beginResetModel();
@@ -64,91 +204,201 @@ void ArticleNodeModel::resetRecords(std::vector<ArticleNodeRecord> records) {
 }
 
 void ArticleNodeModel::appendRecord(ArticleNodeRecord record) {
-  const int parent = record.parent_id == 0 ? kTop : placementOfId(record.parent_id);
-  if (parent == kNone || placementOfId(record.id) != kNone || record.id == 0) {
+  const int slot = static_cast<int>(m_records.size());
+  const bool shown = record.id != 0 && m_slotOfId.find(record.id) == kNone &&
+                     (record.parent_id == 0 || m_slotOfId.find(record.parent_id) != kNone);
+  m_folded.append(record.name);
+  if (!shown) {
     // Not shown (its parent is not, or its id is taken): only the records change.
     m_records.push_back(std::move(record));
+    m_row.push_back(kNone);
     return;
   }
-  const auto range = childRange(parent);
-  const int row = range.second - range.first;
-  beginInsertRows(indexOfPlacement(parent), row, row);
+  const int parentId = record.parent_id, id = record.id;
+  std::vector<int>& list = childListOf(parentId);
+  const int row = static_cast<int>(list.size());
+  beginInsertRows(indexOfParent(parentId), row, row);
   m_records.push_back(std::move(record));
-  rebuildShape();
+  m_row.push_back(row);
+  m_slotOfId.set(id, slot);
+  list.push_back(id);
   endInsertRows();
 }
 
-void ArticleNodeModel::removeRecords(int id) {
-  const auto sameId = [id](const ArticleNodeRecord& record) { return record.id == id; };
-  const int placement = placementOfId(id);
-  if (placement == kNone) {
-    m_records.erase(std::remove_if(m_records.begin(), m_records.end(), sameId), m_records.end());
-    return;
+void ArticleNodeModel::detachShown(int slot, std::vector<char>* hidden) {
+  const int parentId = m_records[static_cast<std::size_t>(slot)].parent_id;
+  std::vector<int>& siblings = *childrenOf(parentId);
+  const int row = m_row[static_cast<std::size_t>(slot)];
+  beginRemoveRows(indexOfParent(parentId), row, row);
+  siblings.erase(siblings.begin() + row);
+  renumberFrom(siblings, static_cast<std::size_t>(row));
+  // What was shown below goes out of sight with it: a reload would not place it either.
+  std::vector<int> below{m_records[static_cast<std::size_t>(slot)].id};
+  while (!below.empty()) {
+    const int id = below.back();
+    below.pop_back();
+    const int at = m_slotOfId.find(id);
+    m_row[static_cast<std::size_t>(at)] = kNone;
+    if (hidden) (*hidden)[static_cast<std::size_t>(at)] = 1;
+    m_slotOfId.erase(id);
+    const int list = m_listOfId.find(id);
+    if (list == kNone) continue;
+    std::vector<int>& children = m_lists[static_cast<std::size_t>(list)];
+    below.insert(below.end(), children.begin(), children.end());
+    std::vector<int>().swap(children);
+    m_freeLists.push_back(list);
+    m_listOfId.erase(id);
   }
-  const int row = m_row[placement];
-  beginRemoveRows(indexOfPlacement(m_parent[placement]), row, row);
-  m_records.erase(std::remove_if(m_records.begin(), m_records.end(), sameId), m_records.end());
-  rebuildShape();
   endRemoveRows();
 }
 
+void ArticleNodeModel::dropRecords(const std::vector<char>& gone) {
+  if (std::find(gone.begin(), gone.end(), 1) == gone.end()) return;
+  std::vector<char> kept(gone.size());
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < m_records.size(); ++i) {
+    kept[i] = !gone[i];
+    if (gone[i]) continue;
+    if (next != i) {
+      m_records[next] = std::move(m_records[i]);
+      m_row[next] = m_row[i];
+    }
+    if (m_row[next] != kNone) m_slotOfId.set(m_records[next].id, static_cast<int>(next));
+    ++next;
+  }
+  m_records.resize(next);
+  m_row.resize(next);
+  m_folded.keep(kept);
+}
+
+void ArticleNodeModel::removeRecords(const std::vector<int>& ids) {
+  std::vector<int> sorted(ids);
+  std::sort(sorted.begin(), sorted.end());
+  // A subtree listed root first goes in one removal of its root's row.
+  for (int id : ids) {
+    const int slot = m_slotOfId.find(id);
+    if (slot != kNone) detachShown(slot, nullptr);
+  }
+  std::vector<char> gone(m_records.size(), 0);
+  for (std::size_t i = 0; i < m_records.size(); ++i)
+    gone[i] = std::binary_search(sorted.begin(), sorted.end(), m_records[i].id);
+  dropRecords(gone);
+}
+
+void ArticleNodeModel::removeStageKeepingChildren(int stageId) {
+  const auto first = std::find_if(m_records.begin(), m_records.end(),
+                                  [stageId](const ArticleNodeRecord& record) { return record.id == stageId; });
+  if (first == m_records.end()) return;
+  const int stageParent = first->parent_id == stageId ? 0 : first->parent_id;
+  const int slot = m_slotOfId.find(stageId);
+  std::vector<int> children;
+  if (slot != kNone) {
+    if (std::vector<int>* list = childrenOf(stageId)) {
+      children.swap(*list);
+      m_freeLists.push_back(m_listOfId.find(stageId));
+      m_listOfId.erase(stageId);
+    }
+    // The children leave the view with the stage and come back under its parent.
+    for (int child : children) {
+      m_row[static_cast<std::size_t>(m_slotOfId.find(child))] = kNone;
+      m_slotOfId.erase(child);
+    }
+    detachShown(slot, nullptr);
+  }
+  // The records as the database now holds them.
+  std::vector<char> gone(m_records.size(), 0);
+  std::vector<int> childSlots;
+  for (std::size_t i = 0; i < m_records.size(); ++i) {
+    ArticleNodeRecord& record = m_records[i];
+    gone[i] = record.id == stageId;
+    if (record.parent_id == stageId && !gone[i]) record.parent_id = stageParent;
+  }
+  dropRecords(gone);
+  // The children's slots after the drop: the first record of each child id.
+  std::vector<int> sortedChildren(children);
+  std::sort(sortedChildren.begin(), sortedChildren.end());
+  std::vector<char> found(sortedChildren.size(), 0);
+  for (std::size_t i = 0; i < m_records.size(); ++i) {
+    const auto at = std::lower_bound(sortedChildren.begin(), sortedChildren.end(), m_records[i].id);
+    if (at == sortedChildren.end() || *at != m_records[i].id) continue;
+    char& seen = found[static_cast<std::size_t>(at - sortedChildren.begin())];
+    if (!seen) childSlots.push_back(static_cast<int>(i));
+    seen = 1;
+  }
+  std::vector<int>& siblings = childListOf(stageParent);
+  for (int childSlot : childSlots) {
+    // Siblings are in record order: the child goes before the first one stored after it.
+    const auto position = std::partition_point(siblings.begin(), siblings.end(), [this, childSlot](int sibling) {
+      return m_slotOfId.find(sibling) < childSlot;
+    });
+    const int row = static_cast<int>(position - siblings.begin());
+    beginInsertRows(indexOfParent(stageParent), row, row);
+    const int childId = m_records[static_cast<std::size_t>(childSlot)].id;
+    m_slotOfId.set(childId, childSlot);
+    siblings.insert(siblings.begin() + row, childId);
+    renumberFrom(siblings, static_cast<std::size_t>(row));
+    endInsertRows();
+  }
+}
+
 void ArticleNodeModel::renameRecords(int id, const std::string& name) {
-  for (ArticleNodeRecord& record : m_records)
-    if (record.id == id) record.name = name;
+  for (std::size_t i = 0; i < m_records.size(); ++i) {
+    if (m_records[i].id != id) continue;
+    m_records[i].name = name;
+    m_folded.replace(i, name);
+  }
   const QModelIndex shown = indexOfId(id);
   if (shown.isValid()) emit dataChanged(shown, shown, {Qt::DisplayRole, Qt::EditRole});
 }
 
-int ArticleNodeModel::placementOfId(int id) const {
-  if (!m_placementOfId.empty())
-    return id >= 0 && static_cast<std::size_t>(id) < m_placementOfId.size()
-               ? m_placementOfId[static_cast<std::size_t>(id)]
-               : kNone;
-  const auto found = std::lower_bound(m_placementById.begin(), m_placementById.end(), std::make_pair(id, 0));
-  return found != m_placementById.end() && found->first == id ? found->second : kNone;
+std::vector<std::pair<int, std::string>> ArticleNodeModel::findArticles(const QString& text) const {
+  const QByteArray wanted = text.toUtf8();
+  std::vector<std::pair<int, std::string>> hits;
+  for (std::size_t i : m_folded.find(std::string_view(wanted.constData(), static_cast<std::size_t>(wanted.size())))) {
+    const ArticleNodeRecord& record = m_records[i];
+    if (record.type == NODE_LEAF) hits.emplace_back(record.id, record.name);
+  }
+  return hits;
 }
 
-int ArticleNodeModel::placementOf(const QModelIndex& index) const {
-  if (!index.isValid()) return kTop;
-  return placementOfId(static_cast<int>(static_cast<quint32>(index.internalId())));
+// ---- The model's answers ----
+
+std::vector<int> ArticleNodeModel::shownSubtreeIds(int id) const {
+  if (id == 0 || m_slotOfId.find(id) == kNone) return {};
+  std::vector<int> ids{id};
+  // `ids` grows while it is walked: each node's children join the end.
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    if (const std::vector<int>* children = childrenOf(ids[i]))
+      ids.insert(ids.end(), children->begin(), children->end());
+  return ids;
 }
 
-std::pair<int, int> ArticleNodeModel::childRange(int placement) const {
-  const auto slot = static_cast<std::size_t>(placement + 1);
-  return {m_childStart[slot], m_childStart[slot + 1]};
+const ArticleNodeRecord* ArticleNodeModel::shownRecord(int id) const {
+  const int slot = m_slotOfId.find(id);
+  return slot == kNone ? nullptr : &m_records[static_cast<std::size_t>(slot)];
 }
 
-QModelIndex ArticleNodeModel::indexOfPlacement(int placement) const {
-  if (placement < 0) return {};
-  const int id = m_records[m_record[placement]].id;
-  return createIndex(m_row[placement], 0, static_cast<quintptr>(static_cast<quint32>(id)));
-}
-
-QModelIndex ArticleNodeModel::indexOfId(int id) const {
-  const int placement = placementOfId(id);
-  return placement == kNone ? QModelIndex() : indexOfPlacement(placement);
-}
+QModelIndex ArticleNodeModel::indexOfId(int id) const { return indexOfSlot(m_slotOfId.find(id)); }
 
 QModelIndex ArticleNodeModel::index(int row, int column, const QModelIndex& parent) const {
-  const int placement = placementOf(parent);
-  if (column != 0 || row < 0 || placement == kNone) return {};
-  const auto range = childRange(placement);
-  if (row >= range.second - range.first) return {};
-  return indexOfPlacement(m_children[static_cast<std::size_t>(range.first + row)]);
+  if (column != 0 || row < 0) return {};
+  if (parent.isValid() && slotOf(parent) == kNone) return {};
+  const std::vector<int>* children = childrenOf(parent.isValid() ? idOf(parent) : 0);
+  if (!children || static_cast<std::size_t>(row) >= children->size()) return {};
+  return createIndex(row, 0, internalIdOf((*children)[static_cast<std::size_t>(row)]));
 }
 
 QModelIndex ArticleNodeModel::parent(const QModelIndex& child) const {
-  const int placement = placementOf(child);
-  if (placement < 0) return {};
-  return indexOfPlacement(m_parent[placement]);
+  const int slot = slotOf(child);
+  if (slot == kNone) return {};
+  return indexOfParent(m_records[static_cast<std::size_t>(slot)].parent_id);
 }
 
 int ArticleNodeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  const int placement = placementOf(parent);
-  if (placement == kNone) return 0;
-  const auto range = childRange(placement);
-  return range.second - range.first;
+  if (parent.isValid() && slotOf(parent) == kNone) return 0;
+  const std::vector<int>* children = childrenOf(parent.isValid() ? idOf(parent) : 0);
+  return children ? static_cast<int>(children->size()) : 0;
 }
 
 int ArticleNodeModel::columnCount(const QModelIndex&) const { return 1; }
@@ -156,9 +406,9 @@ int ArticleNodeModel::columnCount(const QModelIndex&) const { return 1; }
 bool ArticleNodeModel::hasChildren(const QModelIndex& parent) const { return rowCount(parent) > 0; }
 
 QVariant ArticleNodeModel::data(const QModelIndex& index, int role) const {
-  const int placement = placementOf(index);
-  if (placement < 0) return {};
-  const ArticleNodeRecord& record = m_records[m_record[placement]];
+  const int slot = slotOf(index);
+  if (slot == kNone) return {};
+  const ArticleNodeRecord& record = m_records[static_cast<std::size_t>(slot)];
   switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -175,7 +425,7 @@ QVariant ArticleNodeModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ArticleNodeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || placementOf(index) < 0) return false;
+  if (role != Qt::EditRole || slotOf(index) == kNone) return false;
   renameRecords(idOf(index), value.toString().toStdString());
   return true;
 }

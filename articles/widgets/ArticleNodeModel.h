@@ -1,19 +1,27 @@
 #pragma once
 // The article tree as a model over the node records themselves: one column, the record's
-// name, its image and its id. Nothing is made per node beyond the records: the shape lives
-// in flat vectors (each shown node's parent and row, the children of every node as one
-// range of a single list) and ids are found in a flat table (or a sorted list when sparse).
+// name, its image and its id. Nothing is made per node beyond the records: each record has
+// its row under its parent (or none when it is not shown), ids are found in a flat table,
+// and each stage that has children keeps the list of their ids in record order.
+//
+// A record is shown when its parent chain leads to the top level (parent id 0), it is the
+// first record of its id, and its id is not 0; records in cycles are not shown.
 //
 // A model index carries the node id, which stays the same when nodes are added or removed,
 // so the view keeps what it shows (expanded stages, the current node) across such changes.
+// Adding a node costs the one row; removing costs one pass over the records.
+//
+// The titles are also kept lower-cased (panes::FoldedTitles), for Find.
 
 #include "database/NodeRecords.h"
+#include "panes/FoldedTitles.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -34,11 +42,25 @@ class ArticleNodeModel : public QAbstractItemModel {
   void resetRecords(std::vector<ArticleNodeRecord> records);
   // Appends a record, shown as the last child of its parent (or of the top level).
   void appendRecord(ArticleNodeRecord record);
-  // Removes every record of the id, and the nodes shown below it.
-  void removeRecords(int id);
+  // Removes every record of these ids, and the nodes shown below them.
+  void removeRecords(const std::vector<int>& ids);
+  // Removes the records of a stage and moves its children to the stage's parent, where
+  // they show among its children in record order, as a reload would show them.
+  void removeStageKeepingChildren(int stageId);
   // Renames every record of the id.
   void renameRecords(int id, const std::string& name);
   const std::vector<ArticleNodeRecord>& records() const { return m_records; }
+
+  // The ids of the articles (leaves) whose title contains the text, ignoring case, in
+  // record order; with their titles.
+  std::vector<std::pair<int, std::string>> findArticles(const QString& text) const;
+
+  // The ids of a shown node and of every node shown below it, level by level: the node,
+  // its children, their children, each level in record order. Empty when the node is not
+  // shown.
+  std::vector<int> shownSubtreeIds(int id) const;
+  // The record of a shown node, or null.
+  const ArticleNodeRecord* shownRecord(int id) const;
 
   // The index of the shown node with the id; invalid when no such node is shown.
   QModelIndex indexOfId(int id) const;
@@ -55,25 +77,47 @@ class ArticleNodeModel : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  static constexpr int kTop = -1;
-  // Works out the shape of the tree from the records.
+  // Id to a number (a record slot, a list), or kNone: a flat table for the dense ids
+  // stored ids are, a hash for the rest.
+  class IdTable {
+   public:
+    static constexpr int kNone = -1;
+    void clear(std::size_t denseSize);
+    int find(int id) const;
+    void set(int id, int value);
+    void erase(int id) { set(id, kNone); }
+
+   private:
+    std::vector<int> m_dense;
+    std::unordered_map<int, int> m_sparse;
+  };
+
+  // Works out which records show and where, from the records alone.
   void rebuildShape();
-  // The shown node (placement) of an index or id; kTop for the top level, -2 for none.
-  int placementOf(const QModelIndex& index) const;
-  int placementOfId(int id) const;
-  // The children of a placement (kTop: the top level) as a range of m_children.
-  std::pair<int, int> childRange(int placement) const;
-  QModelIndex indexOfPlacement(int placement) const;
+  // The children of a parent id (0: the top level), or null when it has none.
+  std::vector<int>* childrenOf(int parentId);
+  const std::vector<int>* childrenOf(int parentId) const;
+  std::vector<int>& childListOf(int parentId);
+  // The shown record of an index or id; kNone when none.
+  int slotOf(const QModelIndex& index) const;
+  QModelIndex indexOfSlot(int slot) const;
+  // The index of a parent id (0: the root).
+  QModelIndex indexOfParent(int parentId) const;
+  // Takes a shown node (and what is shown below it) out of its parent's list; the records
+  // of the nodes below are flagged in `gone`.
+  void detachShown(int slot, std::vector<char>* gone);
+  void renumberFrom(const std::vector<int>& list, std::size_t first);
+  // Drops the flagged records and renumbers the slots.
+  void dropRecords(const std::vector<char>& gone);
 
   IconSource m_icons;
   std::vector<ArticleNodeRecord> m_records;
-  std::vector<int> m_record;         // record index of each placement
-  std::vector<int> m_parent;         // parent placement of each placement, kTop at the top
-  std::vector<int> m_row;            // row of each placement under its parent
-  std::vector<int> m_childStart;     // children of placement p: m_children[m_childStart[p+1] .. m_childStart[p+2])
-  std::vector<int> m_children;       // placements grouped by parent, the top level first
-  std::vector<int> m_placementOfId;  // dense ids: placement by id, or none
-  std::vector<std::pair<int, int>> m_placementById;  // other ids: (id, placement), by id
+  std::vector<int> m_row;  // row of each record under its parent; -1 when not shown
+  IdTable m_slotOfId;      // shown records by id
+  IdTable m_listOfId;      // children lists by parent id (0: the top level)
+  std::vector<std::vector<int>> m_lists;
+  std::vector<int> m_freeLists;  // lists no parent uses any more
+  panes::FoldedTitles m_folded;  // the titles of m_records, lower-cased
 };
 
 }  // namespace articles

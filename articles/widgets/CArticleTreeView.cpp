@@ -15,11 +15,13 @@
 #include "framework/View.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
+#include "panes/DeletionProgress.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -234,11 +236,17 @@ void CArticleTreeView::OnDeleteArticle() {
   if (!GetDatabase() || !SelectedIsOfImage(articles::kArticleImage)) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, node.data().toString()))) return;
   const int articleId = articles::ArticleNodeModel::idOf(node);
+  // The windows close once the deletion is stored: a refused one loses no edits.
+  if (!StoreDeletion([articleId](CDatabaseLayer& database) {
+        database.DeleteArticle(articleId);
+        return true;
+      }))
+    return;
   CloseDeletedArticles({articleId});
-  GetDatabase()->DeleteArticle(articleId);
   // No entry may outlive its node: those of the nodes shown below it go too.
-  for (int id : articles::collectSubtreeIds(Records(), articleId)) m_documentByNode.erase(id);
-  m_model->removeRecords(articleId);
+  ForgetDocumentsOf(m_model->shownSubtreeIds(articleId));
+  m_model->removeRecords({articleId});
+  ForgetDeletedResults(CSearchResultView::kArticleResults, {articleId});
   UpdateCommandStates();
 }
 
@@ -246,8 +254,16 @@ void CArticleTreeView::OnDeleteStage() {
   const QModelIndex node = SelectedNode();
   if (!GetDatabase() || !SelectedIsOfImage(articles::kStageImage)) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, node.data().toString()))) return;
-  GetDatabase()->DeleteArticleStage(articles::ArticleNodeModel::idOf(node));
-  ReloadAfterChange();
+  const int stageId = articles::ArticleNodeModel::idOf(node);
+  if (!StoreDeletion([stageId](CDatabaseLayer& database) {
+        database.DeleteArticleStage(stageId);
+        return true;
+      }))
+    return;
+  // The children move one level up in place, as the database moved them.
+  m_model->removeStageKeepingChildren(stageId);
+  ForgetDeletedResults(CSearchResultView::kArticleResults, {stageId});
+  UpdateCommandStates();
 }
 
 void CArticleTreeView::OnRename() {
@@ -271,16 +287,19 @@ void CArticleTreeView::OnDeleteSelected() {
   CDatabaseLayer* database = GetDatabase();
   if (!IsDatabaseOpen() || !database || !node.isValid()) return;
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
-  const std::vector<int> ids = articles::collectSubtreeIds(Records(), articles::ArticleNodeModel::idOf(node));
+  // What the tree shows below the node, and nothing it does not show.
+  const std::vector<int> ids = m_model->shownSubtreeIds(articles::ArticleNodeModel::idOf(node));
   std::vector<int> articleIds;
-  for (const ArticleNodeRecord& record : Records())
-    if (record.type == NODE_LEAF && std::find(ids.begin(), ids.end(), record.id) != ids.end())
-      articleIds.push_back(record.id);
+  for (int id : ids)
+    if (const ArticleNodeRecord* record = m_model->shownRecord(id); record && record->type == NODE_LEAF)
+      articleIds.push_back(id);
+  panes::DeletionProgress progress(ids.size(), DialogParent());
+  if (!StoreDeletion([&](CDatabaseLayer& db) { return db.DeleteArticleNodes(ids, std::ref(progress)); })) return;
   CloseDeletedArticles(articleIds);
-  database->BeginTransaction();
-  for (int id : ids) database->DeleteArticleNode(id);
-  database->CommitTransaction();
-  ReloadAfterChange();
+  ForgetDocumentsOf(ids);
+  m_model->removeRecords(ids);
+  ForgetDeletedResults(CSearchResultView::kArticleResults, ids);
+  UpdateCommandStates();
 }
 
 void CArticleTreeView::OnFindInDatabase() {
@@ -291,12 +310,7 @@ void CArticleTreeView::OnFindInDatabase() {
   if (!results) return;
   results->ClearResults();
   results->SetResultKind(CSearchResultView::kArticleResults);
-  const QString wanted = query->toLower();
-  std::vector<std::pair<int, std::string>> hits;
-  for (const ArticleNodeRecord& record : Records()) {
-    if (record.type == NODE_LEAF && QString::fromStdString(record.name).toLower().contains(wanted))
-      hits.emplace_back(record.id, record.name);
-  }
+  std::vector<std::pair<int, std::string>> hits = m_model->findArticles(*query);
   // One insertion for all rows: the result pane lays itself out once.
   results->AddResults(std::move(hits));
 }
@@ -329,13 +343,31 @@ void CArticleTreeView::ForgetArticleDocument(framework::Document* document) {
   }
 }
 
-void CArticleTreeView::CloseDeletedArticles(const std::vector<int>& articleIds) {
+void CArticleTreeView::CloseDeletedArticles(std::vector<int> articleIds) {
+  framework::DocumentTemplate* articles = ArticleTemplate();
+  if (!articles || articleIds.empty()) return;
+  std::sort(articleIds.begin(), articleIds.end());
+  std::vector<QPointer<framework::Document>> deleted;
+  for (framework::Document* document : articles->documents()) {
+    const auto* article = dynamic_cast<const IArticleDocument*>(document);
+    if (article && std::binary_search(articleIds.begin(), articleIds.end(), article->GetArticleId()))
+      deleted.emplace_back(document);
+  }
   // The user confirmed the deletion: what the windows hold goes with the article.
-  for (int articleId : articleIds) {
-    while (framework::Document* document = FindOpenArticleDocument(articleId)) {
-      if (auto* article = dynamic_cast<IArticleDocument*>(document)) article->DiscardContent();
-      document->closeDocument();
-    }
+  for (const QPointer<framework::Document>& document : deleted) {
+    if (!document || document->isClosing()) continue;
+    if (auto* article = dynamic_cast<IArticleDocument*>(document.data())) article->DiscardContent();
+    document->closeDocument();
+  }
+}
+
+void CArticleTreeView::ForgetDocumentsOf(std::vector<int> nodeIds) {
+  std::sort(nodeIds.begin(), nodeIds.end());
+  for (auto entry = m_documentByNode.begin(); entry != m_documentByNode.end();) {
+    if (std::binary_search(nodeIds.begin(), nodeIds.end(), entry->first))
+      entry = m_documentByNode.erase(entry);
+    else
+      ++entry;
   }
 }
 

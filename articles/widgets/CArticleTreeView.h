@@ -69,7 +69,7 @@ class CArticleTreeView : public panes::DatabaseTreePane {
  protected:
   void CloseDocuments() override { CloseArticleDocuments(); }
   bool CreateTables(CDatabaseLayer& database) override;
-  void RebuildTree() override { ReloadTree(); }
+  void RebuildTree() override { ReloadAfterChange(); }
   bool LoadTree() override { return ReloadTree(); }
   void ClearTreeState() override;
 
@@ -93,7 +93,9 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   // read is closed with a message.
   void ReloadAfterChange();
   // Closes the documents of deleted articles without storing them.
-  void CloseDeletedArticles(const std::vector<int>& articleIds);
+  void CloseDeletedArticles(std::vector<int> articleIds);
+  // Erases the map entries of deleted nodes.
+  void ForgetDocumentsOf(std::vector<int> nodeIds);
   void OnNodeDoubleClicked(const QModelIndex& node);
 
   framework::DocumentTemplate* ArticleTemplate() const;

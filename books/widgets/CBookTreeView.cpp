@@ -15,6 +15,7 @@
 #include "framework/Strings.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
+#include "panes/DeletionProgress.h"
 #include "panes/FileContextMenu.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
@@ -25,8 +26,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <system_error>
+#include <unordered_map>
 
 namespace {
 
@@ -39,8 +42,6 @@ using panes::withTitle;
 
 // Shown when the database did not add a new book.
 constexpr const char* kAddBookFailedText = "The new book could not be added to the database.";
-constexpr const char* kDeleteNotStoredText =
-    "The database did not store the deletion; the tree shows what the database holds.";
 
 panes::DatabaseTreePane::Setup bookPaneSetup() {
   return {"Book",
@@ -189,7 +190,15 @@ QTreeWidgetItem* CBookTreeView::InsertBookItem(int type, const std::string& path
   return item;
 }
 
+bool CBookTreeView::IsFilled(const QTreeWidgetItem* stage) { return stage->data(0, kFilledRole).toBool(); }
+
+void CBookTreeView::FillStage(QTreeWidgetItem* stage) {
+  if (stage && ItemImage(stage) == kStageImage && !IsFilled(stage)) BuildTree(stage, ItemId(stage));
+}
+
 void CBookTreeView::BuildTree(QTreeWidgetItem* parent, int parentId) {
+  // A level is filled once: later items of it are added one by one, as they are made.
+  if (parent) parent->setData(0, kFilledRole, true);
   std::set<int> excluded{0};
   for (QTreeWidgetItem* above = parent; above; above = above->parent()) excluded.insert(ItemId(above));
   // Records are copied out first: inserting asks the database, never m_records, but keep
@@ -225,9 +234,7 @@ bool CBookTreeView::ReadTree() {
   return whole;
 }
 
-void CBookTreeView::OnItemExpanded(QTreeWidgetItem* item) {
-  if (item && item->childCount() == 0 && ItemImage(item) == kStageImage) BuildTree(item, ItemId(item));
-}
+void CBookTreeView::OnItemExpanded(QTreeWidgetItem* item) { FillStage(item); }
 
 void CBookTreeView::RemoveItem(QTreeWidgetItem* item) {
   QTreeWidgetItem* parent = item->parent();
@@ -258,6 +265,8 @@ CBookTreeView::TargetStage CBookTreeView::FindTargetStage() const {
 void CBookTreeView::OnNewStage() {
   if (!IsDatabaseOpen()) return;
   const TargetStage target = FindTargetStage();
+  // The stage shows what it stores before the new node joins it.
+  FillStage(target.item);
   const int id = AddStageRecord(target.id, kNewStageName);
   if (id == 0) {
     MessageService::show(QString::fromUtf8(kAddStageFailedText), QMessageBox::Ok, MessageIcon::Error);
@@ -276,6 +285,7 @@ void CBookTreeView::OnNewBook() {
   const std::optional<std::string> path = m_bookDialogs.chooseBook(DialogParent());
   if (!path) return;
   const TargetStage target = FindTargetStage();
+  FillStage(target.item);
   const int id = AddBookRecord(target.id, *path);
   if (id == 0) {
     MessageService::show(QString::fromUtf8(kAddBookFailedText), QMessageBox::Ok, MessageIcon::Error);
@@ -289,39 +299,70 @@ void CBookTreeView::OnDeleteBook() {
   QTreeWidgetItem* item = SelectedItem();
   if (!GetDatabase() || !item || ItemImage(item) == kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_BOOK, item->text(0)))) return;
-  // The file stays on disk, and the record in m_records until the next reload.
-  if (!StoreDeletion([&](CDatabaseLayer& database) { database.DeleteBook(ItemId(item)); })) return;
+  const int id = ItemId(item);
+  // The file stays on disk.
+  if (!StoreDeletion([id](CDatabaseLayer& database) {
+        database.DeleteBook(id);
+        return true;
+      }))
+    return;
+  ForgetRecords({id});
+  ForgetDeletedResults(CSearchResultView::kBookResults, {id});
   RemoveItem(item);
-}
-
-// Runs a deletion as one batch; false (with a message, and the tree read again) when the
-// database did not store it, so no item disappears that is still stored.
-bool CBookTreeView::StoreDeletion(const std::function<void(CDatabaseLayer&)>& deletion) {
-  CDatabaseLayer& database = *GetDatabase();
-  database::BatchTransaction transaction(database);
-  if (!transaction.isOpen()) {
-    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
-    return false;
-  }
-  deletion(database);
-  if (transaction.end()) return true;
-  MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
-  ReloadTree();
-  return false;
 }
 
 void CBookTreeView::OnDeleteStage() {
   QTreeWidgetItem* item = SelectedItem();
-  CDatabaseLayer* database = GetDatabase();
-  if (!database || !item || ItemImage(item) != kStageImage) return;
+  if (!GetDatabase() || !item || ItemImage(item) != kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
-  const bool childless = database->HasNoChildren(ItemId(item));
-  if (!StoreDeletion([&](CDatabaseLayer& db) { db.DeleteBookStage(ItemId(item)); })) return;
-  // The children move one level up, which only a reload shows.
-  if (childless)
-    RemoveItem(item);
-  else
-    ReloadTree();
+  const int id = ItemId(item);
+  if (!StoreDeletion([id](CDatabaseLayer& database) {
+        database.DeleteBookStage(id);
+        return true;
+      }))
+    return;
+  ForgetDeletedResults(CSearchResultView::kBookResults, {id});
+  MoveChildrenUp(item);
+}
+
+// The children of a deleted stage show one level higher, where a reload would show them:
+// among the parent's children in record order. Items already made move with what is below
+// them; a stage never filled is filled first, so that none of its children is lost.
+void CBookTreeView::MoveChildrenUp(QTreeWidgetItem* stage) {
+  const int stageId = ItemId(stage);
+  const BookNodeRecord* stored = FindRecord(stageId);
+  const int parentId = !stored || stored->parent_id == stageId ? 0 : stored->parent_id;
+  FillStage(stage);
+  for (BookNodeRecord& record : m_records)
+    if (record.parent_id == stageId && record.id != stageId) record.parent_id = parentId;
+  ForgetRecords({stageId});
+  QTreeWidgetItem* parent = stage->parent();
+  const QList<QTreeWidgetItem*> children = stage->takeChildren();
+  RemoveItem(stage);
+  // Where each record stands, to place each moved item among its new siblings.
+  std::unordered_map<int, std::size_t> position;
+  for (std::size_t i = 0; i < m_records.size(); ++i) position.emplace(m_records[i].id, i);
+  const auto positionOf = [&position](const QTreeWidgetItem* item) {
+    const auto found = position.find(ItemId(item));
+    return found == position.end() ? std::size_t(-1) : found->second;
+  };
+  for (QTreeWidgetItem* child : children) {
+    const int count = parent ? parent->childCount() : Tree()->topLevelItemCount();
+    int row = count;
+    for (int i = 0; i < count; ++i) {
+      const QTreeWidgetItem* sibling = parent ? parent->child(i) : Tree()->topLevelItem(i);
+      if (positionOf(sibling) > positionOf(child)) {
+        row = i;
+        break;
+      }
+    }
+    if (parent)
+      parent->insertChild(row, child);
+    else
+      Tree()->insertTopLevelItem(row, child);
+  }
+  UpdateExpandButton(parent);
+  UpdateCommandStates();
 }
 
 void CBookTreeView::OnRename() {
@@ -340,26 +381,22 @@ void CBookTreeView::OnDeleteSelected() {
   CDatabaseLayer* database = GetDatabase();
   if (!IsDatabaseOpen() || !database || !item) return;
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
+  // The whole stored subtree, which the tree shows as the stages are expanded.
   const std::vector<int> ids = database::collectSubtreeIds(m_records, ItemId(item));
-  database::BatchTransaction transaction(*database);
-  // Without the batch each node would be deleted on its own, and a later failure would
-  // leave the first part of the subtree deleted and the rest moved up.
-  if (!transaction.isOpen()) {
-    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
-    return;
-  }
-  for (int id : ids) {
-    database->DeleteBookNode(id);
-    const auto record =
-        std::find_if(m_records.begin(), m_records.end(), [id](const BookNodeRecord& r) { return r.id == id; });
-    if (record != m_records.end()) m_records.erase(record);
-  }
-  if (!transaction.end()) {
-    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
-    ReloadTree();
-    return;
-  }
+  panes::DeletionProgress progress(ids.size(), DialogParent());
+  if (!StoreDeletion([&](CDatabaseLayer& db) { return db.DeleteBookNodes(ids, std::ref(progress)); })) return;
+  ForgetRecords(ids);
+  ForgetDeletedResults(CSearchResultView::kBookResults, ids);
   RemoveItem(item);
+}
+
+void CBookTreeView::ForgetRecords(std::vector<int> ids) {
+  std::sort(ids.begin(), ids.end());
+  m_records.erase(std::remove_if(m_records.begin(), m_records.end(),
+                                 [&ids](const BookNodeRecord& record) {
+                                   return std::binary_search(ids.begin(), ids.end(), record.id);
+                                 }),
+                  m_records.end());
 }
 
 void CBookTreeView::OnFindInDatabase() {

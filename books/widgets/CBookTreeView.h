@@ -5,9 +5,9 @@
 // the pane opens and closes it. The search-result pane opens books through OpenBook.
 //
 // m_records holds the whole tree as of the last reload and follows the pane's own additions
-// and Delete Selected; the tree holds only the levels expanded so far: a stage's children
-// become items when it is first expanded, and a stage that has a child item is never
-// filled again.
+// and deletions; the tree holds only the levels filled so far: a stage's children become
+// items when it is first expanded, or before a new node is added to it, so that a stage
+// shows every child it stores.
 
 #include "books/ExtensionList.h"
 #include "books/widgets/CImportBooksDlg.h"
@@ -38,6 +38,8 @@ class CBookTreeView : public panes::DatabaseTreePane {
   static constexpr int kSelectedStageImage = 1;
   static constexpr int kBookImage = 2;
   static constexpr int kFirstTypeIcon = 10;
+  // Set on a stage item whose children have been made items.
+  static constexpr int kFilledRole = Qt::UserRole + 2;
 
   // The pane's own modal questions, replaced by tests as the shared ones are.
   struct BookDialogs {
@@ -107,13 +109,19 @@ class CBookTreeView : public panes::DatabaseTreePane {
  private:
   // ReloadTree's work; false when the database gave only part of the tree (or none).
   bool ReadTree();
-  bool StoreDeletion(const std::function<void(CDatabaseLayer&)>& deletion);
   struct TargetStage {
     QTreeWidgetItem* item;
     int id;
   };
 
   void RegisterCommandHandlers();
+  static bool IsFilled(const QTreeWidgetItem* stage);
+  // Makes items of a stage's children unless it has been filled; nothing for a book or null.
+  void FillStage(QTreeWidgetItem* stage);
+  // Drops the records of deleted nodes.
+  void ForgetRecords(std::vector<int> ids);
+  // After the database deleted a stage: its children move up a level, in place.
+  void MoveChildrenUp(QTreeWidgetItem* stage);
   TargetStage FindTargetStage() const;
   const BookNodeRecord* FindRecord(int id) const;
   // Shows the expand button of a stage when the database holds children below it.

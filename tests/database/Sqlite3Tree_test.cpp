@@ -7,6 +7,7 @@
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 namespace {
@@ -79,6 +80,21 @@ TEST_F(Sqlite3BookTree, ABookThatCannotBeAddedGivesZeroAndTheBatchGoesOn) {
   EXPECT_EQ(treeDump(m_file, "path_name"), "1|0|1|/a.pdf\n2|0|1|/c.pdf\n");
 }
 
+TEST_F(Sqlite3BookTree, ABatchThatIsNotStoredAnswersNoIds) {
+  m_db->SetBusyTimeout(std::chrono::milliseconds(50));
+  std::vector<int> ids{7};
+  {
+    // A reader elsewhere keeps the commit from taking place: the batch is rolled back.
+    dbtest::ToolLockHolder reader(m_file, dbtest::ToolLockHolder::Kind::Reading);
+    ASSERT_TRUE(reader.locked());
+    EXPECT_FALSE(m_db->AddBooks(0, {"/a.pdf", "/b.pdf"}, ids));
+  }
+  EXPECT_EQ(ids, std::vector<int>{7});
+  EXPECT_EQ(treeDump(m_file, "path_name"), "");
+  // The ids the batch was given are free again and handed out anew.
+  EXPECT_EQ(m_db->AddBook(0, "/c.pdf"), 1);
+}
+
 // A stage is deleted with its children moved up, or not at all. The failures are made by
 // triggers the tool installs: an aborting one gives a failed outcome, one that names a
 // missing table makes the statement itself fail.
@@ -126,6 +142,53 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sqlite3StageDeletionFailure,
                            return std::string(std::get<0>(info.param).name) +
                                   (std::get<1>(info.param) ? "InsideABatch" : "OnItsOwn");
                          });
+
+// A subtree deleted in one go: the listed nodes (and an article's content) go as one unit,
+// and a child stored below them but not listed (added elsewhere) ends under the root's
+// parent, as deleting node by node would leave it.
+TEST(Sqlite3SubtreeDeletion, DeletesTheListedNodesAsOneUnit) {
+  const char* const rows =
+      "(1, 0, 0, 'top'), (2, 1, 0, 'root'), (3, 2, 1, 'a'), (4, 2, 0, 'inner'), (5, 4, 1, 'b'),"
+      " (6, 4, 1, 'unlisted'), (7, 1, 1, 'beside')";
+  const std::vector<int> subtree{2, 3, 4, 5};
+  const struct {
+    const char* what;
+    bool articles;
+    const char* trigger;
+    bool deleted;
+  } cases[] = {
+      {"articles", true, nullptr, true},
+      {"books", false, nullptr, true},
+      {"articles, one row refused", true,
+       "CREATE TRIGGER t BEFORE DELETE ON tree_table WHEN OLD.id = 5 BEGIN SELECT RAISE(ABORT, 'no'); END;", false},
+      {"books, one row refused", false,
+       "CREATE TRIGGER t BEFORE DELETE ON tree_table WHEN OLD.id = 5 BEGIN SELECT RAISE(ABORT, 'no'); END;", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = qvtest::freshFolder() / (c.articles ? "tree.adb" : "tree.bdb");
+    auto db = c.articles ? dbtest::newArticleDatabase(file) : dbtest::newBookDatabase(file);
+    ASSERT_TRUE(db);
+    const std::string column = c.articles ? "name" : "path_name";
+    runSqliteTool(file, "INSERT INTO tree_table (id, parent_id, type, " + column + ") VALUES " + rows + ";");
+    if (c.articles)
+      runSqliteTool(file, "INSERT INTO content_table (node_id, html_text) VALUES (3, 'a'), (5, 'b'), (7, 'c');");
+    if (c.trigger) runSqliteTool(file, c.trigger);
+    const std::string before = treeDump(file, column);
+    std::size_t reported = 0;
+    const auto progress = [&reported](std::size_t deleted) { reported = deleted; };
+    const bool done = c.articles ? db->DeleteArticleNodes(subtree, progress) : db->DeleteBookNodes(subtree, progress);
+    EXPECT_EQ(done, c.deleted);
+    if (!c.deleted) {
+      EXPECT_EQ(treeDump(file, column), before);
+      if (c.articles) EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "3\n5\n7\n");
+      continue;
+    }
+    EXPECT_EQ(reported, subtree.size());
+    EXPECT_EQ(treeDump(file, column), "1|0|0|top\n6|1|1|unlisted\n7|1|1|beside\n");
+    if (c.articles) EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "7\n");
+  }
+}
 
 // Rows made elsewhere whose parent links loop or name id 0: loading ends, deleting a stage
 // that is its own parent sends its children to the top instead of under a deleted node.

@@ -96,7 +96,7 @@ void ArticleNodeModelTest::changesInPlaceKeepWhatTheViewShows() {
   QVERIFY(!model.indexOfId(6).isValid());
   QCOMPARE(model.records().size(), std::size_t(6));
 
-  model.removeRecords(2);
+  model.removeRecords({2});
   QCOMPARE(model.rowCount(model.indexOfId(1)), 2);
   QCOMPARE(model.indexOfId(3).row(), 0);
   QVERIFY(view.isExpanded(model.indexOfId(1)));

@@ -500,7 +500,8 @@ void ArticleTreeViewTest::deleteArticleAsksAndClosesItsDocument() {
   QVERIFY(!articletest::storedName(library.path, 2));
   QVERIFY(articletest::openArticleDocuments().empty());
   QVERIFY(!document || document->discarded);
-  // Find no longer lists it, and the row listed before opens nothing.
+  // Its row left the results with it; Find no longer lists it either.
+  QCOMPARE(qvtest::ResultList(rig.results->List())->rowCount(), 0);
   qvtest::ResultList(rig.results->List())->selectRow(0);
   articletest::doubleClickAt(qvtest::ResultList(rig.results->List())->viewport(),
                              qvtest::ResultList(rig.results->List())
@@ -569,6 +570,8 @@ void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
   rig.doubleClick(QStringLiteral("Macros"));
   QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(3));
   rig.doubleClick(QStringLiteral("Sockets"));
+  rig.findText = QStringLiteral("e");
+  rig.run(res::ID_ARTICLE_FIND);
   library.select("Cpp");
 
   ScriptedMessages messages;
@@ -585,6 +588,8 @@ void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
   QStringList stored;
   for (const ArticleNodeRecord& node : articletest::storedNodes(library.path)) stored << text(node.name);
   QCOMPARE(stored, (QStringList{"Net", "Sockets", "Readme"}));
+  // The rows of the deleted articles left the results.
+  QCOMPARE(rig.results->Results(), (std::vector<std::pair<int, std::string>>{{7, "Sockets"}, {8, "Readme"}}));
   // The windows of the deleted articles closed without storing; the others stay.
   const auto open = articletest::openArticleDocuments();
   QCOMPARE(open.size(), std::size_t(1));
@@ -673,6 +678,17 @@ void ArticleTreeViewTest::recordsFollowEveryChangeThePaneMakes() {
   library.select("Readme");
   rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
   QCOMPARE(found(rig, QString()), (QStringList{"Templates", "Closures", "Macros", "Sockets", "Datagrams"}));
+  QCOMPARE(found(rig, QStringLiteral("CLOS")), QStringList{"Closures"});
+  // A stage deleted with its children moved up, and a whole stage deleted, in place.
+  library.select("Old");
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_STAGE);
+  library.select("Net");
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+  QCOMPARE(found(rig, QString()), (QStringList{"Templates", "Closures", "Macros"}));
+  const QString outline = rig.outline();
+  QCOMPARE(outline, QStringLiteral("Cpp[Templates Closures Macros]"));
   // The records are what a reload reads from the file.
   std::vector<ArticleNodeRecord> before = rig.pane->Records();
   QVERIFY(rig.pane->ReloadTree());
@@ -683,6 +699,7 @@ void ArticleTreeViewTest::recordsFollowEveryChangeThePaneMakes() {
     QCOMPARE(rig.pane->Records()[i].type, before[i].type);
     QCOMPARE(rig.pane->Records()[i].name, before[i].name);
   }
+  QCOMPARE(rig.outline(), outline);
 }
 
 void ArticleTreeViewTest::focusAloneSelectsNothing() {
@@ -834,7 +851,8 @@ void ArticleTreeViewTest::treeUnreadableAfterAChangeClosesTheDatabase() {
   OpenLibrary library;
   PaneRig& rig = library.rig;
   rig.doubleClick(QStringLiteral("Lambdas"));
-  // Another program takes the tree away; the next reload (after Delete Stage) cannot read it.
+  // Another program takes the tree away: Delete Selected fails, and the reload after it
+  // cannot read the tree.
   platform::SqliteConnection writer;
   writer.open(library.path);
   QCOMPARE(writer.execute("ALTER TABLE tree_table RENAME TO elsewhere;"), 0);
@@ -842,8 +860,8 @@ void ArticleTreeViewTest::treeUnreadableAfterAChangeClosesTheDatabase() {
   library.select("Old");
   ScriptedMessages messages;
   messages.answer(QMessageBox::Yes);
-  rig.run(res::ID_ARTICLE_DELETE_STAGE);
-  QCOMPARE(messages.texts().size(), 2);
+  rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+  QCOMPARE(messages.texts().size(), 3);
   QVERIFY2(messages.texts().back().contains(text(library.path.string())), qPrintable(messages.texts().back()));
   QVERIFY(rig.outline().isEmpty());
   QVERIFY(rig.pane->Records().empty());

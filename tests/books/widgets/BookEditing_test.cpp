@@ -78,11 +78,11 @@ class BookEditingTest : public QObject {
     QVERIFY(rig.labelEditor() == nullptr);
     rig.select("readme");  // a top-level book: the top level
     rig.run(res::ID_BOOK_NEW_STAGE);
-    rig.select("Specs");  // a stage never expanded: it now counts as filled
+    rig.select("Specs");  // a stage never expanded: it shows what it stores, then the new stage
     rig.run(res::ID_BOOK_NEW_STAGE);
     QVERIFY(!rig.item("Specs")->isExpanded());
     rig.item("Specs")->setExpanded(true);
-    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF Old NewStage] Specs[NewStage] readme NewStage"));
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF Old NewStage] Specs[rfc2616.txt NewStage] readme NewStage"));
     QCOMPARE(booktest::storedOutline(library.path),
              std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0) NewStage(1) "
                          "NewStage(0) NewStage(5)"));
@@ -113,6 +113,31 @@ class BookEditingTest : public QObject {
     rig.bookPath.reset();
     rig.run(res::ID_BOOK_NEW_BOOK);
     QCOMPARE(rig.pane->Records().size(), std::size_t(8));
+  }
+
+  void aStageNeverExpandedShowsEveryStoredChildBesideTheNewOne() {
+    const struct {
+      int command;
+      const char* added;
+    } cases[] = {{res::ID_BOOK_NEW_STAGE, "NewStage"}, {res::ID_BOOK_NEW_BOOK, "added.chm"}};
+    for (const auto& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      booktest::touch(library.folder / "files" / "added.chm");
+      rig.bookPath = library.file("added.chm");
+      rig.select("Specs");
+      rig.run(c.command);
+      rig.item("Specs")->setExpanded(true);
+      const QString shown = QStringLiteral("Specs[rfc2616.txt %1]").arg(QString::fromLatin1(c.added));
+      QVERIFY2(rig.outline().contains(shown), qPrintable(rig.outline()));
+      // What the stage shows is what Delete Selected deletes, and nothing else.
+      rig.select("Specs");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(res::ID_BOOK_DELETE_SELECTED);
+      QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF Old] readme"));
+      QCOMPARE(booktest::storedOutline(library.path), std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) readme(0)"));
+    }
   }
 
   void addsTheDatabaseRefusesShowAMessageAndNoItem() {
@@ -154,9 +179,12 @@ class BookEditingTest : public QObject {
              std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
   }
 
-  void deleteBookAsksWithItsNameAndKeepsTheFileAndTheRecord() {
+  void deleteBookAsksWithItsNameKeepsTheFileAndDropsItsResults() {
     Library library;
     BookPaneRig& rig = library.rig;
+    rig.findText = QStringLiteral("t");
+    rig.run(res::ID_BOOK_FIND);
+    QCOMPARE(resultTexts(rig), (QStringList{"Net.PDF", "old.txt", "rfc2616.txt"}));
     rig.select("Net.PDF");
     ScriptedMessages messages;
     messages.answer(QMessageBox::Yes);
@@ -167,13 +195,47 @@ class BookEditingTest : public QObject {
     QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
     QCOMPARE(rig.outline(), QStringLiteral("Papers[Old] Specs readme"));
     QVERIFY(fs::exists(library.file("Net.PDF")));
-    QCOMPARE(rig.pane->Records().size(), std::size_t(7));
     QCOMPARE(booktest::storedOutline(library.path),
              std::string("Papers(0) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
-    // Until the next reload Find still lists it, and its row still opens it.
+    // Its row leaves the results at once, and a new Find does not list it either.
+    QCOMPARE(resultTexts(rig), (QStringList{"old.txt", "rfc2616.txt"}));
+    QCOMPARE(rig.results->Results().front().first, 4);
+    QCOMPARE(rig.pane->Records().size(), std::size_t(6));
     rig.findText = QStringLiteral("net");
     rig.run(res::ID_BOOK_FIND);
-    QCOMPARE(resultTexts(rig), QStringList{QStringLiteral("Net.PDF")});
+    QVERIFY(resultTexts(rig).isEmpty());
+  }
+
+  void deletionsDropTheirRowsFromTheResults() {
+    struct Case {
+      const char* what;
+      const char* selected;
+      int command;
+      QStringList rowsLeft;
+    };
+    const Case cases[] = {
+        {"a whole stage", "Papers", res::ID_BOOK_DELETE_SELECTED, {"rfc2616.txt", "readme"}},
+        {"a stage whose children move up",
+         "Old",
+         res::ID_BOOK_DELETE_STAGE,
+         {"Net.PDF", "old.txt", "rfc2616.txt", "readme"}},
+        {"a book", "readme", res::ID_BOOK_DELETE_BOOK, {"Net.PDF", "old.txt", "rfc2616.txt"}},
+    };
+    for (const Case& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      rig.item("Old")->setExpanded(true);
+      rig.findText = QString();
+      rig.run(res::ID_BOOK_FIND);
+      rig.select(c.selected);
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(c.command);
+      QVERIFY2(resultTexts(rig) == c.rowsLeft, c.what);
+      // Every row left still opens a stored book.
+      for (const auto& [id, title] : rig.results->Results())
+        QVERIFY2(booktest::storedOutline(library.path).find(title) != std::string::npos, c.what);
+    }
   }
 
   void deleteStageOfAnEmptyStageDropsTheItemAndOfAFullOneMovesItsChildrenUp() {
@@ -190,7 +252,7 @@ class BookEditingTest : public QObject {
     rig.run(res::ID_BOOK_NEW_STAGE);
     messages.answer(QMessageBox::Yes);
     rig.run(res::ID_BOOK_DELETE_STAGE);  // the new, empty stage
-    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF old.txt] Specs readme"));
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF old.txt] Specs[rfc2616.txt] readme"));
     // Its parent has its one stored child again, so it keeps its button.
     QCOMPARE(rig.item("Specs")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
   }
