@@ -9,6 +9,7 @@ namespace articles {
 namespace {
 
 constexpr int kNone = -1;
+constexpr int kRemoved = -2;
 
 // How many ids a flat table covers for these records: up to the highest id that is not
 // far beyond their count (stored ids are dense); ids above go to a hash.
@@ -77,6 +78,7 @@ void ArticleNodeModel::rebuildShape() {
   m_listOfId.clear(denseSize);
   m_lists.clear();
   m_freeLists.clear();
+  m_removed = 0;
   m_lists.emplace_back();  // the top level
   m_listOfId.set(0, 0);
 
@@ -225,7 +227,7 @@ void ArticleNodeModel::appendRecord(ArticleNodeRecord record) {
   endInsertRows();
 }
 
-void ArticleNodeModel::detachShown(int slot, std::vector<char>* hidden) {
+void ArticleNodeModel::detachShown(int slot) {
   const int parentId = m_records[static_cast<std::size_t>(slot)].parent_id;
   std::vector<int>& siblings = *childrenOf(parentId);
   const int row = m_row[static_cast<std::size_t>(slot)];
@@ -237,9 +239,7 @@ void ArticleNodeModel::detachShown(int slot, std::vector<char>* hidden) {
   while (!below.empty()) {
     const int id = below.back();
     below.pop_back();
-    const int at = m_slotOfId.find(id);
-    m_row[static_cast<std::size_t>(at)] = kNone;
-    if (hidden) (*hidden)[static_cast<std::size_t>(at)] = 1;
+    m_row[static_cast<std::size_t>(m_slotOfId.find(id))] = kNone;
     m_slotOfId.erase(id);
     const int list = m_listOfId.find(id);
     if (list == kNone) continue;
@@ -252,79 +252,70 @@ void ArticleNodeModel::detachShown(int slot, std::vector<char>* hidden) {
   endRemoveRows();
 }
 
-void ArticleNodeModel::dropRecords(const std::vector<char>& gone) {
-  if (std::find(gone.begin(), gone.end(), 1) == gone.end()) return;
-  std::vector<char> kept(gone.size());
+void ArticleNodeModel::markRemoved(int slot) {
+  m_row[static_cast<std::size_t>(slot)] = kRemoved;
+  ++m_removed;
+}
+
+void ArticleNodeModel::dropRemoved() {
+  if (m_removed == 0) return;
+  std::vector<char> kept(m_records.size());
   std::size_t next = 0;
   for (std::size_t i = 0; i < m_records.size(); ++i) {
-    kept[i] = !gone[i];
-    if (gone[i]) continue;
+    kept[i] = m_row[i] != kRemoved;
+    if (!kept[i]) continue;
     if (next != i) {
       m_records[next] = std::move(m_records[i]);
       m_row[next] = m_row[i];
+      if (m_row[next] != kNone) m_slotOfId.set(m_records[next].id, static_cast<int>(next));
     }
-    if (m_row[next] != kNone) m_slotOfId.set(m_records[next].id, static_cast<int>(next));
     ++next;
   }
   m_records.resize(next);
   m_row.resize(next);
   m_folded.keep(kept);
+  m_removed = 0;
+}
+
+const std::vector<ArticleNodeRecord>& ArticleNodeModel::records() {
+  dropRemoved();
+  return m_records;
 }
 
 void ArticleNodeModel::removeRecords(const std::vector<int>& ids) {
-  std::vector<int> sorted(ids);
-  std::sort(sorted.begin(), sorted.end());
+  std::vector<int> removed;
+  for (int id : ids)
+    if (const int slot = m_slotOfId.find(id); slot != kNone) removed.push_back(slot);
   // A subtree listed root first goes in one removal of its root's row.
-  for (int id : ids) {
-    const int slot = m_slotOfId.find(id);
-    if (slot != kNone) detachShown(slot, nullptr);
-  }
-  std::vector<char> gone(m_records.size(), 0);
-  for (std::size_t i = 0; i < m_records.size(); ++i)
-    gone[i] = std::binary_search(sorted.begin(), sorted.end(), m_records[i].id);
-  dropRecords(gone);
+  for (int slot : removed)
+    if (m_row[static_cast<std::size_t>(slot)] != kNone) detachShown(slot);
+  for (int slot : removed) markRemoved(slot);
+  // The marked records cost nothing until they are as many as the others.
+  if (2 * m_removed > m_records.size() + 1024) dropRemoved();
 }
 
 void ArticleNodeModel::removeStageKeepingChildren(int stageId) {
-  const auto first = std::find_if(m_records.begin(), m_records.end(),
-                                  [stageId](const ArticleNodeRecord& record) { return record.id == stageId; });
-  if (first == m_records.end()) return;
-  const int stageParent = first->parent_id == stageId ? 0 : first->parent_id;
   const int slot = m_slotOfId.find(stageId);
+  if (slot == kNone) return;
+  const int stageParent = m_records[static_cast<std::size_t>(slot)].parent_id;
   std::vector<int> children;
-  if (slot != kNone) {
-    if (std::vector<int>* list = childrenOf(stageId)) {
-      children.swap(*list);
-      m_freeLists.push_back(m_listOfId.find(stageId));
-      m_listOfId.erase(stageId);
-    }
-    // The children leave the view with the stage and come back under its parent.
-    for (int child : children) {
-      m_row[static_cast<std::size_t>(m_slotOfId.find(child))] = kNone;
-      m_slotOfId.erase(child);
-    }
-    detachShown(slot, nullptr);
+  if (std::vector<int>* list = childrenOf(stageId)) {
+    children.swap(*list);
+    m_freeLists.push_back(m_listOfId.find(stageId));
+    m_listOfId.erase(stageId);
   }
-  // The records as the database now holds them.
-  std::vector<char> gone(m_records.size(), 0);
+  // The children leave the view with the stage and come back under its parent, each with
+  // what is shown below it.
   std::vector<int> childSlots;
-  for (std::size_t i = 0; i < m_records.size(); ++i) {
-    ArticleNodeRecord& record = m_records[i];
-    gone[i] = record.id == stageId;
-    if (record.parent_id == stageId && !gone[i]) record.parent_id = stageParent;
+  for (int child : children) {
+    const int childSlot = m_slotOfId.find(child);
+    childSlots.push_back(childSlot);
+    m_row[static_cast<std::size_t>(childSlot)] = kNone;
+    m_slotOfId.erase(child);
+    m_records[static_cast<std::size_t>(childSlot)].parent_id = stageParent;
   }
-  dropRecords(gone);
-  // The children's slots after the drop: the first record of each child id.
-  std::vector<int> sortedChildren(children);
-  std::sort(sortedChildren.begin(), sortedChildren.end());
-  std::vector<char> found(sortedChildren.size(), 0);
-  for (std::size_t i = 0; i < m_records.size(); ++i) {
-    const auto at = std::lower_bound(sortedChildren.begin(), sortedChildren.end(), m_records[i].id);
-    if (at == sortedChildren.end() || *at != m_records[i].id) continue;
-    char& seen = found[static_cast<std::size_t>(at - sortedChildren.begin())];
-    if (!seen) childSlots.push_back(static_cast<int>(i));
-    seen = 1;
-  }
+  detachShown(slot);
+  markRemoved(slot);
   std::vector<int>& siblings = childListOf(stageParent);
   for (int childSlot : childSlots) {
     // Siblings are in record order: the child goes before the first one stored after it.
@@ -343,7 +334,7 @@ void ArticleNodeModel::removeStageKeepingChildren(int stageId) {
 
 void ArticleNodeModel::renameRecords(int id, const std::string& name) {
   for (std::size_t i = 0; i < m_records.size(); ++i) {
-    if (m_records[i].id != id) continue;
+    if (m_records[i].id != id || m_row[i] == kRemoved) continue;
     m_records[i].name = name;
     m_folded.replace(i, name);
   }
@@ -356,7 +347,7 @@ std::vector<std::pair<int, std::string>> ArticleNodeModel::findArticles(const QS
   std::vector<std::pair<int, std::string>> hits;
   for (std::size_t i : m_folded.find(std::string_view(wanted.constData(), static_cast<std::size_t>(wanted.size())))) {
     const ArticleNodeRecord& record = m_records[i];
-    if (record.type == NODE_LEAF) hits.emplace_back(record.id, record.name);
+    if (record.type == NODE_LEAF && m_row[i] != kRemoved) hits.emplace_back(record.id, record.name);
   }
   return hits;
 }

@@ -9,7 +9,9 @@
 //
 // A model index carries the node id, which stays the same when nodes are added or removed,
 // so the view keeps what it shows (expanded stages, the current node) across such changes.
-// Adding a node costs the one row; removing costs one pass over the records.
+// Adding a node costs the one row, removing costs the nodes removed and their siblings: a
+// removed record is only marked, and the marked ones are dropped when the records are next
+// asked for, or once they are as many as the others.
 //
 // The titles are also kept lower-cased (panes::FoldedTitles), for Find.
 
@@ -42,14 +44,16 @@ class ArticleNodeModel : public QAbstractItemModel {
   void resetRecords(std::vector<ArticleNodeRecord> records);
   // Appends a record, shown as the last child of its parent (or of the top level).
   void appendRecord(ArticleNodeRecord record);
-  // Removes every record of these ids, and the nodes shown below them.
+  // Removes the shown nodes of these ids with their records; nodes shown below them that
+  // are not listed are no longer shown (their parent is gone), as after a reload.
   void removeRecords(const std::vector<int>& ids);
-  // Removes the records of a stage and moves its children to the stage's parent, where
-  // they show among its children in record order, as a reload would show them.
+  // Removes a shown stage and moves its children to the stage's parent, where they show
+  // among its children in record order, as a reload would show them.
   void removeStageKeepingChildren(int stageId);
   // Renames every record of the id.
   void renameRecords(int id, const std::string& name);
-  const std::vector<ArticleNodeRecord>& records() const { return m_records; }
+  // The records as the database holds them, in the order read and added.
+  const std::vector<ArticleNodeRecord>& records();
 
   // The ids of the articles (leaves) whose title contains the text, ignoring case, in
   // record order; with their titles.
@@ -103,18 +107,20 @@ class ArticleNodeModel : public QAbstractItemModel {
   QModelIndex indexOfSlot(int slot) const;
   // The index of a parent id (0: the root).
   QModelIndex indexOfParent(int parentId) const;
-  // Takes a shown node (and what is shown below it) out of its parent's list; the records
-  // of the nodes below are flagged in `gone`.
-  void detachShown(int slot, std::vector<char>* gone);
+  // Takes a shown node (and what is shown below it) out of its parent's list.
+  void detachShown(int slot);
   void renumberFrom(const std::vector<int>& list, std::size_t first);
-  // Drops the flagged records and renumbers the slots.
-  void dropRecords(const std::vector<char>& gone);
+  // Marks a record removed.
+  void markRemoved(int slot);
+  // Drops the records marked removed and renumbers the slots.
+  void dropRemoved();
 
   IconSource m_icons;
   std::vector<ArticleNodeRecord> m_records;
-  std::vector<int> m_row;  // row of each record under its parent; -1 when not shown
-  IdTable m_slotOfId;      // shown records by id
-  IdTable m_listOfId;      // children lists by parent id (0: the top level)
+  std::vector<int> m_row;  // row of each record under its parent; -1 not shown, -2 removed
+  std::size_t m_removed = 0;
+  IdTable m_slotOfId;  // shown records by id
+  IdTable m_listOfId;  // children lists by parent id (0: the top level)
   std::vector<std::vector<int>> m_lists;
   std::vector<int> m_freeLists;  // lists no parent uses any more
   panes::FoldedTitles m_folded;  // the titles of m_records, lower-cased

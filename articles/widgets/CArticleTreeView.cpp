@@ -424,11 +424,16 @@ void CArticleTreeView::OnNodeDoubleClicked(const QModelIndex& node) {
 }
 
 void CArticleTreeView::OpenArticle(int nodeId) {
-  const auto record =
-      std::find_if(Records().begin(), Records().end(), [nodeId](const ArticleNodeRecord& r) { return r.id == nodeId; });
-  if (record == Records().end()) return;
+  const ArticleNodeRecord* record = m_model->shownRecord(nodeId);
+  if (!record) {
+    const auto stored = std::find_if(Records().begin(), Records().end(),
+                                     [nodeId](const ArticleNodeRecord& r) { return r.id == nodeId; });
+    if (stored == Records().end()) return;
+    record = &*stored;
+  }
+  const std::string name = record->name;
   if (ActivateArticleDocument(nodeId)) return;
-  framework::Document* document = OpenArticleDocument(record->name, nodeId);
+  framework::Document* document = OpenArticleDocument(name, nodeId);
   if (!document) return;
   // A record without a node in the tree (its parent chain misses the top level) records nothing.
   if (m_model->indexOfId(nodeId).isValid()) RecordDocument(nodeId, document);

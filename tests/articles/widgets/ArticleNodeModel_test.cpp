@@ -102,6 +102,33 @@ void ArticleNodeModelTest::changesInPlaceKeepWhatTheViewShows() {
   QVERIFY(view.isExpanded(model.indexOfId(1)));
   QCOMPARE(ArticleNodeModel::idOf(view.currentIndex()), 3);
 
+  // A stage removed with its children kept: they show under its parent in record order,
+  // beside the siblings stored before and after them, and what is below them comes along.
+  model.resetRecords({{1, 0, NODE_STAGE, "S"},
+                      {2, 0, NODE_LEAF, "before"},
+                      {3, 1, NODE_STAGE, "T"},
+                      {4, 3, NODE_LEAF, "under T"},
+                      {5, 1, NODE_LEAF, "x"},
+                      {6, 0, NODE_LEAF, "after"}});
+  view.expand(model.indexOfId(3));
+  model.removeStageKeepingChildren(1);
+  std::vector<std::pair<int, int>> shown;
+  collect(model, QModelIndex(), shown);
+  QCOMPARE(shown, (std::vector<std::pair<int, int>>{{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 0}}));
+  // A subtree listed root first goes with its records; a later append finds its place.
+  model.removeRecords({3, 4});
+  model.appendRecord({7, 0, NODE_LEAF, "new"});
+  shown.clear();
+  collect(model, QModelIndex(), shown);
+  QCOMPARE(shown, (std::vector<std::pair<int, int>>{{2, 0}, {5, 0}, {6, 0}, {7, 0}}));
+  std::vector<int> ids;
+  for (const ArticleNodeRecord& record : model.records()) ids.push_back(record.id);
+  QCOMPARE(ids, (std::vector<int>{2, 5, 6, 7}));
+  QCOMPARE(model.indexOfId(7).row(), 3);
+  QCOMPARE(model.findArticles(QStringLiteral("E")).size(), std::size_t(3));  // before, after, new
+
+  model.resetRecords(
+      {{1, 0, NODE_STAGE, "S"}, {2, 1, NODE_LEAF, "a"}, {3, 1, NODE_LEAF, "b"}, {4, 0, NODE_STAGE, "T"}});
   model.renameRecords(3, "renamed");
   QCOMPARE(model.indexOfId(3).data().toString(), QStringLiteral("renamed"));
   QCOMPARE(model.indexOfId(3).data(ArticleNodeModel::kImageRole).toInt(), int(articles::kArticleImage));
