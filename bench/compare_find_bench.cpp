@@ -1,10 +1,14 @@
 // Find with 90,000 hits among 100,000 titles: the article pane's Find filling the
-// search-result pane, beside a C API program reading the rows a LIKE selects.
+// search-result pane, beside a C API program reading the rows a LIKE selects. The same over
+// the realistic tree of a million nodes (bench/RealisticTree.h), where about 5% of the
+// articles match.
 
 #include "articles/widgets/CArticleTreeView.h"
 #include "bench/AnchorQueries.h"
 #include "bench/ComparisonLibrary.h"
+#include "bench/PeakMemory.h"
 #include "bench/QtBenchApplication.h"
+#include "bench/RealisticTree.h"
 #include "panes/CSearchResultView.h"
 #include "panes/OpenDatabase.h"
 
@@ -50,5 +54,47 @@ void BM_Find_Anchor(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Find_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindRealistic_Project(benchmark::State& state) {
+  bench::qtApplication();
+  const int nodes = static_cast<int>(state.range(0));
+  const std::string file = bench::realisticLibrary(nodes);
+  const std::size_t hits = bench::realisticFindHits(bench::realisticTree(nodes));
+  panes::OpenDatabase database;
+  CArticleTreeView pane(database);
+  CSearchResultView results;
+  results.resize(600, 400);
+  results.show();
+  pane.SetDialogs({{},
+                   [&file](QWidget*) { return std::optional<std::string>(file); },
+                   [](QWidget*) { return std::optional<QString>(QString::fromLatin1(bench::kRealisticFindText)); }});
+  pane.SetSearchResultProvider([&results] { return &results; });
+  pane.OnOpenArticleDatabase();
+  QCoreApplication::processEvents();
+  bench::PeakMemory memory;
+  for (auto _ : state) {
+    pane.OnFindInDatabase();
+    QCoreApplication::processEvents();  // the results are painted
+  }
+  if (results.Results().size() != hits) state.SkipWithError("the hits are not all there");
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+BENCHMARK(BM_FindRealistic_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000);
+
+void BM_FindRealistic_Anchor(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  const std::string file = bench::realisticLibrary(nodes);
+  const std::size_t hits = bench::realisticFindHits(bench::realisticTree(nodes));
+  bench::AnchorDatabase database(file);
+  const std::string pattern = std::string("%") + bench::kRealisticFindText + "%";
+  bench::PeakMemory memory;
+  for (auto _ : state) {
+    const std::vector<bench::AnchorRow> rows = database.rows(pattern.c_str());
+    if (rows.size() != hits) state.SkipWithError("the hits are not all there");
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+BENCHMARK(BM_FindRealistic_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000);
 
 }  // namespace

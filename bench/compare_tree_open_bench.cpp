@@ -1,13 +1,15 @@
 // Opening an article database of 10,000, 100,000 and 1,000,000 nodes: the pane reading
 // the tree and showing it, beside a C API program reading the same rows into a vector.
 // The pane exists before the open, as in the program; each figure carries the peak memory
-// the open took (peak_MB).
+// the open took (peak_MB). The same on the realistic tree (bench/RealisticTree.h) of one and
+// three million nodes.
 
 #include "articles/widgets/CArticleTreeView.h"
 #include "bench/AnchorQueries.h"
 #include "bench/ComparisonLibrary.h"
 #include "bench/PeakMemory.h"
 #include "bench/QtBenchApplication.h"
+#include "bench/RealisticTree.h"
 #include "panes/OpenDatabase.h"
 
 #include <QCoreApplication>
@@ -18,10 +20,9 @@
 
 namespace {
 
-void BM_OpenTree_Project(benchmark::State& state) {
+// The pane opening the file and painting its tree.
+void openInPane(benchmark::State& state, const std::string& file, int nodes) {
   bench::qtApplication();
-  const int nodes = static_cast<int>(state.range(0));
-  const std::string file = bench::comparisonLibrary(nodes);
   bench::PeakMemory memory;
   for (auto _ : state) {
     state.PauseTiming();
@@ -42,9 +43,8 @@ void BM_OpenTree_Project(benchmark::State& state) {
   state.counters["peak_MB"] = memory.peakMegabytes();
 }
 
-void BM_OpenTree_Anchor(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  const std::string file = bench::comparisonLibrary(nodes);
+// The C API reading the same rows into a vector.
+void readRows(benchmark::State& state, const std::string& file, int nodes) {
   bench::PeakMemory memory;
   for (auto _ : state) {
     bench::AnchorDatabase database(file);
@@ -53,6 +53,26 @@ void BM_OpenTree_Anchor(benchmark::State& state) {
     benchmark::DoNotOptimize(rows.data());
   }
   state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void BM_OpenTree_Project(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  openInPane(state, bench::comparisonLibrary(nodes), nodes);
+}
+
+void BM_OpenTree_Anchor(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  readRows(state, bench::comparisonLibrary(nodes), nodes);
+}
+
+void BM_OpenRealisticTree_Project(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  openInPane(state, bench::realisticLibrary(nodes), nodes);
+}
+
+void BM_OpenRealisticTree_Anchor(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  readRows(state, bench::realisticLibrary(nodes), nodes);
 }
 
 void sizes(benchmark::internal::Benchmark* benchmark) {
@@ -66,5 +86,10 @@ BENCHMARK(BM_OpenTree_Project)->Apply(sizes);
 BENCHMARK(BM_OpenTree_Anchor)->Apply(sizes);
 BENCHMARK(BM_OpenTree_Project)->Apply(millionNodes);
 BENCHMARK(BM_OpenTree_Anchor)->Apply(millionNodes);
+void realisticSizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000)->Arg(3000000)->Iterations(1);
+}
+BENCHMARK(BM_OpenRealisticTree_Project)->Apply(realisticSizes);
+BENCHMARK(BM_OpenRealisticTree_Anchor)->Apply(realisticSizes);
 
 }  // namespace

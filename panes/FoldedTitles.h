@@ -3,10 +3,11 @@
 // Find compares bytes instead of converting every title again. The folded texts lie end to
 // end in one buffer (a zero byte after each), in the order of the titles they stand for.
 //
-// A title matches when its folded UTF-8 contains the folded query, which for valid UTF-8
-// is what comparing the lower-cased texts as QStrings gives.
+// Folding lower-cases each character by the toolkit's case table (QChar::toLower); a title
+// matches when its folded UTF-8 contains the folded query.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +16,13 @@ namespace panes {
 
 class FoldedTitles {
  public:
-  // The lower-cased form of a UTF-8 text, as QString::toLower gives it.
+  // The lower-cased form of a UTF-8 text.
   static std::string fold(std::string_view text);
 
   void clear();
+  // Folds `count` titles anew, title(i) giving the i-th; a large number is folded in parts
+  // side by side. title must be safe to call from several threads at once.
+  void assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title);
   void reserve(std::size_t titles, std::size_t bytes);
   void append(std::string_view title);
   // Folds a title anew (a rename).

@@ -3,6 +3,7 @@
 #include "articles/ArticleTreeModel.h"
 
 #include <algorithm>
+#include <future>
 
 namespace articles {
 
@@ -82,6 +83,12 @@ void ArticleNodeModel::rebuildShape() {
   m_lists.emplace_back();  // the top level
   m_listOfId.set(0, 0);
 
+  // The titles are folded for Find meanwhile, on other threads (a large tree): they only
+  // read the names.
+  auto folding = std::async(count >= 100000 ? std::launch::async : std::launch::deferred, [this, count] {
+    m_folded.assign(count, [this](std::size_t i) { return std::string_view(m_records[i].name); });
+  });
+
   // The walks below read these small arrays, not the records: a million nodes with
   // scattered parents stay within the processor's caches.
   std::vector<int> ids(count), parents(count);
@@ -95,6 +102,7 @@ void ArticleNodeModel::rebuildShape() {
   // a record already decided; every record on the chain then has the same answer.
   enum : char { kUnknown, kOnChain, kShown, kHidden };
   std::vector<char> state(count, kUnknown);
+  std::vector<int> parentSlot(count, kNone);  // met on the way, for the lists below
   std::vector<int> chain;
   for (std::size_t first = 0; first < count; ++first) {
     if (state[first] != kUnknown) continue;
@@ -112,44 +120,33 @@ void ArticleNodeModel::rebuildShape() {
         answer = kShown;
         break;
       }
-      slot = m_slotOfId.find(parents[slot]);
-      if (slot == kNone) break;  // the parent is not stored
+      const int parent = m_slotOfId.find(parents[slot]);
+      parentSlot[static_cast<std::size_t>(slot)] = parent;
+      if (parent == kNone) break;  // the parent is not stored
+      slot = parent;
     }
     for (int slot : chain) state[slot] = answer;
   }
 
-  // The children lists: counted first, so that each is allocated once.
-  std::vector<int> parentSlot(count, kNone);
-  std::vector<int> childCount(count + 1, 0);  // by parent slot + 1; 0 for the top level
+  // The children lists, in record order: a list is made when its parent's first child is met.
+  std::vector<int> listOfSlot(count + 1, kNone);  // by parent slot + 1; 0 for the top level
+  listOfSlot[0] = 0;
   for (std::size_t i = 0; i < count; ++i) {
     if (state[i] != kShown) {
       if (ids[i] != 0 && m_slotOfId.find(ids[i]) == static_cast<int>(i)) m_slotOfId.erase(ids[i]);
       continue;
     }
-    parentSlot[i] = parents[i] == 0 ? kNone : m_slotOfId.find(parents[i]);
-    ++childCount[static_cast<std::size_t>(parentSlot[i] + 1)];
+    int& list = listOfSlot[static_cast<std::size_t>(parentSlot[i] + 1)];
+    if (list == kNone) {
+      list = static_cast<int>(m_lists.size());
+      m_listOfId.set(parents[i], list);
+      m_lists.emplace_back();
+    }
+    std::vector<int>& children = m_lists[static_cast<std::size_t>(list)];
+    m_row[i] = static_cast<int>(children.size());
+    children.push_back(ids[i]);
   }
-  std::vector<int> listOfSlot(count + 1, kNone);
-  listOfSlot[0] = 0;
-  m_lists[0].reserve(static_cast<std::size_t>(childCount[0]));
-  for (std::size_t p = 1; p <= count; ++p) {
-    if (childCount[p] == 0) continue;
-    listOfSlot[p] = static_cast<int>(m_lists.size());
-    m_listOfId.set(ids[p - 1], listOfSlot[p]);
-    m_lists.emplace_back().reserve(static_cast<std::size_t>(childCount[p]));
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    if (state[i] != kShown) continue;
-    std::vector<int>& list = m_lists[static_cast<std::size_t>(listOfSlot[static_cast<std::size_t>(parentSlot[i] + 1)])];
-    m_row[i] = static_cast<int>(list.size());
-    list.push_back(ids[i]);
-  }
-
-  m_folded.clear();
-  std::size_t bytes = 0;
-  for (const ArticleNodeRecord& record : m_records) bytes += record.name.size();
-  m_folded.reserve(count, bytes);
-  for (const ArticleNodeRecord& record : m_records) m_folded.append(record.name);
+  folding.get();
 }
 
 std::vector<int>* ArticleNodeModel::childrenOf(int parentId) {

@@ -1,0 +1,237 @@
+// Editing the realistic tree of a million nodes (bench/RealisticTree.h) in the article
+// pane: New Stage and New Article (the database row, the one new node in the tree, the label
+// editor open), Delete Stage (its children move up) and Delete Selected (a whole subtree of
+// about <n> nodes). Each is timed until the tree is painted again; the deletions beside a C
+// API program deleting the same ids from its own copy of the file. Each iteration acts on
+// another node, as a user going on would; each figure carries the peak memory (peak_MB).
+
+#include "articles/widgets/CArticleTreeView.h"
+#include "bench/AnchorQueries.h"
+#include "bench/PeakMemory.h"
+#include "bench/QtBenchApplication.h"
+#include "bench/RealisticTree.h"
+#include "framework/MessageService.h"
+#include "panes/OpenDatabase.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <optional>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kLibraryNodes = 1000000;
+constexpr int kEdits = 20;
+
+// The pane with its own copy of the realistic library open and painted.
+struct OpenPane {
+  bench::RealisticCopy copy;
+  panes::OpenDatabase database;
+  std::unique_ptr<CArticleTreeView> pane;
+  explicit OpenPane(const std::string& name) : copy(kLibraryNodes, name) {
+    bench::qtApplication();
+    pane = std::make_unique<CArticleTreeView>(database);
+    const std::string file = copy.path();
+    pane->SetDialogs({{}, [file](QWidget*) { return std::optional<std::string>(file); }, {}});
+    pane->resize(300, 800);
+    pane->show();
+    pane->OnOpenArticleDatabase();
+    QCoreApplication::processEvents();
+  }
+  void select(int id) {
+    pane->Tree()->setCurrentIndex(pane->Model()->indexOfId(id));
+    QCoreApplication::processEvents();
+  }
+  // Ends the label edit a new node opens, keeping the name it was given.
+  void closeLabelEditor() {
+    if (auto* editor = pane->Tree()->viewport()->findChild<QLineEdit*>()) {
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QCoreApplication::sendEvent(editor, &escape);
+    }
+    QCoreApplication::processEvents();
+  }
+};
+
+// Stages below another stage that hold children, in stored order.
+std::vector<int> innerStagesWithChildren(const std::vector<bench::RealisticNode>& tree) {
+  std::vector<char> hasChildren(tree.size() + 1, 0);
+  for (const bench::RealisticNode& node : tree) hasChildren[static_cast<std::size_t>(node.parent)] = 1;
+  std::vector<int> stages;
+  for (const bench::RealisticNode& node : tree)
+    if (node.type == NODE_STAGE && node.parent != 0 && hasChildren[static_cast<std::size_t>(node.id)])
+      stages.push_back(node.id);
+  return stages;
+}
+
+// Disjoint subtrees of about `size` nodes each (within a quarter), root first.
+std::vector<std::vector<int>> subtreesOfAbout(const std::vector<bench::RealisticNode>& tree, std::size_t size,
+                                              std::size_t wanted) {
+  std::vector<char> taken(tree.size() + 1, 0);
+  std::vector<std::vector<int>> found;
+  for (const bench::RealisticNode& node : tree) {
+    if (found.size() == wanted) break;
+    if (node.type != NODE_STAGE || taken[static_cast<std::size_t>(node.id)]) continue;
+    std::vector<int> ids = bench::realisticSubtree(tree, node.id);
+    if (ids.size() < size - size / 4 || ids.size() > size + size / 4) continue;
+    bool overlaps = false;
+    for (int id : ids) overlaps = overlaps || taken[static_cast<std::size_t>(id)];
+    // An ancestor of a subtree already taken would take it again.
+    for (int above = node.parent; above != 0 && !overlaps; above = tree[static_cast<std::size_t>(above - 1)].parent)
+      overlaps = taken[static_cast<std::size_t>(above)];
+    if (overlaps) continue;
+    for (int id : ids) taken[static_cast<std::size_t>(id)] = 1;
+    found.push_back(std::move(ids));
+  }
+  return found;
+}
+
+void BM_NewStage_Project(benchmark::State& state) {
+  OpenPane open("new-stage");
+  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(1000);
+  bench::PeakMemory memory;
+  for (auto _ : state) {
+    state.PauseTiming();
+    open.select(target);
+    state.ResumeTiming();
+    open.pane->OnNewStage();
+    QCoreApplication::processEvents();  // the tree is painted with the editor open
+    state.PauseTiming();
+    open.closeLabelEditor();
+    state.ResumeTiming();
+  }
+  if (open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target)) == 0) state.SkipWithError("nothing added");
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void BM_NewArticle_Project(benchmark::State& state) {
+  OpenPane open("new-article");
+  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(2000);
+  bench::PeakMemory memory;
+  for (auto _ : state) {
+    state.PauseTiming();
+    open.select(target);
+    state.ResumeTiming();
+    open.pane->OnNewArticle();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    open.closeLabelEditor();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void BM_DeleteStage_Project(benchmark::State& state) {
+  OpenPane open("delete-stage");
+  const std::vector<int> stages = innerStagesWithChildren(bench::realisticTree(kLibraryNodes));
+  framework::ScriptedMessages messages;
+  bench::PeakMemory memory;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    open.select(stages.at(next++ * 97));
+    messages.answer(QMessageBox::Yes);
+    state.ResumeTiming();
+    open.pane->OnDeleteStage();
+    QCoreApplication::processEvents();
+  }
+  if (open.pane->Model()->indexOfId(stages.front()).isValid()) state.SkipWithError("the stage is still shown");
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+// Runs a statement prepared once, with the ids bound in order.
+struct Statement {
+  sqlite3_stmt* statement = nullptr;
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
+  ~Statement() { sqlite3_finalize(statement); }
+  bool run(int first, int second = 0) {
+    sqlite3_bind_int(statement, 1, first);
+    sqlite3_bind_int(statement, 2, second);
+    const bool done = sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_reset(statement);
+    return done;
+  }
+};
+
+void BM_DeleteStage_Anchor(benchmark::State& state) {
+  bench::RealisticCopy copy(kLibraryNodes, "delete-stage-anchor");
+  const std::vector<int> stages = innerStagesWithChildren(bench::realisticTree(kLibraryNodes));
+  bench::AnchorDatabase database(copy.path());
+  sqlite3* db = database.handle();
+  sqlite3_stmt* parentOf = nullptr;
+  sqlite3_prepare_v2(db, "SELECT parent_id FROM tree_table WHERE id=?1", -1, &parentOf, nullptr);
+  Statement moveUp(db, "UPDATE tree_table SET parent_id=?1 WHERE parent_id=?2");
+  Statement erase(db, "DELETE FROM tree_table WHERE id=?1");
+  bench::PeakMemory memory;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const int stage = stages.at(next++ * 97);
+    sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    sqlite3_bind_int(parentOf, 1, stage);
+    const int parent = sqlite3_step(parentOf) == SQLITE_ROW ? sqlite3_column_int(parentOf, 0) : 0;
+    sqlite3_reset(parentOf);
+    const bool done = moveUp.run(parent, stage) && erase.run(stage);
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK || !done) state.SkipWithError("failed");
+  }
+  sqlite3_finalize(parentOf);
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void BM_DeleteSelected_Project(benchmark::State& state) {
+  OpenPane open("delete-selected-" + std::to_string(state.range(0)));
+  const auto subtrees =
+      subtreesOfAbout(bench::realisticTree(kLibraryNodes), static_cast<std::size_t>(state.range(0)), 5);
+  framework::ScriptedMessages messages;
+  bench::PeakMemory memory;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::vector<int>& ids = subtrees.at(next++);
+    open.select(ids.front());
+    messages.answer(QMessageBox::Yes);
+    state.ResumeTiming();
+    open.pane->OnDeleteSelected();
+    QCoreApplication::processEvents();
+    state.PauseTiming();
+    if (open.pane->Model()->indexOfId(ids.back()).isValid()) state.SkipWithError("the subtree is still shown");
+    state.ResumeTiming();
+  }
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void BM_DeleteSelected_Anchor(benchmark::State& state) {
+  bench::RealisticCopy copy(kLibraryNodes, "delete-selected-anchor-" + std::to_string(state.range(0)));
+  const auto subtrees =
+      subtreesOfAbout(bench::realisticTree(kLibraryNodes), static_cast<std::size_t>(state.range(0)), 5);
+  bench::AnchorDatabase database(copy.path());
+  sqlite3* db = database.handle();
+  Statement eraseNode(db, "DELETE FROM tree_table WHERE id=?1");
+  Statement eraseContent(db, "DELETE FROM content_table WHERE node_id=?1");
+  bench::PeakMemory memory;
+  std::size_t next = 0;
+  for (auto _ : state) {
+    bool done = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (int id : subtrees.at(next++)) done = eraseNode.run(id) && eraseContent.run(id) && done;
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK || !done) state.SkipWithError("failed");
+  }
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void edits(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kLibraryNodes)->Iterations(kEdits);
+}
+void subtrees(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000)->Arg(50000)->Iterations(5);
+}
+
+BENCHMARK(BM_NewStage_Project)->Apply(edits);
+BENCHMARK(BM_NewArticle_Project)->Apply(edits);
+BENCHMARK(BM_DeleteStage_Project)->Apply(edits);
+BENCHMARK(BM_DeleteStage_Anchor)->Apply(edits);
+BENCHMARK(BM_DeleteSelected_Project)->Apply(subtrees);
+BENCHMARK(BM_DeleteSelected_Anchor)->Apply(subtrees);
+
+}  // namespace
