@@ -67,7 +67,7 @@ inline std::vector<RealisticNode> realisticTree(int nodes) {
     tree[static_cast<std::size_t>(order[k] - 1)].parent = parent;
   }
   for (RealisticNode& node : tree) {
-    if (node.type == NODE_LEAF) node.parent = below(33) == 0 ? 0 : stages[below(stages.size())];
+    if (node.type == NODE_LEAF) node.parent = below(500) == 0 ? 0 : stages[below(stages.size())];
     const std::size_t count = 1 + below(below(4) == 0 ? 12 : 4);
     for (std::size_t w = 0; w < count; ++w) node.title += (w ? " " : "") + std::string(words[below(std::size(words))]);
     if (node.type == NODE_LEAF && below(20) == 0) {
