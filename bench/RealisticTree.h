@@ -79,14 +79,19 @@ inline std::vector<RealisticNode> realisticTree(int nodes) {
   return tree;
 }
 
-// The ids of a node's subtree in the generated tree, root first, level by level.
-inline std::vector<int> realisticSubtree(const std::vector<RealisticNode>& tree, int root) {
-  std::unordered_map<int, std::vector<int>> children;
-  for (const RealisticNode& node : tree) children[node.parent].push_back(node.id);
+// The children of each node of the generated tree (index 0: the top level), in stored order.
+inline std::vector<std::vector<int>> realisticChildren(const std::vector<RealisticNode>& tree) {
+  std::vector<std::vector<int>> children(tree.size() + 1);
+  for (const RealisticNode& node : tree) children[static_cast<std::size_t>(node.parent)].push_back(node.id);
+  return children;
+}
+
+// The ids of a node's subtree, root first, level by level.
+inline std::vector<int> realisticSubtree(const std::vector<std::vector<int>>& children, int root) {
   std::vector<int> ids{root};
   for (std::size_t i = 0; i < ids.size(); ++i) {
-    const auto found = children.find(ids[i]);
-    if (found != children.end()) ids.insert(ids.end(), found->second.begin(), found->second.end());
+    const std::vector<int>& below = children[static_cast<std::size_t>(ids[i])];
+    ids.insert(ids.end(), below.begin(), below.end());
   }
   return ids;
 }

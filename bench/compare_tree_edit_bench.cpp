@@ -26,6 +26,7 @@ namespace {
 
 constexpr int kLibraryNodes = 1000000;
 constexpr int kEdits = 20;
+constexpr std::size_t kSubtrees = 5;
 
 // The pane with its own copy of the realistic library open and painted.
 struct OpenPane {
@@ -70,19 +71,29 @@ std::vector<int> innerStagesWithChildren(const std::vector<bench::RealisticNode>
 // Disjoint subtrees of about `size` nodes each (within a quarter), root first.
 std::vector<std::vector<int>> subtreesOfAbout(const std::vector<bench::RealisticNode>& tree, std::size_t size,
                                               std::size_t wanted) {
+  const std::vector<std::vector<int>> children = bench::realisticChildren(tree);
+  // Subtree sizes, children before parents: the stages' depth is at most 8, so a few
+  // passes over the stages settle them.
+  std::vector<std::size_t> below(tree.size() + 1, 1);
+  for (int pass = 0; pass <= bench::kRealisticMaxDepth; ++pass)
+    for (const bench::RealisticNode& node : tree)
+      if (node.type == NODE_STAGE) {
+        std::size_t total = 1;
+        for (int child : children[static_cast<std::size_t>(node.id)]) total += below[static_cast<std::size_t>(child)];
+        below[static_cast<std::size_t>(node.id)] = total;
+      }
   std::vector<char> taken(tree.size() + 1, 0);
   std::vector<std::vector<int>> found;
   for (const bench::RealisticNode& node : tree) {
     if (found.size() == wanted) break;
-    if (node.type != NODE_STAGE || taken[static_cast<std::size_t>(node.id)]) continue;
-    std::vector<int> ids = bench::realisticSubtree(tree, node.id);
-    if (ids.size() < size - size / 4 || ids.size() > size + size / 4) continue;
-    bool overlaps = false;
-    for (int id : ids) overlaps = overlaps || taken[static_cast<std::size_t>(id)];
+    const std::size_t count = below[static_cast<std::size_t>(node.id)];
+    if (node.type != NODE_STAGE || count < size - size / 4 || count > size + size / 4) continue;
+    bool overlaps = taken[static_cast<std::size_t>(node.id)] != 0;
     // An ancestor of a subtree already taken would take it again.
     for (int above = node.parent; above != 0 && !overlaps; above = tree[static_cast<std::size_t>(above - 1)].parent)
-      overlaps = taken[static_cast<std::size_t>(above)];
+      overlaps = taken[static_cast<std::size_t>(above)] != 0;
     if (overlaps) continue;
+    std::vector<int> ids = bench::realisticSubtree(children, node.id);
     for (int id : ids) taken[static_cast<std::size_t>(id)] = 1;
     found.push_back(std::move(ids));
   }
@@ -183,13 +194,14 @@ void BM_DeleteStage_Anchor(benchmark::State& state) {
 void BM_DeleteSelected_Project(benchmark::State& state) {
   OpenPane open("delete-selected-" + std::to_string(state.range(0)));
   const auto subtrees =
-      subtreesOfAbout(bench::realisticTree(kLibraryNodes), static_cast<std::size_t>(state.range(0)), 5);
+      subtreesOfAbout(bench::realisticTree(kLibraryNodes), static_cast<std::size_t>(state.range(0)), kSubtrees);
+  if (subtrees.size() < kSubtrees) state.SkipWithError("too few subtrees of that size");
   framework::ScriptedMessages messages;
   bench::PeakMemory memory;
   std::size_t next = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::vector<int>& ids = subtrees.at(next++);
+    const std::vector<int>& ids = subtrees.at(next++ % subtrees.size());
     open.select(ids.front());
     messages.answer(QMessageBox::Yes);
     state.ResumeTiming();
@@ -205,8 +217,9 @@ void BM_DeleteSelected_Project(benchmark::State& state) {
 void BM_DeleteSelected_Anchor(benchmark::State& state) {
   bench::RealisticCopy copy(kLibraryNodes, "delete-selected-anchor-" + std::to_string(state.range(0)));
   const auto subtrees =
-      subtreesOfAbout(bench::realisticTree(kLibraryNodes), static_cast<std::size_t>(state.range(0)), 5);
+      subtreesOfAbout(bench::realisticTree(kLibraryNodes), static_cast<std::size_t>(state.range(0)), kSubtrees);
   bench::AnchorDatabase database(copy.path());
+  if (subtrees.size() < kSubtrees) state.SkipWithError("too few subtrees of that size");
   sqlite3* db = database.handle();
   Statement eraseNode(db, "DELETE FROM tree_table WHERE id=?1");
   Statement eraseContent(db, "DELETE FROM content_table WHERE node_id=?1");
@@ -214,7 +227,7 @@ void BM_DeleteSelected_Anchor(benchmark::State& state) {
   std::size_t next = 0;
   for (auto _ : state) {
     bool done = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-    for (int id : subtrees.at(next++)) done = eraseNode.run(id) && eraseContent.run(id) && done;
+    for (int id : subtrees.at(next++ % subtrees.size())) done = eraseNode.run(id) && eraseContent.run(id) && done;
     if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK || !done) state.SkipWithError("failed");
   }
   state.counters["peak_MB"] = memory.peakMegabytes();
@@ -224,7 +237,7 @@ void edits(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kLibraryNodes)->Iterations(kEdits);
 }
 void subtrees(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000)->Arg(50000)->Iterations(5);
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000)->Arg(50000)->Iterations(kSubtrees);
 }
 
 BENCHMARK(BM_NewStage_Project)->Apply(edits);
