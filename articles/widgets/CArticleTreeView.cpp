@@ -159,7 +159,7 @@ void CArticleTreeView::OnNewArticleDatabase() { NewDatabase(); }
 void CArticleTreeView::OnOpenArticleDatabase() { OpenDatabaseFile(); }
 
 void CArticleTreeView::OnSaveArticleDatabase() {
-  // Article documents keep their modified flag cleared, so this stores nothing by itself.
+  // Each open article stores its changes the way its own Save does.
   if (framework::DocumentTemplate* articles = ArticleTemplate()) {
     const std::vector<framework::Document*> documents = articles->documents();
     for (framework::Document* document : documents)
