@@ -2,6 +2,7 @@
 
 #include "rfc/TextDecoding.h"
 
+#include <algorithm>
 #include <boost/regex.hpp>
 #include <cstdint>
 #include <cwchar>
@@ -112,19 +113,57 @@ class ViewPositions {
   explicit ViewPositions(const std::wstring& text) : m_text(text) {}
 
   int at(std::size_t offset) {
-    // Only unusual characters count: '\r' and those beyond U+FFFF. The text goes on
-    // after its end (with the string's terminator), so the '\n' after a last '\r' can be read.
-    const wchar_t* const data = m_text.data();
-    for (const wchar_t* scan = findUnusual(data + m_counted, data + offset); scan < data + offset;
-         scan = findUnusual(scan + 1, data + offset)) {
-      m_joinedBreaks += static_cast<std::size_t>(scan[0] == L'\r' && scan[1] == L'\n');
-      m_surrogatePairs += static_cast<std::size_t>(code(*scan) > 0xFFFF);
+    if (offset > m_counted) {
+      count(m_text.data() + m_counted, m_text.data() + offset);
+      m_counted = offset;
     }
-    if (offset > m_counted) m_counted = offset;
     return static_cast<int>(offset + m_surrogatePairs - m_joinedBreaks);
   }
 
  private:
+  // "\r\n" pairs whose '\r' lies in [begin, end), and characters beyond U+FFFF (those
+  // above 0x7FFFFFFF compare as negative). The text goes on after end (at least with the
+  // string's terminator), so the '\n' after a last '\r' can be read. Four characters at
+  // a time and without branches: a character is counted in each vector lane as -1.
+  void count(const wchar_t* begin, const wchar_t* end) {
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi32(L'\r');
+    const __m128i lineFeed = _mm_set1_epi32(L'\n');
+    const __m128i bmpEnd = _mm_set1_epi32(0xFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - begin >= 4) {
+      // Lanes count at most 0x7FFFFFFF each before they are added up.
+      const wchar_t* const stop = begin + std::min<std::ptrdiff_t>((end - begin) & ~std::ptrdiff_t{3}, 1 << 30);
+      __m128i joined = zero;
+      __m128i beyond = zero;
+      for (; begin < stop; begin += 4) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + 1));
+        joined = _mm_add_epi32(joined,
+                               _mm_and_si128(_mm_cmpeq_epi32(chars, carriageReturn), _mm_cmpeq_epi32(next, lineFeed)));
+        beyond = _mm_add_epi32(beyond, _mm_or_si128(_mm_cmpgt_epi32(chars, bmpEnd), _mm_cmplt_epi32(chars, zero)));
+      }
+      m_joinedBreaks += laneSum(joined);
+      m_surrogatePairs += laneSum(beyond);
+    }
+#endif
+    for (; begin < end; ++begin) {
+      m_joinedBreaks += static_cast<std::size_t>(begin[0] == L'\r' && begin[1] == L'\n');
+      m_surrogatePairs += static_cast<std::size_t>(code(*begin) > 0xFFFF);
+    }
+  }
+
+#if defined(__SSE2__)
+  // The count in four lanes of -1 each.
+  static std::size_t laneSum(__m128i lanes) {
+    alignas(16) std::int32_t values[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), lanes);
+    std::size_t sum = 0;
+    for (const std::int32_t value : values) sum += static_cast<std::size_t>(-static_cast<std::int64_t>(value));
+    return sum;
+  }
+#endif
+
   const std::wstring& m_text;
   std::size_t m_counted = 0;
   std::size_t m_surrogatePairs = 0;
