@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the side-by-side comparisons and prints each measure of the program beside its anchor.
 
-    bench/compare.py [build folder] [rounds]
+    bench/compare.py [build folder] [rounds] [rows]
+
+rows, a regular expression, keeps the rows whose measure it finds (all by default).
 
 Every measurement is a fresh process of a benchmark program (build/bench/<program>) that
 runs one benchmark: the rows' program and anchor sides are run in a new random order in
@@ -45,7 +47,7 @@ class Row:
 ROWS = [
     Row("start to main window painted and idle", "compare_startup_bench", "BM_StartUp_Project", "BM_StartUp_Anchor",
         "<= 1.5x"),
-    Row("  ... beside the same window made with Qt", "compare_startup_bench", "BM_StartUp_Project",
+    Row("start-up, beside the same window made with Qt", "compare_startup_bench", "BM_StartUp_Project",
         "BM_StartUpFurnished_Anchor", "<= 1.2x"),
     Row("start with rfc5661.txt open, text painted", "compare_startup_bench", "BM_StartUpWithText_Project",
         "BM_StartUpWithText_Anchor", "<= 1.2x"),
@@ -212,12 +214,13 @@ def goal_met(goal: str, value: Optional[float]) -> str:
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    wanted = re.compile(sys.argv[3] if len(sys.argv) > 3 else "")
     note = same_priority_for_the_x_server()
     if note:
         print(note)
     cache = {}
     table = []  # (label, project Measure or None, anchor Measure or None, reason not run, row)
-    for row in ROWS:
+    for row in (row for row in ROWS if wanted.search(row.label)):
         for label, project, anchor, missing in expand(build, row, cache):
             table.append((label,
                           Measure(row.program, project) if project else None,

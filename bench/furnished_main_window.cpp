@@ -1,9 +1,10 @@
 // The second start-up anchor: a main window with what the program's shows at start-up
 // (its menu bar, the "Standard" and "Format" tool bars with their pictures, the three
 // dock panes, empty, the status bar with its idle text and lock-key labels, a tabbed
-// MDI area), built directly with Qt from the same resource tables and pictures. It is
-// the least such a window can cost, so the program is measured against it too. Ended at
-// the first idle moment after its first paint, like the program's probe.
+// MDI area), built directly with Qt from the same resource tables and pictures, each
+// picture read once in the size the tool bar shows, as PNG without looking for image
+// plug-ins. It is the least such a window can cost, so the program is measured against
+// it too. Ended at the first idle moment after its first paint, like the program's probe.
 #include "bench/FirstPaintProbe.h"
 #include "resources/Menus.h"
 #include "resources/ResourceIds.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDockWidget>
+#include <QImageReader>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -36,6 +38,12 @@ void addItems(QMenu& menu, const std::vector<res::MenuItem>& items) {
   }
 }
 
+QPixmap picture(const QString& file) {
+  QImageReader reader(file, "png");
+  reader.setAutoDetectImageFormat(false);
+  return QPixmap::fromImage(reader.read());
+}
+
 void addToolBar(QMainWindow& window, const res::Toolbar& resource) {
   QToolBar* bar = window.addToolBar(QString::fromStdString(resource.name));
   for (int commandId : resource.buttons) {
@@ -43,11 +51,9 @@ void addToolBar(QMainWindow& window, const res::Toolbar& resource) {
       bar->addSeparator();
       continue;
     }
-    QIcon icon;
     const QString name = QString::fromStdString(res::iconName(commandId));
-    if (!name.isEmpty())
-      for (int side : {24, 48}) icon.addFile(QStringLiteral(":/commands/%1/%2.png").arg(side).arg(name), {side, side});
-    bar->addAction(icon, QString::number(commandId));
+    bar->addAction(name.isEmpty() ? QIcon() : QIcon(picture(QStringLiteral(":/commands/24/%1.png").arg(name))),
+                   QString::number(commandId));
   }
 }
 
