@@ -55,7 +55,7 @@ bool hasFixedClass(wchar_t c) { return code(c) - 0x09u <= 0x0Du - 0x09u || code(
 bool isDigit(wchar_t c) { return code(c) - L'0' <= 9u; }
 bool isSpace(wchar_t c) { return c == L' ' || code(c) - 0x09u <= 0x0Du - 0x09u; }
 bool isWord(wchar_t c) { return isDigit(c) || code(c | 0x20) - L'a' <= 25u || c == L'_'; }
-// Printable ASCII: everything else (controls, other scripts) is rare and needs a look.
+// Anything but printable ASCII (controls, other scripts): rare in RFC text, and where the scans stop.
 bool isUnusual(wchar_t c) { return code(c) - 0x20u > 0x7Eu - 0x20u; }
 
 bool isRealSeparator(wchar_t c) {

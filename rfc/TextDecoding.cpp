@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -113,6 +115,22 @@ Unit* decode(std::string_view bytes, Unit* out) {
   return out;
 }
 
+// Makes the pages of [data, data + bytes) present in one call where the system can: a
+// text of many megabytes would otherwise take a page fault for each 4 KiB it is
+// written, which costs more than the decoding. Only advice: nothing changes when refused.
+void prefault(void* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kWorthIt = std::size_t{2} << 20;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+  if (bytes >= kWorthIt && end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Whether decoding [0, at) and [at, size) apart gives what decoding the whole gives: a
@@ -134,6 +152,7 @@ void decodeUtf8(std::string_view bytes, std::wstring& text) {
   bytes = withoutByteOrderMarks(bytes);
   text.clear();
   text.reserve(bytes.size());
+  prefault(text.data(), bytes.size() * sizeof(wchar_t));
   wchar_t slice[kSlice];
   while (!bytes.empty()) {
     std::size_t length = std::min(kSlice, bytes.size());
