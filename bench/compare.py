@@ -16,7 +16,8 @@ is shown with its message and its standard error, and the comparison then ends w
 status 1. A row whose program or benchmark is not built is shown as not run.
 
 The start-up rows need an X server for the start with a large text open: run the whole
-under xvfb-run. Under real-time priority (chrt) the X server is given the same priority,
+under xvfb-run. The windows are then real X windows, except in the offscreen rows, which
+leave out the X server's part. Under real-time priority (chrt) the X server is given the same priority,
 so that the programs do not starve it.
 """
 import json
@@ -49,6 +50,10 @@ ROWS = [
         "<= 1.5x"),
     Row("start-up, beside the same window made with Qt", "compare_startup_bench", "BM_StartUp_Project",
         "BM_StartUpFurnished_Anchor", "<= 1.2x"),
+    Row("start to main window, offscreen", "compare_startup_bench", "BM_StartUpOffscreen_Project",
+        "BM_StartUpOffscreen_Anchor", "<= 1.5x"),
+    Row("start-up offscreen, beside the same window", "compare_startup_bench", "BM_StartUpOffscreen_Project",
+        "BM_StartUpOffscreenFurnished_Anchor", "<= 1.2x"),
     Row("start with rfc5661.txt open, text painted", "compare_startup_bench", "BM_StartUpWithText_Project",
         "BM_StartUpWithText_Anchor", "<= 1.2x"),
     Row("RFC section + page index, 46 MB (vs grep -cP)", "rfc_index_bench", "BM_RfcIndexJob_Project",

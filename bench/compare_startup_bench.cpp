@@ -8,7 +8,8 @@
 // size. With an X server (DISPLAY set, for example under xvfb-run) the windows are real X
 // windows and the two also start with a large text open, timed to its first paint: the
 // program in its reader, the anchor in a plain text view. Without one, the windows are
-// offscreen and the text rows are reported as failed.
+// offscreen and the text rows are reported as failed. The *Offscreen* rows are offscreen
+// in any case.
 
 #include "bench/database_bench_folder.h"
 
@@ -103,13 +104,17 @@ Run runProgram(const std::string& program, const std::filesystem::path& home, co
   return run;
 }
 
-void timeStartUp(benchmark::State& state, const std::string& program, const char* file = nullptr) {
+enum class Windows { OnTheDisplay, Offscreen };
+
+// On the display: real X windows when there is an X server, else offscreen ones.
+void timeStartUp(benchmark::State& state, const std::string& program, const char* file = nullptr,
+                 Windows windows = Windows::OnTheDisplay) {
   const bool haveDisplay = std::getenv("DISPLAY") != nullptr;
   if (file && !haveDisplay) {
     state.SkipWithError("needs an X server: run under xvfb-run");
     return;
   }
-  const std::string platform = haveDisplay ? "xcb" : "offscreen";
+  const std::string platform = haveDisplay && windows == Windows::OnTheDisplay ? "xcb" : "offscreen";
   BenchFolder home("qv-startup-home");
   // The first run makes the user's settings, and brings the files into the cache.
   if (const Run first = runProgram(program, home.path(), file, platform); !first.failure.empty()) {
@@ -141,6 +146,22 @@ BENCHMARK(BM_StartUp_Anchor)->Apply(oneFreshProcess);
 
 void BM_StartUpFurnished_Anchor(benchmark::State& state) { timeStartUp(state, QV_FURNISHED_MAIN_WINDOW); }
 BENCHMARK(BM_StartUpFurnished_Anchor)->Apply(oneFreshProcess);
+
+// The same offscreen, without the X server's part: the toolkit and the program alone.
+void BM_StartUpOffscreen_Project(benchmark::State& state) {
+  timeStartUp(state, QV_STARTUP_PROBE, nullptr, Windows::Offscreen);
+}
+BENCHMARK(BM_StartUpOffscreen_Project)->Apply(oneFreshProcess);
+
+void BM_StartUpOffscreen_Anchor(benchmark::State& state) {
+  timeStartUp(state, QV_BARE_MAIN_WINDOW, nullptr, Windows::Offscreen);
+}
+BENCHMARK(BM_StartUpOffscreen_Anchor)->Apply(oneFreshProcess);
+
+void BM_StartUpOffscreenFurnished_Anchor(benchmark::State& state) {
+  timeStartUp(state, QV_FURNISHED_MAIN_WINDOW, nullptr, Windows::Offscreen);
+}
+BENCHMARK(BM_StartUpOffscreenFurnished_Anchor)->Apply(oneFreshProcess);
 
 void BM_StartUpWithText_Project(benchmark::State& state) { timeStartUp(state, QV_STARTUP_PROBE, kLargeText); }
 BENCHMARK(BM_StartUpWithText_Project)->Apply(oneFreshProcess);
