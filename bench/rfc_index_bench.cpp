@@ -3,17 +3,23 @@
 // runs, as a user would time them; "\r?" because grep works on the raw CRLF lines):
 //   grep -cP '^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$' rfc5661.txt
 //   grep -cP '^.+?\[(Page\s+\d+)\]\r?$' rfc5661.txt
+// On one file the two grep starts outweigh the search, so the comparison itself is made
+// on bulk text: the shared RFCs one after another, repeated to 46 MB, indexed as the
+// reader's index job does it (read, decode, both indexes; BM_RfcIndexJob_Project) beside
+// the two whole grep processes (BM_RfcIndexJob_Anchor).
 
+#include "bench/database_bench_folder.h"
 #include "rfc/RfcIndex.h"
 #include "rfc/TextDecoding.h"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
+#include <cstdlib>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -62,30 +68,95 @@ void BM_BothIndexes(benchmark::State& state) {
   }
 }
 
-// Runs `grep -cP pattern file` with its output discarded; false when it could not run.
-bool runGrepCount(const std::string& pattern) {
+const char kSectionGrep[] = R"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$)";
+const char kPageGrep[] = R"(^.+?\[(Page\s+\d+)\]\r?$)";
+
+// Runs `grep -cP pattern file`; the count it printed, or -1 when it could not run or
+// failed. Its standard error goes where ours goes.
+long grepCount(const std::string& pattern, const std::string& file) {
+  int output[2];
+  if (::pipe(output) != 0) return -1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  std::vector<std::string> arguments = {"grep", "-cP", pattern, kLargeRfc};
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_addclose(&actions, output[0]);
+  posix_spawn_file_actions_addclose(&actions, output[1]);
+  std::vector<std::string> arguments = {"grep", "-cP", pattern, file};
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
   const bool started = ::posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  std::string printed;
+  char buffer[64];
+  for (ssize_t got; started && (got = ::read(output[0], buffer, sizeof buffer)) > 0;)
+    printed.append(buffer, static_cast<std::size_t>(got));
+  ::close(output[0]);
   int status = 0;
-  return started && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status);
+  if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
+  return std::strtol(printed.c_str(), nullptr, 10);
 }
 
 void BM_GrepBothPatterns(benchmark::State& state) {
   for (auto _ : state) {
-    if (!runGrepCount(R"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$)") || !runGrepCount(R"(^.+?\[(Page\s+\d+)\]\r?$)")) {
+    if (grepCount(kSectionGrep, kLargeRfc) < 0 || grepCount(kPageGrep, kLargeRfc) < 0) {
       state.SkipWithError("grep could not run");
       break;
     }
   }
 }
+
+// The shared RFCs one after another, repeated to 46 MB, in a scratch file.
+const std::string& bulkText() {
+  static BenchFolder folder("qv-rfc-bulk");
+  static const std::string file = [] {
+    std::string rfcs;
+    for (const char* name :
+         {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc2616.txt", "rfc3986.txt", "rfc5661.txt", "rfc8446.txt"}) {
+      std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/rfc/" + name, std::ios::binary);
+      std::ostringstream read;
+      read << in.rdbuf();
+      rfcs += read.str();
+    }
+    const std::string path = (folder.path() / "bulk.txt").string();
+    std::ofstream out(path, std::ios::binary);
+    for (std::size_t written = 0; !rfcs.empty() && written < (46u << 20); written += rfcs.size()) out << rfcs;
+    return path;
+  }();
+  return file;
+}
+
+// What the reader's index job does with a file: its bytes read into a string sized
+// once, room for the code points taken, then decoding and both indexes.
+void BM_RfcIndexJob_Project(benchmark::State& state) {
+  const std::string& file = bulkText();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::wstring text;
+    text.reserve(bytes.size());
+    rfc::decodeUtf8(bytes, text);
+    found = rfc::buildSectionIndex(text).ranges.size() + rfc::buildPageIndex(text).size();
+  }
+  if (found == 0) state.SkipWithError("nothing was indexed");
+}
+BENCHMARK(BM_RfcIndexJob_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RfcIndexJob_Anchor(benchmark::State& state) {
+  const std::string& file = bulkText();
+  for (auto _ : state) {
+    if (grepCount(kSectionGrep, file) <= 0 || grepCount(kPageGrep, file) <= 0) {
+      state.SkipWithError("grep could not run, or found nothing");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_RfcIndexJob_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

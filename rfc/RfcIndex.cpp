@@ -2,22 +2,35 @@
 
 #include "rfc/TextDecoding.h"
 
+#include <algorithm>
 #include <boost/regex.hpp>
 #include <cstdint>
 #include <cwchar>
 #include <exception>
+#include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rfc {
 
 namespace {
 
+static_assert(sizeof(wchar_t) == 4, "the text is in code points");
+
 using Iterator = std::wstring::const_iterator;
 
+// The expressions decide wherever a character's class may depend on the locale (any
+// character outside ASCII, the rarer control characters); everywhere else the texts are
+// matched by the plain code below, which gives exactly the expressions' matches without
+// the engine's cost per character.
+//
 // Boost's "$" (and "^") take any character whose low 16 bits are those of a line
 // separator (U+12028, U+22029 ...) for one; the view breaks lines only at real ones. So
 // "$" is spelled out: before a separator, except between the CR and LF of a "\r\n", or
-// at the end of the text. "^" is judged before the engine runs (mayStartNumberedLine),
-// and after a match the next line start is right after the real separator it stopped at.
+// at the end of the text (isLineEnd). A heading begins only after a real separator
+// (isRealSeparator); a page label's line start is Boost's "^" (isBoostSeparator).
 #define QV_LINE_END LR"((?:(?=[\r\f\x{85}\x{2028}\x{2029}])|(?<!\r)(?=\n)|\z))"
 
 const wchar_t kSectionPattern[] = LR"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?)" QV_LINE_END;  // "...+?$"
@@ -25,31 +38,71 @@ const wchar_t kSectionPattern[] = LR"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?)" QV_LINE_END
 // searched for (see forEachLabel), at the places where its first character stands.
 struct LabelPattern {
   const wchar_t* expression;
-  wchar_t firstCharacter;
+  const wchar_t* literal;  // what the label part starts with
+  bool bracketed;          // "\[(Page\s+\d+)\]" rather than "(PAGE\s+\d+)"
 };
-const LabelPattern kPageLabel{LR"(\[(Page\s+\d+)\])" QV_LINE_END, L'['};      // "^.+?\[(Page\s+\d+)\]$"
-const LabelPattern kFallbackPageLabel{LR"((PAGE\s+\d+))" QV_LINE_END, L'P'};  // "^.+?(PAGE\s+\d+)$"
+const LabelPattern kPageLabel{LR"(\[(Page\s+\d+)\])" QV_LINE_END, L"[Page", true};      // "^.+?\[(Page\s+\d+)\]$"
+const LabelPattern kFallbackPageLabel{LR"((PAGE\s+\d+))" QV_LINE_END, L"PAGE", false};  // "^.+?(PAGE\s+\d+)$"
 #undef QV_LINE_END
 
-// "\r\n" pairs whose '\r' lies in [begin, end); the text goes on after end (at least
-// with the string's terminator), so the '\n' of the last one can be looked at. Written
-// without branches so that the compiler vectorises it.
-std::size_t countJoinedBreaks(const wchar_t* begin, const wchar_t* end) {
-  std::size_t joined = 0;
-  for (const wchar_t* scan = begin; scan < end; ++scan)
-    joined += static_cast<std::size_t>((scan[0] == L'\r') & (scan[1] == L'\n'));
-  return joined;
+constexpr std::size_t kNoMatch = 0;                         // no match starts here
+constexpr std::size_t kAskTheExpression = std::size_t(-1);  // a class only the engine can judge
+
+std::uint32_t code(wchar_t c) { return static_cast<std::uint32_t>(c); }
+
+// Characters whose class is the same in every locale: ASCII white space and printable ASCII.
+bool hasFixedClass(wchar_t c) { return code(c) - 0x09u <= 0x0Du - 0x09u || code(c) - 0x20u <= 0x7Eu - 0x20u; }
+bool isDigit(wchar_t c) { return code(c) - L'0' <= 9u; }
+bool isSpace(wchar_t c) { return c == L' ' || code(c) - 0x09u <= 0x0Du - 0x09u; }
+bool isWord(wchar_t c) { return isDigit(c) || code(c | 0x20) - L'a' <= 25u || c == L'_'; }
+// Anything but printable ASCII (controls, other scripts): rare in RFC text, and where the scans stop.
+bool isUnusual(wchar_t c) { return code(c) - 0x20u > 0x7Eu - 0x20u; }
+
+bool isRealSeparator(wchar_t c) {
+  return c == L'\n' || c == L'\r' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+bool isBoostSeparator(wchar_t c) {
+  const std::uint32_t low = code(c) & 0xFFFF;
+  return c == L'\n' || c == L'\r' || c == L'\f' || low == 0x85 || low == 0x2028 || low == 0x2029;
 }
 
-// Characters that take two UTF-16 units.
-std::size_t countOutsideBmp(const wchar_t* begin, const wchar_t* end) {
-  // Almost every RFC has none: a quick check of the high bits first.
-  std::uint32_t highBits = 0;
-  for (const wchar_t* scan = begin; scan < end; ++scan) highBits |= static_cast<std::uint32_t>(*scan) >> 16;
-  if (highBits == 0) return 0;
-  std::size_t count = 0;
-  for (; begin < end; ++begin) count += static_cast<std::uint32_t>(*begin) > 0xFFFF ? 1 : 0;
-  return count;
+// The first unusual character in [from, end), or end. Plain text has one or two per
+// line, so the stretches between are skipped sixteen characters at a time.
+const wchar_t* findUnusual(const wchar_t* from, const wchar_t* end) {
+#if defined(__SSE2__)
+  const __m128i below = _mm_set1_epi32(0x20);
+  const __m128i above = _mm_set1_epi32(0x7E);
+  // One bit for each of four characters (code points above 0x7FFFFFFF compare as negative).
+  auto unusual = [&](const wchar_t* at) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    return static_cast<unsigned>(
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_or_si128(_mm_cmplt_epi32(chars, below), _mm_cmpgt_epi32(chars, above)))));
+  };
+  for (; end - from >= 16; from += 16) {
+    const unsigned found = unusual(from) | unusual(from + 4) << 4 | unusual(from + 8) << 8 | unusual(from + 12) << 12;
+    if (found != 0) return from + __builtin_ctz(found);
+  }
+#endif
+  while (from < end && !isUnusual(*from)) ++from;
+  return from;
+}
+
+// "$" of the expressions at `at` (at > 0): see QV_LINE_END.
+bool isLineEnd(const std::wstring& text, std::size_t at) {
+  if (at == text.size()) return true;
+  const wchar_t c = text[at];
+  return c == L'\r' || c == L'\f' || c == 0x85 || c == 0x2028 || c == 0x2029 || (c == L'\n' && text[at - 1] != L'\r');
+}
+
+// The first "$" at or after `from` (from > 0).
+std::size_t nextLineEnd(const std::wstring& text, std::size_t from) {
+  const wchar_t* const data = text.data();
+  const wchar_t* const end = data + text.size();
+  for (const wchar_t* at = findUnusual(data + from, end); at != end; at = findUnusual(at + 1, end)) {
+    const auto offset = static_cast<std::size_t>(at - data);
+    if (isLineEnd(text, offset)) return offset;
+  }
+  return text.size();
 }
 
 // Maps offsets in the text (code points) to positions in the view, where a character
@@ -61,120 +114,212 @@ class ViewPositions {
 
   int at(std::size_t offset) {
     if (offset > m_counted) {
-      m_joinedBreaks += countJoinedBreaks(m_text.data() + m_counted, m_text.data() + offset);
-      m_surrogatePairs += countOutsideBmp(m_text.data() + m_counted, m_text.data() + offset);
+      count(m_text.data() + m_counted, m_text.data() + offset);
       m_counted = offset;
     }
     return static_cast<int>(offset + m_surrogatePairs - m_joinedBreaks);
   }
 
  private:
+  // "\r\n" pairs whose '\r' lies in [begin, end), and characters beyond U+FFFF (those
+  // above 0x7FFFFFFF compare as negative). The text goes on after end (at least with the
+  // string's terminator), so the '\n' after a last '\r' can be read. Four characters at
+  // a time and without branches: a character is counted in each vector lane as -1.
+  void count(const wchar_t* begin, const wchar_t* end) {
+#if defined(__SSE2__)
+    const __m128i carriageReturn = _mm_set1_epi32(L'\r');
+    const __m128i lineFeed = _mm_set1_epi32(L'\n');
+    const __m128i bmpEnd = _mm_set1_epi32(0xFFFF);
+    const __m128i zero = _mm_setzero_si128();
+    while (end - begin >= 4) {
+      // Lanes count at most 0x7FFFFFFF each before they are added up.
+      const wchar_t* const stop = begin + std::min<std::ptrdiff_t>((end - begin) & ~std::ptrdiff_t{3}, 1 << 30);
+      __m128i joined = zero;
+      __m128i beyond = zero;
+      for (; begin < stop; begin += 4) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin + 1));
+        joined = _mm_add_epi32(joined,
+                               _mm_and_si128(_mm_cmpeq_epi32(chars, carriageReturn), _mm_cmpeq_epi32(next, lineFeed)));
+        beyond = _mm_add_epi32(beyond, _mm_or_si128(_mm_cmpgt_epi32(chars, bmpEnd), _mm_cmplt_epi32(chars, zero)));
+      }
+      m_joinedBreaks += laneSum(joined);
+      m_surrogatePairs += laneSum(beyond);
+    }
+#endif
+    for (; begin < end; ++begin) {
+      m_joinedBreaks += static_cast<std::size_t>(begin[0] == L'\r' && begin[1] == L'\n');
+      m_surrogatePairs += static_cast<std::size_t>(code(*begin) > 0xFFFF);
+    }
+  }
+
+#if defined(__SSE2__)
+  // The count in four lanes of -1 each.
+  static std::size_t laneSum(__m128i lanes) {
+    alignas(16) std::int32_t values[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(values), lanes);
+    std::size_t sum = 0;
+    for (const std::int32_t value : values) sum += static_cast<std::size_t>(-static_cast<std::int64_t>(value));
+    return sum;
+  }
+#endif
+
   const std::wstring& m_text;
   std::size_t m_counted = 0;
   std::size_t m_surrogatePairs = 0;
   std::size_t m_joinedBreaks = 0;
 };
 
-std::size_t offsetOf(const std::wstring& text, Iterator it) { return static_cast<std::size_t>(it - text.begin()); }
-
-// Could a match of an expression that begins with "^\d" start at `at`? True wherever
-// one can: a digit (or any non-ASCII character) at the beginning of the text or after a
-// character that may end a line. Asked only at those places, the engine finds the same
-// matches as when it steps through every character itself, only sooner.
-bool mayStartNumberedLine(const std::wstring& text, std::size_t at) {
-  const auto c = static_cast<std::uint32_t>(text[at]);
-  if (!((c >= L'0' && c <= L'9') || c > 0x7F)) return false;
-  if (at == 0) return true;
-  const auto before = static_cast<std::uint32_t>(text[at - 1]);
-  return before < 0x20 || before == 0x85 || before == 0x2028 || before == 0x2029;
+// The end of "^\d+\.[\d+\.]*\s{0,2}\w+?." matched at the line start `at`, where an ASCII
+// digit stands: the rest of the expression, ".+?$", then runs to the first line end.
+// The quantifiers give back in the engine's order: fewer blanks first (a blank is no
+// word character, so that never helps), then characters of "[\d+\.]*", where only a
+// digit is a word character.
+std::size_t headingHeadEnd(const std::wstring& text, std::size_t at) {
+  const std::size_t size = text.size();
+  std::size_t i = at;
+  while (i < size && isDigit(text[i])) ++i;
+  if (i == size) return kNoMatch;
+  if (text[i] != L'.') return hasFixedClass(text[i]) ? kNoMatch : kAskTheExpression;
+  const std::size_t setStart = ++i;
+  while (i < size && (isDigit(text[i]) || text[i] == L'+' || text[i] == L'.')) ++i;
+  const std::size_t setEnd = i;
+  std::size_t word = setEnd;
+  for (int blanks = 0; blanks < 2 && word < size; ++blanks, ++word) {
+    if (!hasFixedClass(text[word])) return kAskTheExpression;
+    if (!isSpace(text[word])) break;
+  }
+  if (word < size) {
+    if (!hasFixedClass(text[word])) return kAskTheExpression;
+    if (isWord(text[word]) && word + 1 < size) return word + 2;
+  }
+  for (std::size_t after = setEnd; after > setStart; --after)
+    if (isDigit(text[after - 1]) && after < size) return after + 1;
+  return kNoMatch;
 }
 
-// Whether a line [begin, end) may hold a line start besides its first position: any
-// control character or non-ASCII character before its last one (the '\r' of a "\r\n"
-// ending is its last). Written without branches so that the compiler vectorises it.
-bool mayBreakInside(const wchar_t* begin, const wchar_t* end) {
-  std::uint32_t unusual = 0;
-  for (const wchar_t* scan = begin; scan + 1 < end; ++scan)
-    unusual |= static_cast<std::uint32_t>(static_cast<std::uint32_t>(*scan) - 0x20u >= 0x60u);
-  return unusual != 0;
+// The match of a label part at `at`, where its literal's first character stands:
+// "literal\s+\d+" (then "\]" when bracketed) and "$". Gives the end of the whole match
+// and of the group (which starts after a bracket), kNoMatch, or kAskTheExpression.
+struct LabelEnd {
+  std::size_t match = kNoMatch;
+  std::size_t group = kNoMatch;
+};
+
+LabelEnd labelEnd(const std::wstring& text, std::size_t at, const LabelPattern& pattern) {
+  const std::size_t size = text.size();
+  std::size_t i = at;
+  for (const wchar_t* literal = pattern.literal; *literal != L'\0'; ++literal, ++i)
+    if (i == size || text[i] != *literal) return {};
+  const std::size_t blanks = i;
+  while (i < size && hasFixedClass(text[i]) && isSpace(text[i])) ++i;
+  if (i < size && !hasFixedClass(text[i])) return {kAskTheExpression};
+  if (i == blanks) return {};
+  const std::size_t digits = i;
+  while (i < size && isDigit(text[i])) ++i;
+  if (i < size && !hasFixedClass(text[i])) return {kAskTheExpression};
+  if (i == digits) return {};
+  const std::size_t group = i;
+  if (pattern.bracketed) {
+    if (i == size || text[i] != L']') return {};
+    ++i;
+  }
+  return isLineEnd(text, i) ? LabelEnd{i, group} : LabelEnd{};
 }
 
-// Calls record(match, positions) for every match of an expression that begins with
-// "^\d", searching on from the end of the previous one with the character before the
-// start visible to "^". Lines are found with the library's fast search for '\n'; only
-// a line with unusual characters is tried at every position. A match may end inside
-// such a line (at a lone CR or a form feed): the search goes on in the same line
-// without scanning it again, so the work stays linear in the text.
-template <class Record>
-void forEachNumberedLine(const std::wstring& text, const boost::wregex& expression, Record record) {
-  ViewPositions positions(text);
-  boost::match_results<Iterator> match;
+// The end of the expression's match that starts at `at`, or kNoMatch; the character
+// before `at` is visible to "^" and look-behinds.
+std::size_t expressionMatchEnd(const std::wstring& text, std::size_t at, const boost::wregex& expression,
+                               boost::match_results<Iterator>& match) {
+  const Iterator from = text.begin() + static_cast<std::ptrdiff_t>(at);
+  const auto flags =
+      (at == 0 ? boost::match_default : boost::match_prev_avail | boost::match_not_bob) | boost::match_continuous;
+  if (!boost::regex_search(from, text.end(), match, expression, flags, from)) return kNoMatch;
+  return static_cast<std::size_t>(match[0].second - text.begin());
+}
+
+// The first position after a real line separator at or after `from`, or the text's size.
+std::size_t nextHeadingLineStart(const std::wstring& text, std::size_t from) {
   const wchar_t* const data = text.data();
-  std::size_t at = 0;
-  bool scanned = false;
-  std::size_t lineEnd = 0;
-  bool everyPosition = false;
-  while (at < text.size()) {
-    // The rest of a line keeps what was found for the whole of it.
-    if (!scanned || at > lineEnd) {
-      scanned = true;
-      const wchar_t* newline = std::wmemchr(data + at, L'\n', text.size() - at);
-      lineEnd = newline != nullptr ? static_cast<std::size_t>(newline - data) : text.size();
-      everyPosition = mayBreakInside(data + at, data + lineEnd);
+  const wchar_t* const end = data + text.size();
+  for (const wchar_t* at = findUnusual(data + from, end); at != end; at = findUnusual(at + 1, end))
+    if (isRealSeparator(*at)) return static_cast<std::size_t>(at - data) + 1;
+  return text.size();
+}
+
+// Calls record(start, end) for every match of the section expression, each searched
+// from the end of the one before, in order. Only line starts where a digit (or any
+// character outside ASCII) stands can begin one.
+template <class Record>
+void forEachHeading(const std::wstring& text, Record record) {
+  std::optional<boost::wregex> expression;
+  boost::match_results<Iterator> match;
+  auto askTheExpression = [&](std::size_t at) {
+    if (!expression) expression.emplace(kSectionPattern, boost::regex::perl);
+    return expressionMatchEnd(text, at, *expression, match);
+  };
+  for (std::size_t at = 0; at < text.size(); at = nextHeadingLineStart(text, at)) {
+    std::size_t end = kNoMatch;
+    if (isDigit(text[at])) {
+      end = headingHeadEnd(text, at);
+      end = end == kAskTheExpression ? askTheExpression(at) : end == kNoMatch ? kNoMatch : nextLineEnd(text, end);
+    } else if (code(text[at]) > 0x7F) {
+      end = askTheExpression(at);
     }
-    std::size_t next = lineEnd + 1;
-    for (std::size_t candidate = at; candidate < lineEnd; candidate = everyPosition ? candidate + 1 : lineEnd) {
-      if (!mayStartNumberedLine(text, candidate)) continue;
-      const Iterator from = text.begin() + static_cast<std::ptrdiff_t>(candidate);
-      const auto flags = (candidate == 0 ? boost::match_default : boost::match_prev_avail | boost::match_not_bob) |
-                         boost::match_continuous;
-      if (boost::regex_search(from, text.end(), match, expression, flags, from)) {
-        record(match, positions);
-        next = offsetOf(text, match[0].second);  // never empty: it holds at least a digit
-        break;
-      }
-    }
-    at = next;
+    if (end == kNoMatch) continue;
+    record(at, end);
+    at = end;  // a match ends before a separator: the next line starts after it
   }
 }
 
-// Matches of "^.+?" + label, found quickly. As "." also matches line breaks, such a
-// match starts at the first line start L at or after the search start, and its label is
-// the first place after L where the label part matches. So searching for the label part
-// from L + 1 gives the same matches as the whole expression, without its lazy ".+?"
-// stepping over every character between two labels.
-// The leftmost match of the label part at or after `from`: tried only where its first
-// character stands, which the library function finds far faster than the engine's scan.
-bool findLabel(const std::wstring& text, Iterator from, const boost::wregex& label, wchar_t firstCharacter,
-               boost::match_results<Iterator>& match) {
-  const auto flags = boost::match_prev_avail | boost::match_not_bob | boost::match_continuous;
-  const wchar_t* const end = text.data() + text.size();
-  for (const wchar_t* candidate = text.data() + (from - text.begin());
-       (candidate = std::wmemchr(candidate, firstCharacter, static_cast<std::size_t>(end - candidate))) != nullptr;
-       ++candidate) {
-    const Iterator at = text.begin() + (candidate - text.data());
-    if (boost::regex_search(at, text.end(), match, label, flags, at)) return true;
+// Boost's "^" at or after `from` (from > 0): after a separator, but not between the CR
+// and LF of a "\r\n"; npos when there is none.
+std::size_t nextLabelLineStart(const std::wstring& text, std::size_t from) {
+  const wchar_t* const data = text.data();
+  const wchar_t* const end = data + text.size();
+  auto startsLine = [&](std::size_t at) {
+    return isBoostSeparator(data[at - 1]) && !(data[at - 1] == L'\r' && at < text.size() && data[at] == L'\n');
+  };
+  if (startsLine(from)) return from;
+  for (const wchar_t* at = findUnusual(data + from, end); at != end; at = findUnusual(at + 1, end)) {
+    const auto after = static_cast<std::size_t>(at - data) + 1;
+    if (isBoostSeparator(*at) && startsLine(after)) return after;
   }
-  return false;
+  return std::wstring::npos;
 }
 
+// Matches of "^.+?" + label part. As "." also matches line breaks, such a match starts
+// at the first line start L at or after the search start, and its label is the first
+// place after L where the label part matches. So searching for the label part from
+// L + 1 gives the same matches as the whole expression, without its lazy ".+?" stepping
+// over every character between two labels. The label part is tried only where its
+// first character stands, which the library function finds far faster than the engine.
 template <class Record>
 void forEachLabel(const std::wstring& text, const LabelPattern& pattern, Record record) {
-  const boost::wregex label(pattern.expression, boost::regex::perl);
-  static const boost::wregex lineStart(L"^", boost::regex::perl);
-  const auto inside = boost::match_prev_avail | boost::match_not_bob;
-  ViewPositions positions(text);
-  auto flags = boost::match_default;
-  Iterator start = text.begin();
-  boost::match_results<Iterator> line;
+  std::optional<boost::wregex> expression;
   boost::match_results<Iterator> match;
-  while (boost::regex_search(start, text.end(), line, lineStart, flags, start)) {
-    const Iterator lineBegin = line[0].first;
-    if (lineBegin == text.end()) break;  // ".+?" needs at least one character
-    if (!findLabel(text, lineBegin + 1, label, pattern.firstCharacter, match)) break;
-    record(match, positions);
-    start = match[0].second;
-    flags = inside;
+  const wchar_t* const data = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t lineStart = 0; lineStart < size;) {
+    bool found = false;
+    for (const wchar_t* candidate = data + lineStart + 1;
+         (candidate = std::wmemchr(candidate, pattern.literal[0], size - static_cast<std::size_t>(candidate - data))) !=
+         nullptr;
+         ++candidate) {
+      const auto at = static_cast<std::size_t>(candidate - data);
+      LabelEnd end = labelEnd(text, at, pattern);
+      if (end.match == kAskTheExpression) {
+        if (!expression) expression.emplace(pattern.expression, boost::regex::perl);
+        end = {expressionMatchEnd(text, at, *expression, match), kNoMatch};
+        if (end.match != kNoMatch) end.group = static_cast<std::size_t>(match[1].second - text.begin());
+      }
+      if (end.match == kNoMatch) continue;
+      record(at + (pattern.bracketed ? 1 : 0), end.group);
+      lineStart = nextLabelLineStart(text, end.match);
+      found = true;
+      break;
+    }
+    if (!found) break;
   }
 }
 
@@ -188,19 +333,23 @@ void runReporting(Builder build, const IndexErrorReporter& report) {
   }
 }
 
+std::string utf8Of(const std::wstring& text, std::size_t begin, std::size_t end) {
+  return encodeUtf8(std::wstring_view(text).substr(begin, end - begin));
+}
+
 }  // namespace
 
 SectionIndex buildSectionIndex(const std::wstring& text, const IndexErrorReporter& report) {
   SectionIndex index;
   runReporting(
       [&] {
-        const boost::wregex expression(kSectionPattern, boost::regex::perl);
-        forEachNumberedLine(text, expression, [&](const boost::wsmatch& match, ViewPositions& positions) {
-          const int start = positions.at(offsetOf(text, match[0].first));
-          const int end = positions.at(offsetOf(text, match[0].second));
-          const int key = static_cast<int>(index.headings.size());
-          index.headings.emplace(key, encodeUtf8(std::wstring(match[0].first, match[0].second)));
-          index.ranges.emplace_back(start, end);
+        ViewPositions positions(text);
+        forEachHeading(text, [&](std::size_t begin, std::size_t end) {
+          const int start = positions.at(begin);
+          const int stop = positions.at(end);
+          index.headings.emplace_hint(index.headings.end(), static_cast<int>(index.headings.size()),
+                                      utf8Of(text, begin, end));
+          index.ranges.emplace_back(start, stop);
         });
       },
       report);
@@ -210,9 +359,10 @@ SectionIndex buildSectionIndex(const std::wstring& text, const IndexErrorReporte
 PageIndex buildPageIndex(const std::wstring& text, const IndexErrorReporter& report) {
   PageIndex pages;
   auto collect = [&](const LabelPattern& pattern) {
-    forEachLabel(text, pattern, [&](const boost::wsmatch& match, ViewPositions& positions) {
-      const int position = positions.at(offsetOf(text, match[1].first));
-      pages.emplace(position, encodeUtf8(std::wstring(match[1].first, match[1].second)));
+    ViewPositions positions(text);
+    forEachLabel(text, pattern, [&](std::size_t begin, std::size_t end) {
+      const int position = positions.at(begin);
+      pages.emplace_hint(pages.end(), position, utf8Of(text, begin, end));
     });
   };
   runReporting(

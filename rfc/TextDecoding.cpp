@@ -2,8 +2,15 @@
 
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rfc {
 
@@ -35,10 +42,29 @@ Lead leadOf(unsigned char byte) {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// A run of ASCII bytes, copied eight at a time while all eight are ASCII (most RFCs are
-// nothing else); returns where the run ends.
+// A run of ASCII bytes, copied sixteen (or eight) at a time while all of them are ASCII
+// (most RFCs are nothing else); returns where the run ends.
 template <class Unit>
 std::size_t copyAscii(const unsigned char* in, std::size_t size, std::size_t i, Unit*& out) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= size; i += 16, out += 16) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    if (_mm_movemask_epi8(block) != 0) break;
+    const __m128i low = _mm_unpacklo_epi8(block, zero);
+    const __m128i high = _mm_unpackhi_epi8(block, zero);
+    if constexpr (sizeof(Unit) == 2) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+    } else {
+      static_assert(sizeof(Unit) == 4, "UTF-16 units or code points");
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4), _mm_unpackhi_epi16(low, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpacklo_epi16(high, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 12), _mm_unpackhi_epi16(high, zero));
+    }
+  }
+#endif
   for (; i + 8 <= size; i += 8, out += 8) {
     std::uint64_t block = 0;
     std::memcpy(&block, in + i, 8);
@@ -60,10 +86,14 @@ void put(char16_t*& out, char32_t value) {
   }
 }
 
+std::string_view withoutByteOrderMarks(std::string_view bytes) {
+  while (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+  return bytes;
+}
+
 // The one decoding loop, for either kind of unit; returns the end of what it wrote.
 template <class Unit>
 Unit* decode(std::string_view bytes, Unit* out) {
-  while (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -85,12 +115,51 @@ Unit* decode(std::string_view bytes, Unit* out) {
   return out;
 }
 
+// Makes the pages of [data, data + bytes) present in one call where the system can: a
+// text of many megabytes would otherwise take a page fault for each 4 KiB it is
+// written, which costs more than the decoding. Only advice: nothing changes when refused.
+void prefault(void* data, std::size_t bytes) {
+#if defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kWorthIt = std::size_t{2} << 20;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
+  if (bytes >= kWorthIt && end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
+bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Whether decoding [0, at) and [at, size) apart gives what decoding the whole gives: a
+// sequence only ever takes continuation bytes, and one that starts before `at` takes
+// none from `at` on when the byte there is none, or when the three before it are all
+// continuation bytes (its lead, if any, lies before them and has taken all it can).
+bool isSafeSplit(std::string_view bytes, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (at == 0 || at >= bytes.size() || !isContinuation(byte(at))) return true;
+  return at >= 3 && isContinuation(byte(at - 1)) && isContinuation(byte(at - 2)) && isContinuation(byte(at - 3));
+}
+
 }  // namespace
 
 void decodeUtf8(std::string_view bytes, std::wstring& text) {
-  // Never more characters than bytes: written in place, then cut to what was written.
-  text.resize(bytes.size());
-  text.resize(static_cast<std::size_t>(decode(bytes, text.data()) - text.data()));
+  // Decoded a slice at a time into a small buffer and appended, so the text is written
+  // once: sized up front, it would first be filled with zeros.
+  constexpr std::size_t kSlice = 4096;
+  bytes = withoutByteOrderMarks(bytes);
+  text.clear();
+  text.reserve(bytes.size());
+  prefault(text.data(), bytes.size() * sizeof(wchar_t));
+  wchar_t slice[kSlice];
+  while (!bytes.empty()) {
+    std::size_t length = std::min(kSlice, bytes.size());
+    while (!isSafeSplit(bytes, length)) --length;
+    text.append(slice, static_cast<std::size_t>(decode(bytes.substr(0, length), slice) - slice));
+    bytes.remove_prefix(length);
+  }
 }
 
 std::wstring decodeUtf8(std::string_view bytes) {
@@ -100,7 +169,7 @@ std::wstring decodeUtf8(std::string_view bytes) {
 }
 
 std::size_t decodeUtf8(std::string_view bytes, char16_t* out) {
-  return static_cast<std::size_t>(decode(bytes, out) - out);
+  return static_cast<std::size_t>(decode(withoutByteOrderMarks(bytes), out) - out);
 }
 
 std::string encodeUtf8(std::wstring_view text) {

@@ -7,6 +7,7 @@
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>
 #include <gtest/gtest.h>
+#include <locale>
 #include <random>
 
 namespace {
@@ -47,18 +48,37 @@ void expectPositionsPointAtTheirText(const std::wstring& text) {
     EXPECT_EQ(view.substr(static_cast<std::size_t>(position), label.size()), utf16(label)) << label;
 }
 
+// View positions of increasing offsets, counted by hand one character at a time.
+class HandCountedPositions {
+ public:
+  explicit HandCountedPositions(const std::wstring& text) : m_text(text) {}
+  int at(std::wstring::const_iterator it) {
+    for (const auto offset = static_cast<std::size_t>(it - m_text.begin()); m_offset < offset; ++m_offset) {
+      const auto ch = static_cast<char32_t>(m_text[m_offset]);
+      if (ch == U'\r' && m_offset + 1 < m_text.size() && m_text[m_offset + 1] == L'\n') continue;
+      m_units += ch > 0xFFFF ? 2 : 1;
+    }
+    return m_units;
+  }
+
+ private:
+  const std::wstring& m_text;
+  std::size_t m_offset = 0;
+  int m_units = 0;
+};
+
 // The page index the plain way: the whole expressions, searched from the end of each
 // match, positions counted by hand. The builder must give exactly this.
 rfc::PageIndex referencePageIndex(const std::wstring& text) {
   rfc::PageIndex pages;
   for (const wchar_t* pattern : {LR"(^.+?\[(Page\s+\d+)\]$)", LR"(^.+?(PAGE\s+\d+)$)"}) {
     const boost::wregex expression(pattern, boost::regex::perl);
+    HandCountedPositions positions(text);
     auto flags = boost::match_default;
     auto start = text.cbegin();
     boost::wsmatch match;
     while (boost::regex_search(start, text.cend(), match, expression, flags, start)) {
-      const std::wstring before(text.cbegin(), match[1].first);
-      pages.emplace(static_cast<int>(viewText(before).size()), rfc::encodeUtf8(match[1].str()));
+      pages.emplace(positions.at(match[1].first), rfc::encodeUtf8(match[1].str()));
       start = match[0].second;
       flags = boost::match_prev_avail | boost::match_not_bob;
     }
@@ -71,12 +91,13 @@ rfc::PageIndex referencePageIndex(const std::wstring& text) {
 rfc::SectionIndex referenceSectionIndex(const std::wstring& text) {
   rfc::SectionIndex index;
   const boost::wregex expression(LR"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?$)", boost::regex::perl);
+  HandCountedPositions positions(text);
   auto flags = boost::match_default;
   auto start = text.cbegin();
   boost::wsmatch match;
   while (boost::regex_search(start, text.cend(), match, expression, flags, start)) {
-    const int begin = static_cast<int>(viewText(std::wstring(text.cbegin(), match[0].first)).size());
-    const int end = static_cast<int>(viewText(std::wstring(text.cbegin(), match[0].second)).size());
+    const int begin = positions.at(match[0].first);
+    const int end = positions.at(match[0].second);
     index.headings.emplace(static_cast<int>(index.headings.size()), rfc::encodeUtf8(match[0].str()));
     index.ranges.emplace_back(begin, end);
     start = match[0].second;
@@ -96,7 +117,8 @@ void expectSameAsPlainSearch(const std::wstring& text, const std::string& what) 
 }  // namespace
 
 TEST(RfcIndex, IndexesEqualThePlainSearchOfTheWholeExpressions) {
-  for (const char* name : {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc3986.txt", "rfc5661.txt"})
+  for (const char* name :
+       {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc2616.txt", "rfc3986.txt", "rfc5661.txt", "rfc8446.txt"})
     expectSameAsPlainSearch(rfcText(name), name);
   const char* const texts[] = {
       "[Page 1]\nx [Page 2]\n",           // a label that starts the text's first line
@@ -117,6 +139,64 @@ TEST(RfcIndex, IndexesEqualThePlainSearchOfTheWholeExpressions) {
       "1.  A\n1.1 Bb\n12.3.4 Cc\n1.x\n",
   };
   for (const char* sample : texts) expectSameAsPlainSearch(rfc::decodeUtf8(sample), sample);
+}
+
+// Texts made of the pieces that decide a match: numbering, blanks of every kind, line
+// breaks, labels and their near misses, and characters whose class the locale decides.
+// Whatever way the builders take through them, they must find what the plain search
+// finds, also under a locale that gives classes beyond ASCII.
+TEST(RfcIndex, MixedPiecesIndexAsThePlainSearch) {
+  const std::vector<std::wstring> pieces = {L"1",
+                                            L"12",
+                                            L"0",
+                                            L".",
+                                            L"+",
+                                            L" ",
+                                            L"  ",
+                                            L"\t",
+                                            L"\v",
+                                            L"\r\n",
+                                            L"\n",
+                                            L"\r",
+                                            L"\f",
+                                            L"A",
+                                            L"b",
+                                            L"_",
+                                            L"-",
+                                            L"[",
+                                            L"]",
+                                            L"Page",
+                                            L"PAGE",
+                                            L"[Page ",
+                                            L"]",
+                                            L"x",
+                                            L"\u0663",
+                                            L"\u00A0",
+                                            L"\u2003",
+                                            L"\u00E9",
+                                            L"\u2028",
+                                            L"\u2029",
+                                            L"\u0085",
+                                            L"\x1C",
+                                            L"\x7F",
+                                            std::wstring(1, L'\0'),
+                                            std::wstring(1, static_cast<wchar_t>(0x1F600))};
+  std::vector<std::locale> locales = {std::locale::classic()};
+  try {
+    locales.emplace_back("C.UTF-8");
+  } catch (const std::runtime_error&) {
+  }
+  for (const std::locale& locale : locales) {
+    const std::locale previous = std::locale::global(locale);
+    std::mt19937 random(7);
+    for (int round = 0; round < 4000; ++round) {
+      std::wstring text;
+      const int length = static_cast<int>(random() % 30);
+      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+      expectSameAsPlainSearch(text, locale.name() + ": " + rfc::encodeUtf8(text));
+    }
+    std::locale::global(previous);
+  }
 }
 
 TEST(RfcIndex, RealRfcsIndexAtTheirViewPositions) {
@@ -307,6 +387,14 @@ TEST(TextDecoding, Utf16AndCodePointsAgreeOnAnyBytes) {
   }
   for (const char* name : {"rfc20.txt", "rfc791.txt", "rfc5661.txt"})
     expectAgreement(rfctest::readFile(qvtest::dataFolder() / "rfc" / name));
+  // Long texts are decoded a part at a time: any bytes, wherever they fall against a part's end.
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes(static_cast<std::size_t>(4000 + random() % 200), 'a');
+    for (int i = 0; i < 12; ++i) bytes += static_cast<char>(kinds[random() % sizeof(kinds)]);
+    bytes += std::string(random() % 9000, 'b');
+    for (int i = 0; i < 12; ++i) bytes += static_cast<char>(kinds[random() % sizeof(kinds)]);
+    expectAgreement(bytes);
+  }
   expectAgreement("\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF \xE2\x82\xAC");
 }
 
