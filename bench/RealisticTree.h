@@ -6,18 +6,17 @@
 // "Footnote"); no other word contains it, and no word folds to ASCII from something else, so
 // SQLite's LIKE and the program's Find agree on the hits.
 //
-// The same seed gives the same tree; the database file of each size is written once per
-// run through the SQLite C API and removed at exit.
+// The same seed gives the same tree; the database file of each size is written once
+// through the SQLite C API and kept for later runs (see realisticLibrary).
 
+#include "bench/ArticleLibraryFile.h"
 #include "bench/database_bench_folder.h"
-#include "database/CSqlite3Connect.h"
+#include "platform/TemporaryFile.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <random>
-#include <sqlite3.h>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -109,41 +108,40 @@ inline std::size_t realisticFindHits(const std::vector<RealisticNode>& tree) {
   return hits;
 }
 
-// The article database of the tree (a file of the program's own kind), made on first use.
-inline std::string realisticLibrary(int nodes) {
+// Bump when the generator changes, so that no process reuses a tree written by an older one.
+constexpr int kRealisticTreeVersion = 1;
+
+// The scratch folder of this process, removed at exit.
+inline const std::filesystem::path& realisticScratch() {
   static BenchFolder folder("qv-realistic");
+  return folder.path();
+}
+
+// The article database of the tree (a file of the program's own kind). Writing a large one
+// takes longer than the measurements it serves, and each measurement is a process of its
+// own, so each size is written once into a folder the processes share and then reused; it
+// appears there whole, by a rename, or not at all.
+inline std::string realisticLibrary(int nodes) {
   static std::map<int, std::string> made;
   if (const auto found = made.find(nodes); found != made.end()) return found->second;
-  const std::string file = (folder.path() / ("realistic-" + std::to_string(nodes) + ".adb")).string();
-  {
-    CSqlite3Connect schema;
-    if (!schema.Create(file, {}, {}, {}) || !schema.CreateArticleTables()) throw std::runtime_error("no database");
+  const std::filesystem::path cache = platform::temporaryFolder() / "qv-realistic-cache";
+  std::filesystem::create_directories(cache);
+  const std::string name = "realistic-v" + std::to_string(kRealisticTreeVersion) + "-" + std::to_string(nodes) + ".adb";
+  const std::filesystem::path file = cache / name;
+  if (!std::filesystem::exists(file)) {
+    const std::filesystem::path partial = realisticScratch() / name;
+    writeArticleLibrary(partial.string(), [nodes](const AddArticleNode& add) {
+      for (const RealisticNode& node : realisticTree(nodes)) add(node.id, node.parent, node.type, node.title);
+    });
+    std::filesystem::rename(partial, file);
   }
-  sqlite3* db = nullptr;
-  sqlite3_open(file.c_str(), &db);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO tree_table (id, parent_id, type, name) VALUES (?, ?, ?, ?)", -1, &insert,
-                     nullptr);
-  for (const RealisticNode& node : realisticTree(nodes)) {
-    sqlite3_bind_int(insert, 1, node.id);
-    sqlite3_bind_int(insert, 2, node.parent);
-    sqlite3_bind_int(insert, 3, node.type);
-    sqlite3_bind_text(insert, 4, node.title.data(), static_cast<int>(node.title.size()), SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  return made[nodes] = file;
+  return made[nodes] = file.string();
 }
 
 // A copy of the database that a benchmark may change, removed when the copy goes.
 class RealisticCopy {
  public:
-  RealisticCopy(int nodes, const std::string& name)
-      : m_file(std::filesystem::path(realisticLibrary(nodes)).parent_path() / (name + ".adb")) {
+  RealisticCopy(int nodes, const std::string& name) : m_file(realisticScratch() / (name + ".adb")) {
     std::filesystem::copy_file(realisticLibrary(nodes), m_file, std::filesystem::copy_options::overwrite_existing);
   }
   ~RealisticCopy() {
