@@ -22,9 +22,9 @@ namespace {
 constexpr int kNodes = 100000;
 constexpr size_t kHits = kNodes / (bench::kArticlesPerStage + 1) * bench::kFindHitsPerStage;
 
-void BM_Find_Project(benchmark::State& state) {
+// The pane's Find for `text` over `file`, to the results painted; `hits` is what it must find.
+void findInPane(benchmark::State& state, const std::string& file, const char* text, std::size_t hits) {
   bench::qtApplication();
-  const std::string file = bench::comparisonLibrary(kNodes);
   panes::OpenDatabase database;
   CArticleTreeView pane(database);
   CSearchResultView results;
@@ -32,42 +32,7 @@ void BM_Find_Project(benchmark::State& state) {
   results.show();
   pane.SetDialogs({{},
                    [&file](QWidget*) { return std::optional<std::string>(file); },
-                   [](QWidget*) { return std::optional<QString>(QString::fromLatin1(bench::kFindText)); }});
-  pane.SetSearchResultProvider([&results] { return &results; });
-  pane.OnOpenArticleDatabase();
-  for (auto _ : state) {
-    pane.OnFindInDatabase();
-    QCoreApplication::processEvents();  // the results are painted
-  }
-  if (results.Results().size() != kHits) state.SkipWithError("the hits are not all there");
-}
-BENCHMARK(BM_Find_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_Find_Anchor(benchmark::State& state) {
-  const std::string file = bench::comparisonLibrary(kNodes);
-  bench::AnchorDatabase database(file);
-  const std::string pattern = std::string("%") + bench::kFindText + "%";
-  for (auto _ : state) {
-    const std::vector<bench::AnchorRow> rows = database.rows(pattern.c_str());
-    if (rows.size() != kHits) state.SkipWithError("the hits are not all there");
-    benchmark::DoNotOptimize(rows.data());
-  }
-}
-BENCHMARK(BM_Find_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_FindRealistic_Project(benchmark::State& state) {
-  bench::qtApplication();
-  const int nodes = static_cast<int>(state.range(0));
-  const std::string file = bench::realisticLibrary(nodes);
-  const std::size_t hits = bench::realisticFindHits(bench::realisticTree(nodes));
-  panes::OpenDatabase database;
-  CArticleTreeView pane(database);
-  CSearchResultView results;
-  results.resize(600, 400);
-  results.show();
-  pane.SetDialogs({{},
-                   [&file](QWidget*) { return std::optional<std::string>(file); },
-                   [](QWidget*) { return std::optional<QString>(QString::fromLatin1(bench::kRealisticFindText)); }});
+                   [text](QWidget*) { return std::optional<QString>(QString::fromLatin1(text)); }});
   pane.SetSearchResultProvider([&results] { return &results; });
   pane.OnOpenArticleDatabase();
   QCoreApplication::processEvents();
@@ -79,14 +44,11 @@ void BM_FindRealistic_Project(benchmark::State& state) {
   if (results.Results().size() != hits) state.SkipWithError("the hits are not all there");
   state.counters["peak_MB"] = memory.peakMegabytes();
 }
-BENCHMARK(BM_FindRealistic_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000);
 
-void BM_FindRealistic_Anchor(benchmark::State& state) {
-  const int nodes = static_cast<int>(state.range(0));
-  const std::string file = bench::realisticLibrary(nodes);
-  const std::size_t hits = bench::realisticFindHits(bench::realisticTree(nodes));
+// The same rows read through the C API with LIKE.
+void findWithLike(benchmark::State& state, const std::string& file, const char* text, std::size_t hits) {
   bench::AnchorDatabase database(file);
-  const std::string pattern = std::string("%") + bench::kRealisticFindText + "%";
+  const std::string pattern = std::string("%") + text + "%";
   bench::PeakMemory memory;
   for (auto _ : state) {
     const std::vector<bench::AnchorRow> rows = database.rows(pattern.c_str());
@@ -94,6 +56,29 @@ void BM_FindRealistic_Anchor(benchmark::State& state) {
     benchmark::DoNotOptimize(rows.data());
   }
   state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+void BM_Find_Project(benchmark::State& state) {
+  findInPane(state, bench::comparisonLibrary(kNodes), bench::kFindText, kHits);
+}
+BENCHMARK(BM_Find_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Find_Anchor(benchmark::State& state) {
+  findWithLike(state, bench::comparisonLibrary(kNodes), bench::kFindText, kHits);
+}
+BENCHMARK(BM_Find_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FindRealistic_Project(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  findInPane(state, bench::realisticLibrary(nodes), bench::kRealisticFindText,
+             bench::realisticFindHits(bench::realisticTree(nodes)));
+}
+BENCHMARK(BM_FindRealistic_Project)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000);
+
+void BM_FindRealistic_Anchor(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  findWithLike(state, bench::realisticLibrary(nodes), bench::kRealisticFindText,
+               bench::realisticFindHits(bench::realisticTree(nodes)));
 }
 BENCHMARK(BM_FindRealistic_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000000);
 
