@@ -33,6 +33,15 @@ class UpdateRunTest : public UpdateServerFixture {
         [&] { return completions > 0 && controller.GetItems().empty(); });
   }
 
+  // Loads the registered products and runs their update to its completion.
+  ::testing::AssertionResult loadAndRun(CDoUpdate& controller) {
+    controller.SetMessages(&m_messages);
+    if (!controller.LoadSoftwareList()) return ::testing::AssertionFailure() << "no product has updates";
+    int completions = 0;
+    if (!runToCompletion(controller, completions)) return ::testing::AssertionFailure() << "the run did not complete";
+    return ::testing::AssertionSuccess();
+  }
+
   std::string backupRows() {
     return dbtest::runSqliteTool(m_module / "UpdateBackup.db", "select path from backup_info order by path;");
   }
@@ -200,10 +209,7 @@ TEST_F(UpdateRunTest, AServerThatStopsMidFileFailsTheEntryAndReplacesNothing) {
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
   CDoUpdate controller;
-  controller.SetMessages(&m_messages);
-  ASSERT_TRUE(controller.LoadSoftwareList());
-  int completions = 0;
-  ASSERT_TRUE(runToCompletion(controller, completions));
+  ASSERT_TRUE(loadAndRun(controller));
   EXPECT_FALSE(controller.AllSucceeded());
   EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_oldTool);
   EXPECT_FALSE(fs::exists(product / "data/new.txt"));
@@ -297,10 +303,7 @@ TEST_F(UpdateRunTest, NoFileIsReplacedWithoutItsBackupRow) {
   std::ofstream(m_module / "UpdateBackup.db", std::ios::binary) << std::string(4096, 'x');
 
   CDoUpdate controller;
-  controller.SetMessages(&m_messages);
-  ASSERT_TRUE(controller.LoadSoftwareList());
-  int completions = 0;
-  ASSERT_TRUE(runToCompletion(controller, completions));
+  ASSERT_TRUE(loadAndRun(controller));
   EXPECT_FALSE(controller.AllSucceeded());
   EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_oldTool);
   // A new file needs no backup and is installed.
@@ -369,10 +372,7 @@ TEST_F(UpdateRunTest, ANewFileCutShortByAKillNeverCarriesItsNameAndARollbackRest
   // the download folder; nothing else of the product is touched.
   serveList(listText(m_server->port(), files), files);
   CDoUpdate controller;
-  controller.SetMessages(&m_messages);
-  ASSERT_TRUE(controller.LoadSoftwareList());
-  int completions = 0;
-  ASSERT_TRUE(runToCompletion(controller, completions));
+  ASSERT_TRUE(loadAndRun(controller));
   EXPECT_TRUE(controller.AllSucceeded());
   EXPECT_EQ(qvtest::readFile(product / "data/newbig.bin"), big);
   EXPECT_FALSE(fs::exists(product / "UpdateDownload"));
@@ -396,10 +396,7 @@ TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNext
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
   CDoUpdate controller;
-  controller.SetMessages(&m_messages);
-  ASSERT_TRUE(controller.LoadSoftwareList());
-  int completions = 0;
-  ASSERT_TRUE(runToCompletion(controller, completions));
+  ASSERT_TRUE(loadAndRun(controller));
   EXPECT_TRUE(controller.AllSucceeded());
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(product / name)) << name;
   for (const auto& name : kept) EXPECT_EQ(qvtest::readFile(product / name), "the user's") << name;
@@ -447,10 +444,7 @@ TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEn
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
   CDoUpdate controller;
-  controller.SetMessages(&m_messages);
-  ASSERT_TRUE(controller.LoadSoftwareList());
-  int completions = 0;
-  ASSERT_TRUE(runToCompletion(controller, completions));
+  ASSERT_TRUE(loadAndRun(controller));
   EXPECT_FALSE(controller.AllSucceeded());
   EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
   const auto shown = m_messages.shown();
