@@ -5,7 +5,7 @@
 //   grep -cP '^.+?\[(Page\s+\d+)\]\r?$' rfc5661.txt
 // On one file the two grep starts outweigh the search, so the comparison itself is made
 // on bulk text: the shared RFCs one after another, repeated to 46 MB, indexed as the
-// reader's index job does it (read, decode, both indexes; BM_RfcIndexJob_Project) beside
+// reader does it (read, decode for the view, both indexes; BM_RfcIndexJob_Project) beside
 // the two whole grep processes (BM_RfcIndexJob_Anchor).
 
 #include "bench/database_bench_folder.h"
@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -128,8 +129,9 @@ const std::string& bulkText() {
   return file;
 }
 
-// What the reader's index job does with a file: its bytes read into a string sized
-// once, room for the code points taken, then decoding and both indexes.
+// What the reader does with a file to index it: its bytes read into a string sized
+// once, uninitialised room for the view's UTF-16 text taken, then decoding and both
+// indexes over that text.
 void BM_RfcIndexJob_Project(benchmark::State& state) {
   const std::string& file = bulkText();
   std::size_t found = 0;
@@ -138,9 +140,8 @@ void BM_RfcIndexJob_Project(benchmark::State& state) {
     std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
     in.seekg(0);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    std::wstring text;
-    text.reserve(bytes.size());
-    rfc::decodeUtf8(bytes, text);
+    const std::unique_ptr<char16_t[]> units(new char16_t[bytes.size()]);
+    const std::u16string_view text(units.get(), rfc::decodeUtf8(bytes, units.get()));
     found = rfc::buildSectionIndex(text).ranges.size() + rfc::buildPageIndex(text).size();
   }
   if (found == 0) state.SkipWithError("nothing was indexed");

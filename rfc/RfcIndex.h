@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,5 +26,9 @@ using IndexErrorReporter = std::function<void(const std::string& message)>;
 // reported, any other exception is dropped.
 SectionIndex buildSectionIndex(const std::wstring& text, const IndexErrorReporter& report = {});
 PageIndex buildPageIndex(const std::wstring& text, const IndexErrorReporter& report = {});
+// The same over the UTF-16 text the view holds (well-formed: a character beyond the BMP
+// as a surrogate pair), which spares a code point copy of a large text.
+SectionIndex buildSectionIndex(std::u16string_view text, const IndexErrorReporter& report = {});
+PageIndex buildPageIndex(std::u16string_view text, const IndexErrorReporter& report = {});
 
 }  // namespace rfc

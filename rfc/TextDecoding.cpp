@@ -169,7 +169,9 @@ std::wstring decodeUtf8(std::string_view bytes) {
 }
 
 std::size_t decodeUtf8(std::string_view bytes, char16_t* out) {
-  return static_cast<std::size_t>(decode(withoutByteOrderMarks(bytes), out) - out);
+  bytes = withoutByteOrderMarks(bytes);
+  prefault(out, bytes.size() * sizeof(char16_t));
+  return static_cast<std::size_t>(decode(bytes, out) - out);
 }
 
 std::string encodeUtf8(std::wstring_view text) {

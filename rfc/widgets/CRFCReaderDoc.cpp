@@ -50,18 +50,14 @@ auto startJob(Job job) {
 }  // namespace
 
 bool CRFCReaderDoc::onOpenDocument(const QString& path) {
-  // The file is read here and the room for both decoded forms taken, so that a file too
+  // The file is read here and the room for the decoded text taken, so that a file too
   // large to hold fails the open; the decoding itself is left to the jobs.
   auto bytes = std::make_shared<std::string>();
-  auto wide = std::make_shared<std::wstring>();
   auto text = std::make_shared<QString>();
   bool read = false;
   try {
     read = readBytes(path, *bytes);
-    if (read) {
-      wide->reserve(bytes->size());
-      *text = QString(static_cast<qsizetype>(bytes->size()), Qt::Uninitialized);
-    }
+    if (read) *text = QString(static_cast<qsizetype>(bytes->size()), Qt::Uninitialized);
   } catch (const std::bad_alloc&) {
     read = false;  // a file too large to hold: the standard open failure
   }
@@ -70,20 +66,25 @@ bool CRFCReaderDoc::onOpenDocument(const QString& path) {
                                           framework::MessageIcon::Error);
     return false;
   }
-  // The view's text is decoded straight into UTF-16; the indexes work on code points.
-  // Each job lets go of the bytes when done; the last one frees them.
-  m_text = startJob([bytes, text]() mutable {
-    text->resize(static_cast<qsizetype>(rfc::decodeUtf8(*bytes, reinterpret_cast<char16_t*>(text->data()))));
-    bytes.reset();
-    return std::move(*text);
-  });
-  m_indexes = startJob([bytes, wide]() mutable {
-    rfc::decodeUtf8(*bytes, *wide);
-    bytes.reset();
+  // The text is decoded once, straight into the UTF-16 the view shows, and the indexes
+  // are built over that same text (shared, only read) rather than a copy of their own.
+  std::shared_future<QString> decoded =
+      startJob([bytes, text]() mutable {
+        text->resize(static_cast<qsizetype>(rfc::decodeUtf8(*bytes, reinterpret_cast<char16_t*>(text->data()))));
+        bytes.reset();
+        return std::move(*text);
+      }).share();
+  m_text = decoded;
+  m_indexes = startJob([decoded]() mutable {
     Indexes built;
-    built.sections = rfc::buildSectionIndex(*wide, collectInto(built.warnings));
-    built.pages = rfc::buildPageIndex(*wide, collectInto(built.warnings));
-    wide.reset();
+    {
+      const QString& text = decoded.get();
+      const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+                                      static_cast<std::size_t>(text.size()));
+      built.sections = rfc::buildSectionIndex(units, collectInto(built.warnings));
+      built.pages = rfc::buildPageIndex(units, collectInto(built.warnings));
+    }
+    decoded = {};  // the view may be the last to hold the text
     return built;
   });
   return true;
@@ -91,7 +92,12 @@ bool CRFCReaderDoc::onOpenDocument(const QString& path) {
 
 bool CRFCReaderDoc::onSaveDocument(const QString&) { return true; }
 
-QString CRFCReaderDoc::TakeText() { return m_text.valid() ? m_text.get() : QString(); }
+QString CRFCReaderDoc::TakeText() {
+  if (!m_text.valid()) return QString();
+  QString text = m_text.get();
+  m_text = {};
+  return text;
+}
 
 const rfc::SectionIndex& CRFCReaderDoc::GetSections() {
   FinishIndexes();

@@ -40,7 +40,7 @@ class CRFCReaderDoc : public framework::Document {
 
   void FinishIndexes();
 
-  std::future<QString> m_text;
+  std::shared_future<QString> m_text;  // the index job reads the same text
   std::future<Indexes> m_indexes;
   rfc::SectionIndex m_sections;
   rfc::PageIndex m_pages;

@@ -459,3 +459,67 @@ TEST(RfcIndex, LinesEndingInALoneCrOrFormFeedIndexAsTheirLfForms) {
     expectSameAsPlainSearch(text, std::string("lines ending in ") + (end[0] == '\r' ? "CR" : "FF"));
   }
 }
+
+namespace {
+
+// The text as decoded for the view, before it is shown: UTF-16 units, line breaks kept.
+std::u16string utf16Units(const std::wstring& text) {
+  std::u16string units;
+  for (const wchar_t ch : text) {
+    const auto c = static_cast<char32_t>(ch);
+    if (c > 0xFFFF) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(c);
+    }
+  }
+  return units;
+}
+
+// The builders over the view's UTF-16 text find what they find over the code points, at
+// the same view positions (where those differ from the plain search, on purpose, too).
+void expectUtf16SameAsCodePoints(const std::wstring& text, const std::string& what) {
+  const std::u16string units = utf16Units(text);
+  EXPECT_EQ(rfc::buildPageIndex(units), rfc::buildPageIndex(text)) << what;
+  const rfc::SectionIndex sections = rfc::buildSectionIndex(units);
+  const rfc::SectionIndex reference = rfc::buildSectionIndex(text);
+  EXPECT_EQ(sections.headings, reference.headings) << what;
+  EXPECT_EQ(sections.ranges, reference.ranges) << what;
+}
+
+}  // namespace
+
+// Characters beyond the BMP are two units in the view's text: before a heading or label
+// they shift nothing, inside one they are kept whole, and those the engine takes for a
+// line separator by their low 16 bits (U+12028, U+10085 ...) start a label's line there too.
+TEST(RfcIndex, TheViewsUtf16TextIndexesAsItsCodePoints) {
+  for (const char* name :
+       {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc2616.txt", "rfc3986.txt", "rfc5661.txt", "rfc8446.txt"})
+    expectUtf16SameAsCodePoints(rfcText(name), name);
+  const std::vector<std::wstring> pieces = {
+      L"1",          L"12",         L".",          L"+",          L" ",          L"\t",        L"\r\n",
+      L"\n",         L"\r",         L"\f",         L"A",          L"b",          L"[Page ",    L"PAGE ",
+      L"]",          L"x",          L"\u0663",     L"\u00A0",     L"\u2028",     L"\u0085",    L"\x1C",
+      L"\U0001F600", L"\U00012028", L"\U00012029", L"\U00010085", L"\U0001000A", L"\U0001D7CE"};
+  std::vector<std::locale> locales = {std::locale::classic()};
+  try {
+    locales.emplace_back("C.UTF-8");
+  } catch (const std::runtime_error&) {
+  }
+  for (const std::locale& locale : locales) {
+    const std::locale previous = std::locale::global(locale);
+    std::mt19937 random(11);
+    for (int round = 0; round < 4000; ++round) {
+      std::wstring text;
+      const int length = static_cast<int>(random() % 30);
+      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+      expectUtf16SameAsCodePoints(text, locale.name() + ": " + rfc::encodeUtf8(text));
+    }
+    std::locale::global(previous);
+  }
+  for (const char* sample :
+       {"x\xF0\x92\x80\xA8[Page 1]\n", "1. \xF0\x9F\x98\x80 Smile\r\n\xF0\x9F\x98\x80 [Page 2]\r\n",
+        "2.\xF0\x9D\x9F\x8E Bold digit\n"})
+    expectUtf16SameAsCodePoints(rfc::decodeUtf8(sample), sample);
+}
