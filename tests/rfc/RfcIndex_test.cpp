@@ -6,6 +6,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 #include <boost/regex.hpp>
+#include <functional>
 #include <gtest/gtest.h>
 #include <locale>
 #include <random>
@@ -114,6 +115,29 @@ void expectSameAsPlainSearch(const std::wstring& text, const std::string& what) 
   EXPECT_EQ(sections.ranges, reference.ranges) << what;
 }
 
+// Hands `check` 4,000 texts of up to 30 random pieces each, with what to name them by,
+// under the classic locale and, where the system has it, C.UTF-8 (the expressions' character
+// classes follow the global locale).
+void forRandomPieceTexts(const std::vector<std::wstring>& pieces, unsigned seed,
+                         const std::function<void(const std::wstring&, const std::string&)>& check) {
+  std::vector<std::locale> locales = {std::locale::classic()};
+  try {
+    locales.emplace_back("C.UTF-8");
+  } catch (const std::runtime_error&) {
+  }
+  for (const std::locale& locale : locales) {
+    const std::locale previous = std::locale::global(locale);
+    std::mt19937 random(seed);
+    for (int round = 0; round < 4000; ++round) {
+      std::wstring text;
+      const int length = static_cast<int>(random() % 30);
+      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
+      check(text, locale.name() + ": " + rfc::encodeUtf8(text));
+    }
+    std::locale::global(previous);
+  }
+}
+
 }  // namespace
 
 TEST(RfcIndex, IndexesEqualThePlainSearchOfTheWholeExpressions) {
@@ -181,22 +205,7 @@ TEST(RfcIndex, MixedPiecesIndexAsThePlainSearch) {
                                             L"\x7F",
                                             std::wstring(1, L'\0'),
                                             std::wstring(1, static_cast<wchar_t>(0x1F600))};
-  std::vector<std::locale> locales = {std::locale::classic()};
-  try {
-    locales.emplace_back("C.UTF-8");
-  } catch (const std::runtime_error&) {
-  }
-  for (const std::locale& locale : locales) {
-    const std::locale previous = std::locale::global(locale);
-    std::mt19937 random(7);
-    for (int round = 0; round < 4000; ++round) {
-      std::wstring text;
-      const int length = static_cast<int>(random() % 30);
-      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
-      expectSameAsPlainSearch(text, locale.name() + ": " + rfc::encodeUtf8(text));
-    }
-    std::locale::global(previous);
-  }
+  forRandomPieceTexts(pieces, 7, expectSameAsPlainSearch);
 }
 
 TEST(RfcIndex, RealRfcsIndexAtTheirViewPositions) {
@@ -502,22 +511,7 @@ TEST(RfcIndex, TheViewsUtf16TextIndexesAsItsCodePoints) {
       L"\n",         L"\r",         L"\f",         L"A",          L"b",          L"[Page ",    L"PAGE ",
       L"]",          L"x",          L"\u0663",     L"\u00A0",     L"\u2028",     L"\u0085",    L"\x1C",
       L"\U0001F600", L"\U00012028", L"\U00012029", L"\U00010085", L"\U0001000A", L"\U0001D7CE"};
-  std::vector<std::locale> locales = {std::locale::classic()};
-  try {
-    locales.emplace_back("C.UTF-8");
-  } catch (const std::runtime_error&) {
-  }
-  for (const std::locale& locale : locales) {
-    const std::locale previous = std::locale::global(locale);
-    std::mt19937 random(11);
-    for (int round = 0; round < 4000; ++round) {
-      std::wstring text;
-      const int length = static_cast<int>(random() % 30);
-      for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
-      expectUtf16SameAsCodePoints(text, locale.name() + ": " + rfc::encodeUtf8(text));
-    }
-    std::locale::global(previous);
-  }
+  forRandomPieceTexts(pieces, 11, expectUtf16SameAsCodePoints);
   for (const char* sample :
        {"x\xF0\x92\x80\xA8[Page 1]\n", "1. \xF0\x9F\x98\x80 Smile\r\n\xF0\x9F\x98\x80 [Page 2]\r\n",
         "2.\xF0\x9D\x9F\x8E Bold digit\n"})
