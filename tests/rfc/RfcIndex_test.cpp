@@ -17,20 +17,27 @@ std::wstring rfcText(const std::string& name) {
   return rfc::decodeUtf8(rfctest::readFile(qvtest::dataFolder() / "rfc" / name));
 }
 
-// The text as the view holds it: "\r\n" becomes one separator; UTF-16 units.
-std::u16string viewText(const std::wstring& text) {
-  std::u16string view;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto ch = static_cast<char32_t>(text[i]);
-    if (ch == U'\r' && i + 1 < text.size() && text[i + 1] == L'\n') continue;
-    if (ch > 0xFFFF) {
-      view += static_cast<char16_t>(0xD800 + ((ch - 0x10000) >> 10));
-      view += static_cast<char16_t>(0xDC00 + ((ch - 0x10000) & 0x3FF));
+// The text as decoded for the view, before it is shown: UTF-16 units, line breaks kept.
+std::u16string utf16Units(const std::wstring& text) {
+  std::u16string units;
+  for (const wchar_t ch : text) {
+    const auto c = static_cast<char32_t>(ch);
+    if (c > 0xFFFF) {
+      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-      view += static_cast<char16_t>(ch);
+      units += static_cast<char16_t>(c);
     }
   }
-  return view;
+  return units;
+}
+
+// The text as the view holds it: "\r\n" becomes one separator; UTF-16 units.
+std::u16string viewText(const std::wstring& text) {
+  std::wstring joined;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == L'\r' && i + 1 < text.size() && text[i + 1] == L'\n')) joined += text[i];
+  return utf16Units(joined);
 }
 
 std::u16string utf16(const std::string& utf8) { return viewText(rfc::decodeUtf8(utf8)); }
@@ -470,21 +477,6 @@ TEST(RfcIndex, LinesEndingInALoneCrOrFormFeedIndexAsTheirLfForms) {
 }
 
 namespace {
-
-// The text as decoded for the view, before it is shown: UTF-16 units, line breaks kept.
-std::u16string utf16Units(const std::wstring& text) {
-  std::u16string units;
-  for (const wchar_t ch : text) {
-    const auto c = static_cast<char32_t>(ch);
-    if (c > 0xFFFF) {
-      units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<char16_t>(c);
-    }
-  }
-  return units;
-}
 
 // The builders over the view's UTF-16 text find what they find over the code points, at
 // the same view positions (where those differ from the plain search, on purpose, too).

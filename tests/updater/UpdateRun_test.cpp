@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -39,6 +40,25 @@ class UpdateRunTest : public UpdateServerFixture {
     if (!controller.LoadSoftwareList()) return ::testing::AssertionFailure() << "no product has updates";
     int completions = 0;
     if (!runToCompletion(controller, completions)) return ::testing::AssertionFailure() << "the run did not complete";
+    return ::testing::AssertionSuccess();
+  }
+
+  // Runs the update in a child process that `arm` sets up to kill itself part-way, as a
+  // user's kill would; succeeds when the child ended by a signal.
+  static ::testing::AssertionResult runUntilKilled(const std::function<void(CDoUpdate&)>& arm) {
+    const pid_t child = fork();
+    if (child < 0) return ::testing::AssertionFailure() << "fork failed";
+    if (child == 0) {
+      CDoUpdate controller;
+      arm(controller);
+      if (!controller.LoadSoftwareList()) _exit(3);
+      controller.UpdateAll();
+      std::this_thread::sleep_for(std::chrono::seconds(60));
+      _exit(4);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return ::testing::AssertionFailure() << "the child was lost";
+    if (!WIFSIGNALED(status)) return ::testing::AssertionFailure() << "exit " << WEXITSTATUS(status);
     return ::testing::AssertionSuccess();
   }
 
@@ -269,22 +289,12 @@ TEST_F(UpdateRunTest, AKillInTheMiddleOfAnUpdateIsUndoneByARollback) {
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
   // The update runs in a child process that is killed once both files were replaced.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CDoUpdate controller;
-    std::atomic<int> steps{0};
+  std::atomic<int> steps{0};
+  ASSERT_TRUE(runUntilKilled([&steps](CDoUpdate& controller) {
     controller.SetStepCallback([&steps] {
       if (++steps == 2) ::kill(::getpid(), SIGKILL);
     });
-    if (!controller.LoadSoftwareList()) _exit(3);
-    controller.UpdateAll();
-    std::this_thread::sleep_for(std::chrono::seconds(60));
-    _exit(4);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  }));
   ASSERT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
   ASSERT_EQ(qvtest::readFile(product / "data/new.txt"), m_newText);
 
@@ -352,19 +362,9 @@ TEST_F(UpdateRunTest, ANewFileCutShortByAKillNeverCarriesItsNameAndARollbackRest
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
   // The update runs in a child process that is killed as soon as part of the file came in.
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    CDoUpdate controller;
+  ASSERT_TRUE(runUntilKilled([](CDoUpdate& controller) {
     controller.SetItemProgressCallback([](int, int) { ::kill(::getpid(), SIGKILL); });
-    if (!controller.LoadSoftwareList()) _exit(3);
-    controller.UpdateAll();
-    std::this_thread::sleep_for(std::chrono::seconds(60));
-    _exit(4);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << WEXITSTATUS(status);
+  }));
   EXPECT_FALSE(fs::exists(fs::symlink_status(product / "data/newbig.bin")));
   EXPECT_EQ(filesIn(product / "UpdateDownload").size(), 1u) << "the fragment stays where downloads go";
 
