@@ -77,6 +77,8 @@ fs::path CSoftwareUpdate::ModuleFolder() { return updater::moduleFolder(); }
 
 fs::path CSoftwareUpdate::BackupFolder() { return updater::moduleFolder() / CBackupDB::kBackupFolderName; }
 
+fs::path CSoftwareUpdate::TemporaryRecord() { return updater::moduleFolder() / updater::kTemporaryRecordName; }
+
 void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
 bool CSoftwareUpdate::CheckUpdate() {
@@ -306,7 +308,7 @@ bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& 
     }
   }
   // The new file takes the replaced file's mode; a new file keeps the one it was made with.
-  if (!updater::moveIntoPlace(downloaded, target, fileMode(replace ? target : downloaded), ec)) {
+  if (!updater::moveIntoPlace(downloaded, target, fileMode(replace ? target : downloaded), TemporaryRecord(), ec)) {
     why = ec.message();
     return false;
   }
@@ -354,15 +356,6 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
   }
   backup.release();
   return true;
-}
-
-void CSoftwareUpdate::RemoveLeftovers() {
-  RemoveDownloadFolder();
-  if (!HasUsableInstallPath()) return;
-  std::vector<std::string> names;
-  names.reserve(m_entries.size());
-  for (const auto& entry : m_entries) names.push_back(entry->name);
-  updater::removeStaleTemporaries(m_installPath, names);
 }
 
 void CSoftwareUpdate::RemoveDownloadFolder() {

@@ -35,6 +35,9 @@ bool isAcceptableName(std::string_view listed) {
   if (listed.empty() || hasControlCharacter(listed)) return false;
   const fs::path path(localName(listed));
   if (path.is_absolute() || path.has_root_path()) return false;
+  // "bin/", "bin//", "bin/." name a folder, not a file: nothing may be put in its place.
+  const fs::path last = path.filename();
+  if (last.empty() || last == "." || last == "..") return false;
   return std::none_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
 }
 
