@@ -131,15 +131,18 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     CHttpDownloader signatureDownloader(nullptr, signatureOptions);
     const std::string signatureAddress = updater::signatureUrl(m_updateUrl);
     std::string why;
-    if (!signatureDownloader.DownloadUrl(signatureAddress, signatureFile)) {
+    const bool signatureFetched = signatureDownloader.DownloadUrl(signatureAddress, signatureFile);
+    if (!signatureFetched) {
       why = "Its signature could not be downloaded from " + signatureAddress + ": " + signatureDownloader.LastError() +
             ".";
     } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
       return true;
     }
     m_checkError = why;
-    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
-                                   ") is not signed by its publisher: nothing of it is used.\n" + why,
+    const std::string refusal =
+        signatureFetched ? "does not match the signature published with it" : "is not signed by its publisher";
+    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl + ") " + refusal +
+                                   ": nothing of it is used.\n" + why,
                                updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const std::exception& error) {
