@@ -198,10 +198,10 @@ void CSoftwareUpdate::RunActions(const std::vector<UpdateAction>& actions) {
   for (const auto& action : actions) runner(action);
 }
 
-void CSoftwareUpdate::Fail(const UpdateFileEntry& entry, const std::string& text) {
+void CSoftwareUpdate::Fail(const std::string& text) {
   m_bSucceeded = false;
   if (m_failures != nullptr) {
-    m_failures->Add(entry.name, text);
+    m_failures->Add(text);
   } else {
     updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
   }
@@ -222,7 +222,7 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
     if (failure.empty()) {
       m_bSucceeded = false;  // skipped as the list asks: nothing went wrong
     } else {
-      Fail(entry, failure);
+      Fail(failure);
     }
     return;
   }
@@ -232,14 +232,14 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   // The digest from the list is compared exactly: an upper-case digest never matches.
   if (CFileMD5().GetMD5String(downloaded) != entry.hash) {
     fs::remove(downloaded, ec);
-    Fail(entry, entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
+    Fail(entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
                     " does not have the digest its list gives.");
     return;
   }
   std::string why;
   if (!InstallFile(entry, downloaded, why)) {
     fs::remove(downloaded, ec);
-    Fail(entry, entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
+    Fail(entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
     return;
   }
   boost::this_thread::interruption_point();

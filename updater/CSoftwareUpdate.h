@@ -90,7 +90,7 @@ class CSoftwareUpdate {
   bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
   void Run();
   void UpdateEntry(UpdateFileEntry& entry);
-  void Fail(const UpdateFileEntry& entry, const std::string& text);
+  void Fail(const std::string& text);
   std::string RemoteAddress(const UpdateFileEntry& entry) const;
   bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, std::string& failure);
   bool InstallFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded, std::string& why);

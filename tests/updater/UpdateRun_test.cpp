@@ -486,14 +486,18 @@ TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEn
   EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
   const auto shown = m_messages.shown();
   ASSERT_EQ(shown.size(), 2u);
-  // The first names the file, the address that answered and the answer.
-  const std::string address = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/files/missing/f100.bin";
-  EXPECT_EQ(shown[0].text.find("missing/f100.bin could not be downloaded from " + address + ": "), 0u) << shown[0].text;
-  EXPECT_NE(shown[0].text.find("status code 404"), std::string::npos) << shown[0].text;
-  // The rest: how many, and the first few names.
-  EXPECT_EQ(shown[1].text,
-            "11 more files of this update failed after the first:\nmissing/f101.bin\nmissing/f102.bin\n"
-            "missing/f103.bin\nmissing/f104.bin\nmissing/f105.bin\n(and 6 more)");
+  // Each failure names the file, the address that answered and the answer (never the
+  // local download path): the first at once, a few of the rest in the summary.
+  const auto failure = [this](int number) {
+    const std::string name = "missing/f" + std::to_string(number) + ".bin";
+    const std::string address = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/files/" + name;
+    return name + " could not be downloaded from " + address + ": Getting \"" + address +
+           "\" response returned with status code 404.";
+  };
+  EXPECT_EQ(shown[0].text, failure(100));
+  std::string summary = "11 more files of this update failed after the first:";
+  for (int number = 101; number <= 105; ++number) summary += "\n" + failure(number);
+  EXPECT_EQ(shown[1].text, summary + "\n(and 6 more)");
   EXPECT_EQ(shown[1].icon, updater::MessageIcon::Error);
 }
 
