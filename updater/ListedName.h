@@ -14,7 +14,8 @@ namespace updater {
 // most of them, and no real file name of a list does.
 bool hasControlCharacter(std::string_view text);
 
-// The text with every control character shown as '?', for messages.
+// The text as messages and terminals may show it: every control character (C1 ones too)
+// as '?', and every byte that is not part of well-formed UTF-8 as "\xNN".
 std::string withVisibleControls(std::string_view text);
 
 // The listed name as a relative path: every '\' becomes '/'.
