@@ -228,6 +228,7 @@ TEST_F(CFileListGeneratorTest, NamesThatAreNotUtf8AreLeftOutAndToldWithoutAByteA
 }
 
 TEST_F(CFileListGeneratorTest, EachUnreadableFileLeftOutIsToldOnItsOwnLine) {
+  if (const auto why = useModuleFolderOthersCanReach()) GTEST_SKIP() << *why;
   const fs::path tree = m_module / "tree";
   writeFile(tree / "locked.txt", "secret");
   writeFile(tree / "sub" / "locked too.txt", "secret");
