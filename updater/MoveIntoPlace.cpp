@@ -38,7 +38,9 @@ bool moveIntoPlace(const fs::path& file, const fs::path& target, mode_t mode, co
   fs::rename(file, destination, ec);
   if (!ec) return true;
   if (ec != std::errc::cross_device_link) return false;
-  // Made where the copy ends: beside the file at the end of the target's links.
+  // Made where the copy ends: beside the file at the end of the target's links. A record
+  // that cannot be written does not stop the copy; only a kill during it then leaves the
+  // temporary behind.
   const auto record = [&](const fs::path& temporary) { recordTemporary(temporaryRecord, temporary); };
   if (!platform::copyFileAtomically(file, target, mode, record, ec)) return false;
   fs::remove(file, ec);
