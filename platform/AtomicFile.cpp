@@ -50,9 +50,11 @@ mode_t targetMode(const fs::path& target) {
 }
 
 // Writes through a temporary file in the target's folder: `fill` gives it its content,
-// then it gets `mode`, is flushed to disk and renamed over the target.
+// then it gets `mode`, is flushed to disk and renamed over the target. `created` (when
+// set) learns the temporary's path first.
 template <typename Fill>
-bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, std::error_code& ec, Fill&& fill) {
+bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, const TemporaryCreated& created,
+                             std::error_code& ec, Fill&& fill) {
   ec.clear();
   const fs::path target = resolveLinkedTarget(linkedTarget, ec);
   if (ec) return false;
@@ -62,6 +64,7 @@ bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, std::err
     ec = temp.error();
     return false;
   }
+  if (created) created(temp.path());
   if (!fill(temp.descriptor(), ec)) return false;
   if (::fchmod(temp.descriptor(), mode) != 0 || ::fsync(temp.descriptor()) != 0) {
     ec = lastError();
@@ -130,7 +133,7 @@ fs::path resolveLinkedTarget(const fs::path& target, std::error_code& ec) {
 }
 
 bool writeFileAtomically(const fs::path& target, std::string_view content, std::error_code& ec) {
-  return replaceThroughTemporary(target, targetMode(target), ec,
+  return replaceThroughTemporary(target, targetMode(target), {}, ec,
                                  [&](int fd, std::error_code& error) { return writeAllBytes(fd, content, error); });
 }
 
@@ -153,11 +156,16 @@ bool copyFileToDescriptor(const fs::path& source, int fd, std::error_code& ec) {
 }
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, mode_t mode, std::error_code& ec) {
+  return copyFileAtomically(source, target, mode, {}, ec);
+}
+
+bool copyFileAtomically(const fs::path& source, const fs::path& target, mode_t mode, const TemporaryCreated& created,
+                        std::error_code& ec) {
   ec.clear();
   // Opened before the temporary file exists, so a missing source leaves nothing behind.
   FileDescriptor file(openRegularFile(source, ec));
   if (!file.valid()) return false;
-  return replaceThroughTemporary(target, mode, ec, [&](int fd, std::error_code& error) {
+  return replaceThroughTemporary(target, mode, created, ec, [&](int fd, std::error_code& error) {
     return readBlocks(file.get(), error, [&](std::string_view block) { return writeAllBytes(fd, block, error); });
   });
 }

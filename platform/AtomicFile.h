@@ -5,6 +5,7 @@
 // of links; a dangling link names the file to create) is the one replaced, in its folder.
 
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <sys/types.h>
 #include <system_error>
@@ -28,6 +29,13 @@ bool writeFileAtomically(const std::filesystem::path& target, std::string_view c
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, std::error_code& ec);
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, mode_t mode,
                         std::error_code& ec);
+
+// Called with the temporary file's path as soon as it exists, before anything is written
+// to it: a caller that must find it again after a kill records it there.
+using TemporaryCreated = std::function<void(const std::filesystem::path&)>;
+// The second form of copyFileAtomically, telling `created` where its temporary file is.
+bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, mode_t mode,
+                        const TemporaryCreated& created, std::error_code& ec);
 
 // Copies the whole of a regular file, in blocks, into an open descriptor (at its
 // position); false, with ec, when the source cannot be read or a write fails.

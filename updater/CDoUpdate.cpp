@@ -7,6 +7,7 @@
 #include "updater/CUpdateConfig.h"
 #include "updater/Rollback.h"
 #include "updater/ScriptFolder.h"
+#include "updater/StaleTemporaries.h"
 #include "updater/UserMessages.h"
 
 #include <QCoreApplication>
@@ -146,8 +147,9 @@ void CDoUpdate::UpdateAll() {
   m_failures.Begin(m_messages);
   updater::removeStaleScripts();
   updater::removeUnlistedBackupCopies(CSoftwareUpdate::ModuleFolder());
+  updater::removeRecordedTemporaries(CSoftwareUpdate::TemporaryRecord());
   for (auto& item : m_items) {
-    item->RemoveLeftovers();
+    item->RemoveDownloadFolder();
     item->SetFailureReport(&m_failures);
   }
   // The run's first backup copy opens its group in the database beside the updater.

@@ -161,7 +161,7 @@ bool CFileListGenerator::AddFile(const std::string& name, const std::string& fol
   if (name.front() == '.') return true;  // hidden
   const std::string relativeName = MakeRelativeName(folderText, name);
   if (!platform::isValidUtf8(relativeName)) {
-    m_warnings.push_back("Left out, its name is not UTF-8: " + relativeName);
+    m_warnings.push_back("Left out, its name is not UTF-8: " + updater::withVisibleControls(relativeName));
     return true;
   }
   // XML has no way to write most control characters: one such name would spoil the list.

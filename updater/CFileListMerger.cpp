@@ -31,6 +31,14 @@ std::optional<std::string> firstNameWithControl(const CXmlNodeWrapper& root) {
   return std::nullopt;
 }
 
+// The first `file` child whose name is `name`, byte for byte (Bin/a.dll and bin/a.dll are
+// two entries); a missing name counts as empty, so a nameless entry finds its like.
+pugi::xml_node findEntry(pugi::xml_node root, std::string_view name) {
+  for (pugi::xml_node entry : root.children("file"))
+    if (name == entry.attribute("name").value()) return entry;
+  return {};
+}
+
 }  // namespace
 
 CFileListMerger::CFileListMerger(fs::path generatedPath, fs::path baseFolder)
@@ -86,9 +94,7 @@ bool CFileListMerger::MergeFiles() {
 
 void CFileListMerger::MergeFileElement(const CXmlNodeWrapper& generated, CXmlNodeWrapper& targetRoot) {
   const pugi::xml_node entry = generated.GetRef().node;
-  // Names compare byte for byte: Bin/a.dll and bin/a.dll are two entries.
-  pugi::xml_node found =
-      targetRoot.GetRef().node.find_child_by_attribute("file", "name", entry.attribute("name").value());
+  pugi::xml_node found = findEntry(targetRoot.GetRef().node, entry.attribute("name").value());
   if (!found) {
     targetRoot.InsertCopy(generated, -1);
     return;

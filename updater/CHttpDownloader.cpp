@@ -7,6 +7,19 @@
 #include <boost/thread/exceptions.hpp>
 #include <exception>
 
+namespace {
+
+// The client names the local file in its texts ("Getting \"<file>\" response ..."); the
+// user knows the download by its address, so that is what the text names instead.
+std::string namingAddress(std::string text, const std::filesystem::path& localFile, const std::string& address) {
+  const std::string quotedFile = "\"" + localFile.string() + "\"";
+  const std::size_t at = text.find(quotedFile);
+  if (at != std::string::npos) text.replace(at, quotedFile.size(), "\"" + address + "\"");
+  return text;
+}
+
+}  // namespace
+
 CHttpDownloader::CHttpDownloader(updater::UserMessages* messages, net::HttpDownloadOptions options)
     : m_messages(messages), m_options(std::move(options)) {}
 
@@ -22,8 +35,10 @@ bool CHttpDownloader::Download(const std::string& server, const std::string& por
     io.run();
     return true;
   } catch (const std::exception& error) {
-    m_lastError = error.what();
-    updater::tell(m_messages, {error.what(), updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+    const std::string address =
+        (m_options.secure ? "https://" : "http://") + server + (port.empty() ? "" : ":" + port) + path;
+    m_lastError = namingAddress(error.what(), localFile, address);
+    updater::tell(m_messages, {m_lastError, updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const boost::thread_interrupted&) {
     throw;  // a stop asked for while the file came in: the worker ends, the partial file is gone

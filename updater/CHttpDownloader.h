@@ -35,7 +35,8 @@ class CHttpDownloader {
   // without a box.
   bool DownloadUrl(const std::string& url, const std::filesystem::path& localFile);
 
-  // Why the last download failed, in the system's or the server's words; "" after a success.
+  // Why the last download failed, in the system's or the server's words, naming the
+  // address (never the local file); "" after a success.
   const std::string& LastError() const { return m_lastError; }
 
  private:

@@ -77,6 +77,8 @@ fs::path CSoftwareUpdate::ModuleFolder() { return updater::moduleFolder(); }
 
 fs::path CSoftwareUpdate::BackupFolder() { return updater::moduleFolder() / CBackupDB::kBackupFolderName; }
 
+fs::path CSoftwareUpdate::TemporaryRecord() { return updater::moduleFolder() / updater::kTemporaryRecordName; }
+
 void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
 bool CSoftwareUpdate::CheckUpdate() {
@@ -129,15 +131,18 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     CHttpDownloader signatureDownloader(nullptr, signatureOptions);
     const std::string signatureAddress = updater::signatureUrl(m_updateUrl);
     std::string why;
-    if (!signatureDownloader.DownloadUrl(signatureAddress, signatureFile)) {
+    const bool signatureFetched = signatureDownloader.DownloadUrl(signatureAddress, signatureFile);
+    if (!signatureFetched) {
       why = "Its signature could not be downloaded from " + signatureAddress + ": " + signatureDownloader.LastError() +
             ".";
     } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
       return true;
     }
     m_checkError = why;
-    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl +
-                                   ") is not signed by its publisher: nothing of it is used.\n" + why,
+    const std::string refusal =
+        signatureFetched ? "does not match the signature published with it" : "is not signed by its publisher";
+    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl + ") " + refusal +
+                                   ": nothing of it is used.\n" + why,
                                updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const std::exception& error) {
@@ -193,10 +198,10 @@ void CSoftwareUpdate::RunActions(const std::vector<UpdateAction>& actions) {
   for (const auto& action : actions) runner(action);
 }
 
-void CSoftwareUpdate::Fail(const UpdateFileEntry& entry, const std::string& text) {
+void CSoftwareUpdate::Fail(const std::string& text) {
   m_bSucceeded = false;
   if (m_failures != nullptr) {
-    m_failures->Add(entry.name, text);
+    m_failures->Add(text);
   } else {
     updater::tell(m_messages, {text, updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
   }
@@ -217,7 +222,7 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
     if (failure.empty()) {
       m_bSucceeded = false;  // skipped as the list asks: nothing went wrong
     } else {
-      Fail(entry, failure);
+      Fail(failure);
     }
     return;
   }
@@ -227,14 +232,14 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   // The digest from the list is compared exactly: an upper-case digest never matches.
   if (CFileMD5().GetMD5String(downloaded) != entry.hash) {
     fs::remove(downloaded, ec);
-    Fail(entry, entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
+    Fail(entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
                     " does not have the digest its list gives.");
     return;
   }
   std::string why;
   if (!InstallFile(entry, downloaded, why)) {
     fs::remove(downloaded, ec);
-    Fail(entry, entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
+    Fail(entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
     return;
   }
   boost::this_thread::interruption_point();
@@ -306,7 +311,7 @@ bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& 
     }
   }
   // The new file takes the replaced file's mode; a new file keeps the one it was made with.
-  if (!updater::moveIntoPlace(downloaded, target, fileMode(replace ? target : downloaded), ec)) {
+  if (!updater::moveIntoPlace(downloaded, target, fileMode(replace ? target : downloaded), TemporaryRecord(), ec)) {
     why = ec.message();
     return false;
   }
@@ -354,15 +359,6 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
   }
   backup.release();
   return true;
-}
-
-void CSoftwareUpdate::RemoveLeftovers() {
-  RemoveDownloadFolder();
-  if (!HasUsableInstallPath()) return;
-  std::vector<std::string> names;
-  names.reserve(m_entries.size());
-  for (const auto& entry : m_entries) names.push_back(entry->name);
-  updater::removeStaleTemporaries(m_installPath, names);
 }
 
 void CSoftwareUpdate::RemoveDownloadFolder() {

@@ -70,9 +70,6 @@ class CSoftwareUpdate {
   // Removes the download folder with whatever a stopped or killed run left in it. Only
   // while no worker of this product runs.
   void RemoveDownloadFolder();
-  // Removes what a killed run left beside the files this run acts on, and the download
-  // folder. Only while no worker of this product runs.
-  void RemoveLeftovers();
 
   // Starts the worker; `finished` is called once it went through every entry, or failed.
   // Backup copies go to the backup database's group of the current run.
@@ -82,16 +79,18 @@ class CSoftwareUpdate {
   // Waits for the worker to end, at most `milliseconds` (negative: no limit); true once it has.
   bool Join(int milliseconds = -1);
 
-  // The updater's folder and its backup folder.
+  // The updater's folder, its backup folder, and the record of the temporaries that
+  // putting files in place makes outside the download folder (StaleTemporaries.h).
   static std::filesystem::path ModuleFolder();
   static std::filesystem::path BackupFolder();
+  static std::filesystem::path TemporaryRecord();
 
  private:
   bool HasUsableInstallPath() const;
   bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
   void Run();
   void UpdateEntry(UpdateFileEntry& entry);
-  void Fail(const UpdateFileEntry& entry, const std::string& text);
+  void Fail(const std::string& text);
   std::string RemoteAddress(const UpdateFileEntry& entry) const;
   bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, std::string& failure);
   bool InstallFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded, std::string& why);

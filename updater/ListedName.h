@@ -14,15 +14,17 @@ namespace updater {
 // most of them, and no real file name of a list does.
 bool hasControlCharacter(std::string_view text);
 
-// The text with every control character shown as '?', for messages.
+// The text as messages and terminals may show it: every control character (C1 ones too)
+// as '?', and every byte that is not part of well-formed UTF-8 as "\xNN".
 std::string withVisibleControls(std::string_view text);
 
 // The listed name as a relative path: every '\' becomes '/'.
 std::string localName(std::string_view listed);
 
 // True when the name may be used below a base folder: not empty, not absolute after
-// '\' is mapped to '/', no ".." component, and no control character (NUL, CR, LF and
-// the rest of them, which no real file name of a list carries).
+// '\' is mapped to '/', no ".." component, a last component that names a file (not
+// empty, as after a trailing separator, nor "."), and no control character (NUL, CR, LF
+// and the rest of them, which no real file name of a list carries).
 bool isAcceptableName(std::string_view listed);
 
 // The path of the listed name below `base`; nothing when the name is refused or the

@@ -2,6 +2,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/FileDescriptor.h"
+#include "updater/StaleTemporaries.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -29,14 +30,19 @@ bool prepare(const fs::path& file, mode_t mode, std::error_code& ec) {
 
 }  // namespace
 
-bool moveIntoPlace(const fs::path& file, const fs::path& target, mode_t mode, std::error_code& ec) {
+bool moveIntoPlace(const fs::path& file, const fs::path& target, mode_t mode, const fs::path& temporaryRecord,
+                   std::error_code& ec) {
   ec.clear();
   const fs::path destination = platform::resolveLinkedTarget(target, ec);
   if (ec || !prepare(file, mode, ec)) return false;
   fs::rename(file, destination, ec);
   if (!ec) return true;
   if (ec != std::errc::cross_device_link) return false;
-  if (!platform::copyFileAtomically(file, target, mode, ec)) return false;
+  // Made where the copy ends: beside the file at the end of the target's links. A record
+  // that cannot be written does not stop the copy; only a kill during it then leaves the
+  // temporary behind.
+  const auto record = [&](const fs::path& temporary) { recordTemporary(temporaryRecord, temporary); };
+  if (!platform::copyFileAtomically(file, target, mode, record, ec)) return false;
   fs::remove(file, ec);
   ec.clear();
   return true;

@@ -8,17 +8,17 @@ void RunFailures::Begin(UserMessages* messages) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_messages = messages;
   m_count = 0;
-  m_laterNames.clear();
+  m_laterTexts.clear();
 }
 
-void RunFailures::Add(const std::string& name, const std::string& text) {
+void RunFailures::Add(const std::string& text) {
   UserMessages* showNow = nullptr;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (++m_count == 1) {
       showNow = m_messages;
-    } else if (m_laterNames.size() < kNamesShown) {
-      m_laterNames.push_back(name);
+    } else if (m_laterTexts.size() < kShown) {
+      m_laterTexts.push_back(text);
     }
   }
   // Shown outside the lock: the box waits for the GUI thread, which may want the summary.
@@ -32,11 +32,11 @@ std::string RunFailures::TakeSummary() {
   if (later > 0) {
     text =
         std::to_string(later) + (later == 1 ? " more file" : " more files") + " of this update failed after the first:";
-    for (const std::string& name : m_laterNames) text += "\n" + name;
-    if (later > m_laterNames.size()) text += "\n(and " + std::to_string(later - m_laterNames.size()) + " more)";
+    for (const std::string& failure : m_laterTexts) text += "\n" + failure;
+    if (later > m_laterTexts.size()) text += "\n(and " + std::to_string(later - m_laterTexts.size()) + " more)";
   }
   m_count = 0;
-  m_laterNames.clear();
+  m_laterTexts.clear();
   return text;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The failed entries of one update run, told to the user without burying them in boxes:
 // the first failure is shown at once (the user learns early that something is wrong),
-// the later ones are only counted, and the first few of their names kept, for one
-// summary when the run ends. A list of a million missing files thus gives two boxes,
-// and what is kept does not grow with the number of failures.
+// the later ones are only counted, and the first few of them kept (each naming the file,
+// the address and the reason), for one summary when the run ends. A list of a million
+// missing files thus gives two boxes, and what is kept does not grow with the number of
+// failures.
 //
 // Threads: Add is called by the products' workers, several at a time; Begin and
 // TakeSummary by the controller while no worker of the run adds.
@@ -19,13 +20,13 @@ class UserMessages;
 
 class RunFailures {
  public:
-  // How many names of the later failures the summary shows.
-  static constexpr std::size_t kNamesShown = 5;
+  // How many of the later failures the summary shows.
+  static constexpr std::size_t kShown = 5;
 
   // Starts a new run whose first failure goes to `messages` (null: nowhere).
   void Begin(UserMessages* messages);
-  // One failed entry: `name` as listed, `text` saying what failed, where and why.
-  void Add(const std::string& name, const std::string& text);
+  // One failed entry: `text` names the file as listed and says what failed, where and why.
+  void Add(const std::string& text);
   // The text telling the failures after the first (empty when there were none), and a
   // fresh start for the next run.
   std::string TakeSummary();
@@ -34,7 +35,7 @@ class RunFailures {
   std::mutex m_mutex;
   UserMessages* m_messages = nullptr;
   std::size_t m_count = 0;
-  std::vector<std::string> m_laterNames;
+  std::vector<std::string> m_laterTexts;
 };
 
 }  // namespace updater

@@ -1,11 +1,12 @@
 #include "updater/StaleTemporaries.h"
 
-#include "updater/ListedName.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileDescriptor.h"
 
-#include <algorithm>
-#include <cctype>
-#include <map>
-#include <set>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -13,43 +14,42 @@ namespace updater {
 
 namespace {
 
-// The part a temporary's name adds around the target's: '.', then ".XXXXXX.tmp".
-constexpr std::size_t kRandomLength = 6;
-const std::string kSuffix = ".tmp";
+// Paths end with a zero byte, the one byte no path holds.
+constexpr char kEnd = '\0';
 
-// The target name a temporary was made for; empty when the name is not of that form.
-std::string targetOf(const std::string& name) {
-  const std::size_t tail = 1 + kRandomLength + kSuffix.size();
-  if (name.size() <= 1 + tail || name.front() != '.' ||
-      name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
-    return {};
-  const std::size_t dot = name.size() - tail;
-  if (name[dot] != '.') return {};
-  const auto random = name.begin() + static_cast<std::ptrdiff_t>(dot + 1);
-  if (!std::all_of(random, random + kRandomLength, [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-    return {};
-  return name.substr(1, dot - 1);
+// ".<target's name>.XXXXXX.tmp", as the atomic writer names its temporaries.
+bool hasTemporaryForm(const fs::path& path) {
+  const std::string name = path.filename().string();
+  const std::string_view suffix = ".tmp";
+  return name.size() > 1 + suffix.size() && name.front() == '.' &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
 
-void removeStaleTemporaries(const fs::path& installFolder, const std::vector<std::string>& names) {
-  std::map<fs::path, std::set<std::string>> targetsByFolder;
-  for (const std::string& listed : names) {
-    const auto target = confinedPath(installFolder, listed);
-    if (target) targetsByFolder[target->parent_path()].insert(target->filename().string());
+bool recordTemporary(const fs::path& record, const fs::path& temporary) {
+  platform::FileDescriptor file(::open(record.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!file.valid()) return false;
+  // One write, so that records of several workers never interleave.
+  const std::string line = fs::absolute(temporary).string() + kEnd;
+  std::error_code ec;
+  return platform::writeAllBytes(file.get(), line, ec) && ::fsync(file.get()) == 0;
+}
+
+void removeRecordedTemporaries(const fs::path& record) {
+  std::string content;
+  std::error_code ec;
+  if (!platform::readWholeFile(record, content, ec)) return;
+  std::size_t start = 0;
+  for (std::size_t end = content.find(kEnd); end != std::string::npos; start = end + 1, end = content.find(kEnd, start)) {
+    const fs::path temporary = content.substr(start, end - start);
+    std::error_code statusError;
+    if (!temporary.is_absolute() || !hasTemporaryForm(temporary) ||
+        !fs::is_regular_file(fs::symlink_status(temporary, statusError)))
+      continue;
+    fs::remove(temporary, ec);
   }
-  for (const auto& [folder, targets] : targetsByFolder) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-      std::error_code statusError;
-      if (targets.count(targetOf(it->path().filename().string())) == 0 ||
-          !fs::is_regular_file(it->symlink_status(statusError)))
-        continue;
-      std::error_code ignored;
-      fs::remove(it->path(), ignored);
-    }
-  }
+  fs::remove(record, ec);
 }
 
 }  // namespace updater

@@ -1,17 +1,26 @@
 #pragma once
-// Temporary files that putting a file in place leaves beside its target when the run is
-// killed at that moment (".<name>.XXXXXX.tmp", the form of platform/AtomicFile.h).
-// Only the temporaries of the files a run acts on are looked for, one listing per
-// folder; any other file, whatever its name, is left alone.
+// Temporary files that a killed run leaves where it was putting a file in place. Only a
+// copy across file systems makes one outside the download folder: beside the file it
+// replaces, which through a linked target may be any folder. Each such temporary is
+// recorded, by its full path, in a record beside the updater before anything is written
+// to it, and the next run removes what the record names. A file the updater did not make
+// is never removed, whatever its name.
+//
+// Threads: recordTemporary from any worker (records are appended whole); the removal
+// only while no worker runs.
 
 #include <filesystem>
-#include <string>
-#include <vector>
 
 namespace updater {
 
-// Removes, in each listed name's folder below `installFolder`, the temporaries made for
-// that name. Names are as listed (relative, '/' or '\').
-void removeStaleTemporaries(const std::filesystem::path& installFolder, const std::vector<std::string>& names);
+// The record's name in the updater's folder.
+inline constexpr const char* kTemporaryRecordName = "UpdateTemporaries.list";
+
+// Adds `temporary` to the record; false when the record could not be written.
+bool recordTemporary(const std::filesystem::path& record, const std::filesystem::path& temporary);
+
+// Removes each temporary the record names that is still there (a regular file whose name
+// has the form the temporaries get), then the record.
+void removeRecordedTemporaries(const std::filesystem::path& record);
 
 }  // namespace updater

@@ -86,6 +86,22 @@ TEST_F(CFileListMergerTest, ChangedEntriesAreReplacedInPlaceNewOnesAppendedAndTh
   EXPECT_EQ(qvtest::readFile(m_module / "filelist.xml"), kGenerated);
 }
 
+TEST_F(CFileListMergerTest, MergingTheSameListAgainChangesNothingNamelessEntriesIncluded) {
+  writeFile(m_module / "filelist.xml",
+            "<?xml version='1.0' encoding='UTF-8'?>\n<update update='false'><url address='' port='' path=''/>"
+            "<file hash='2' size='2'/><file name='c.dll' hash='7' size='4'/>"
+            "</update>\n");
+  ASSERT_TRUE(merge("published.xml"));
+  const std::string once = qvtest::readFile(m_module / "published.xml");
+  // The first merge adds the entry without a name, once.
+  EXPECT_EQ(namesOf(readEntries(m_module / "published.xml")),
+            (std::vector<std::string>{"a.dll", "b.dll", "old.dll", "v.dll", "w.dll", "Bin/a.dll", "", "c.dll"}));
+  for (int again = 0; again < 2; ++again) {
+    ASSERT_TRUE(merge("published.xml"));
+    EXPECT_EQ(qvtest::readFile(m_module / "published.xml"), once) << "merge " << again + 2;
+  }
+}
+
 TEST_F(CFileListMergerTest, ALinkedTargetIsRewrittenWhereItPointsWithItsMode) {
   fs::create_directories(m_module / "www");
   fs::rename(m_module / "published.xml", m_module / "www" / "list.xml");

@@ -161,6 +161,19 @@ TEST_F(FileListReaderTest, SkipsNamesThatLeadOutOfTheInstallationAndSaysWhich) {
   EXPECT_TRUE(fs::is_empty(m_folder / "outside"));
 }
 
+TEST_F(FileListReaderTest, ANameThatEndsInAFolderInsteadOfAFileIsRefused) {
+  fs::create_directories(m_install / "bin");
+  install("bin/keep.dll", "the user's");
+  CFileListReader reader;
+  const std::string names[] = {"bin/", "bin\\", "bin//", "bin/./", "bin/.", "bin/..", "./", "bin\\."};
+  std::string list = "<update update=\"true\">";
+  for (const auto& name : names) list += "<file name=\"" + name + "\" hash=\"x\" size=\"1\"/>";
+  list += fileElement("bin/tool", "t") + "</update>";
+  ASSERT_TRUE(parse(list, reader));
+  EXPECT_EQ(entryNames(reader), std::vector<std::string>{"bin/tool"});
+  EXPECT_EQ(reader.GetRefusedCount(), std::size(names));
+}
+
 TEST_F(FileListReaderTest, AHugeListOfRefusedNamesKeepsACountAndAFewNames) {
   updatertest::RecordingMessages messages;
   CFileListReader reader(&messages);

@@ -1,5 +1,6 @@
 #include "tests/updater/FileListToolsTesting.h"
 
+#include "platform/TemporaryFile.h"
 #include "updater/CFileListGenerator.h"
 #include "updater/CUpdateConfig.h"
 
@@ -9,6 +10,7 @@
 #include <grp.h>
 #include <pugixml.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,6 +70,28 @@ std::vector<std::string> namesOf(const std::vector<ListEntry>& entries) {
 }
 
 void FileListToolsFixture::SetUp() { m_module = qvtest::freshFolder(); }
+
+void FileListToolsFixture::TearDown() {
+  std::error_code ec;
+  if (!m_ownModuleFolder.empty()) fs::remove_all(m_ownModuleFolder, ec);
+}
+
+std::optional<std::string> FileListToolsFixture::useModuleFolderOthersCanReach() {
+  if (::geteuid() != 0) return std::nullopt;  // the child is this user: the scratch folder will do
+  // The clone may lie below a folder only root enters (/root is 0700 on Debian).
+  const fs::path base = fs::weakly_canonical(platform::temporaryFolder());
+  for (fs::path folder = base;; folder = folder.parent_path()) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+      return "an unprivileged user cannot enter " + folder.string() + ", above the temporary folder";
+    if (folder == folder.parent_path()) break;
+  }
+  std::string pattern = (base / "qv-unprivileged-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return "no folder can be made in " + base.string();
+  m_ownModuleFolder = pattern;
+  m_module = m_ownModuleFolder;
+  return std::nullopt;
+}
 
 void FileListToolsFixture::writeConfig(const std::string& filelistAttributes, const std::string& moreContent) {
   writeFile(m_module / "UpdateConfig.xml", "<?xml version='1.0' encoding='UTF-8'?>\n<updateconfig><filelist " +

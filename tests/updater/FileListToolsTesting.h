@@ -33,17 +33,25 @@ std::vector<std::string> namesOf(const std::vector<ListEntry>& entries);
 class FileListToolsFixture : public ::testing::Test {
  protected:
   void SetUp() override;
+  void TearDown() override;
   // Writes UpdateConfig.xml: the `filelist` element's attributes and further root content.
   void writeConfig(const std::string& filelistAttributes, const std::string& moreContent = "");
   // Runs the generator over the module folder's configuration; Generate's result, its
   // error and its warnings.
   bool generate(std::string* error = nullptr, std::vector<std::string>* warnings = nullptr);
+  // Makes the module folder one that generateUnprivileged's child can reach wherever the
+  // clone lies (as root: a fresh folder under the system's temporary folder, removed
+  // after the case). Call it before writing there; the reason to skip when there is none.
+  std::optional<std::string> useModuleFolderOthersCanReach();
   // The same in a child process that cannot read what only its owner may (as root: a
   // child running as nobody); Generate's warnings, or nothing when the child failed.
   std::optional<std::vector<std::string>> generateUnprivileged();
   std::filesystem::path list() const { return m_module / "filelist.xml"; }
 
   std::filesystem::path m_module;
+
+ private:
+  std::filesystem::path m_ownModuleFolder;
 };
 
 }  // namespace toolstest

@@ -22,7 +22,7 @@ TEST(RunFailures, AMillionFailuresFromSeveralWorkersGiveTwoShortBoxes) {
     workers.emplace_back([&failures, w] {
       for (int i = 0; i < kEach; ++i) {
         const std::string name = "w" + std::to_string(w) + "/f" + std::to_string(i);
-        failures.Add(name, name + " could not be downloaded");
+        failures.Add(name + " could not be downloaded");
       }
     });
   }
@@ -36,7 +36,7 @@ TEST(RunFailures, AMillionFailuresFromSeveralWorkersGiveTwoShortBoxes) {
   // The next run starts afresh.
   EXPECT_EQ(failures.TakeSummary(), "");
   failures.Begin(&messages);
-  failures.Add("only", "only failed");
+  failures.Add("only failed");
   EXPECT_EQ(failures.TakeSummary(), "");
   EXPECT_EQ(messages.shown().back().text, "only failed");
 }

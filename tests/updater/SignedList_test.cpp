@@ -25,24 +25,27 @@ TEST_F(SignedListTest, ASignedListIsUsedAndAnythingElseIsRefusedWhole) {
   writeInstalled(product, "bin/tool", m_oldTool);
   registerProduct("P", "P", listAddress(), product.string(), "p.png", key.publicBase64);
 
+  // A list with a signature that fails is told apart from a list without one.
+  const std::string kMismatch = "does not match the signature published with it: nothing of it is used.\n";
   struct Case {
     const char* what;
     std::function<void()> prepare;
     bool used;
-    std::string reason;  // the second line of the refusal
+    std::string reason;  // the refusal after the list's name and address
   } cases[] = {
       {"no signature", [&] { fs::remove(servedSignature()); }, false,
-       "Its signature could not be downloaded from " + listAddress() + ".sig: "},
+       "is not signed by its publisher: nothing of it is used.\nIts signature could not be downloaded from " +
+           listAddress() + ".sig: "},
       {"a stranger's signature", [&] { qvtest::signFile(stranger, servedList(), servedSignature()); }, false,
-       "The signature of the file list does not match the list: it is not used."},
+       kMismatch + "The signature of the file list does not match the list: it is not used."},
       {"a signature of another list",
        [&] {
          qvtest::signFile(key, servedList(), servedSignature());
          std::ofstream(servedList(), std::ios::app) << "<!-- changed -->";
        },
-       false, "The signature of the file list does not match the list: it is not used."},
+       false, kMismatch + "The signature of the file list does not match the list: it is not used."},
       {"garbage", [&] { std::ofstream(servedSignature(), std::ios::trunc) << "garbage"; }, false,
-       "The signature of the file list is malformed."},
+       kMismatch + "The signature of the file list is malformed."},
       {"the publisher's base64 signature", [&] { qvtest::signFile(key, servedList(), servedSignature(), true); }, true,
        ""},
   };
@@ -57,10 +60,7 @@ TEST_F(SignedListTest, ASignedListIsUsedAndAnythingElseIsRefusedWhole) {
     if (!c.used) {
       ASSERT_EQ(messages.shown().size(), 1u);
       const std::string text = messages.shown()[0].text;
-      EXPECT_EQ(text.find("The file list of P (" + listAddress() +
-                          ") is not signed by its publisher: nothing of it is used.\n" + c.reason),
-                0u)
-          << text;
+      EXPECT_EQ(text.find("The file list of P (" + listAddress() + ") " + c.reason), 0u) << text;
       // One sentence after the other, each ended once.
       EXPECT_EQ(text.find(".)"), std::string::npos) << text;
       EXPECT_EQ(text.find(".."), std::string::npos) << text;

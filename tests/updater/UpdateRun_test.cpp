@@ -7,6 +7,7 @@
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/CDoUpdate.h"
 #include "updater/Rollback.h"
+#include "updater/StaleTemporaries.h"
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
@@ -388,11 +389,21 @@ TEST_F(UpdateRunTest, ANewFileCutShortByAKillNeverCarriesItsNameAndARollbackRest
 TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNextRunAndNothingElse) {
   const fs::path product = installProduct("product");
   writeInstalled(product, "bin/tool", m_oldTool);
+  writeInstalled(product, "ro.txt", "read me");
+  // What a killed copy across file systems leaves: recorded before it was filled.
   const std::vector<std::string> stale = {"bin/.tool.Ab12Cd.tmp", "data/.new.txt.zZ9yY8.tmp"};
-  const std::vector<std::string> kept = {"bin/.tool.Ab12Cd.tmp.keep", "bin/.tool.Ab-2Cd.tmp", "bin/.other.Ab12Cd.tmp",
-                                         "bin/tool.Ab12Cd.tmp", "data/.new.txt.tmp"};
-  for (const auto& name : stale) writeInstalled(product, name, "half a file");
+  for (const auto& name : stale) {
+    writeInstalled(product, name, "half a file");
+    ASSERT_TRUE(updater::recordTemporary(m_module / updater::kTemporaryRecordName, product / name));
+  }
+  // The user's own files, however much they look like temporaries of listed files.
+  const std::vector<std::string> kept = {"bin/.tool.Ef34Gh.tmp", ".ro.txt.backup.tmp",  "bin/.tool.Ab12Cd.tmp.keep",
+                                         "bin/.tool.Ab-2Cd.tmp", "bin/.other.Ab12Cd.tmp", "data/.new.txt.tmp"};
   for (const auto& name : kept) writeInstalled(product, name, "the user's");
+  const std::vector<updatertest::ListedFile> files = {{"bin/tool", m_newTool, md5(m_newTool)},
+                                                      {"data/new.txt", m_newText, md5(m_newText)},
+                                                      {"ro.txt", "read me too", md5("read me too")}};
+  serveList(listText(m_server->port(), files), files);
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
 
   CDoUpdate controller;
@@ -400,6 +411,32 @@ TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNext
   EXPECT_TRUE(controller.AllSucceeded());
   for (const auto& name : stale) EXPECT_FALSE(fs::exists(product / name)) << name;
   for (const auto& name : kept) EXPECT_EQ(qvtest::readFile(product / name), "the user's") << name;
+}
+
+TEST_F(UpdateRunTest, AListedNameThatEndsInAFolderRemovesNoneOfTheUsersFilesThere) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  writeInstalled(product, "bin/keep.dll", "the user's library");
+  writeInstalled(product, "bin/settings.ini", "the user's settings");
+  for (const std::string folderName : {"bin/", "bin\\", "bin//", "bin/./", "bin/."}) {
+    SCOPED_TRACE(folderName);
+    const std::vector<updatertest::ListedFile> files = {{"bin/tool", m_newTool, md5(m_newTool)},
+                                                        {folderName, m_newText, md5(m_newText)}};
+    serveList(listText(m_server->port(), files), {files[0]});
+    registerProduct("P", "P", listAddress(), product.string(), "p.png");
+    writeInstalled(product, "bin/tool", m_oldTool);
+
+    updatertest::RecordingMessages messages;
+    CDoUpdate controller;
+    controller.SetMessages(&messages);
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+    EXPECT_TRUE(controller.AllSucceeded()) << "the folder's entry is refused when the list is read";
+    EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
+    EXPECT_EQ(qvtest::readFile(product / "bin/keep.dll"), "the user's library");
+    EXPECT_EQ(qvtest::readFile(product / "bin/settings.ini"), "the user's settings");
+  }
 }
 
 TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingElse) {
@@ -449,14 +486,18 @@ TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEn
   EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
   const auto shown = m_messages.shown();
   ASSERT_EQ(shown.size(), 2u);
-  // The first names the file, the address that answered and the answer.
-  const std::string address = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/files/missing/f100.bin";
-  EXPECT_EQ(shown[0].text.find("missing/f100.bin could not be downloaded from " + address + ": "), 0u) << shown[0].text;
-  EXPECT_NE(shown[0].text.find("status code 404"), std::string::npos) << shown[0].text;
-  // The rest: how many, and the first few names.
-  EXPECT_EQ(shown[1].text,
-            "11 more files of this update failed after the first:\nmissing/f101.bin\nmissing/f102.bin\n"
-            "missing/f103.bin\nmissing/f104.bin\nmissing/f105.bin\n(and 6 more)");
+  // Each failure names the file, the address that answered and the answer (never the
+  // local download path): the first at once, a few of the rest in the summary.
+  const auto failure = [this](int number) {
+    const std::string name = "missing/f" + std::to_string(number) + ".bin";
+    const std::string address = "http://127.0.0.1:" + std::to_string(m_server->port()) + "/files/" + name;
+    return name + " could not be downloaded from " + address + ": Getting \"" + address +
+           "\" response returned with status code 404.";
+  };
+  EXPECT_EQ(shown[0].text, failure(100));
+  std::string summary = "11 more files of this update failed after the first:";
+  for (int number = 101; number <= 105; ++number) summary += "\n" + failure(number);
+  EXPECT_EQ(shown[1].text, summary + "\n(and 6 more)");
   EXPECT_EQ(shown[1].icon, updater::MessageIcon::Error);
 }
 

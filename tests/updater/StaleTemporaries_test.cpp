@@ -1,0 +1,116 @@
+// Temporaries of a copy across file systems: recorded before they are filled, removed by
+// the next run, and nothing else removed, whatever its name.
+
+#include "updater/StaleTemporaries.h"
+
+#include "tests/support/TestEnvironment.h"
+#include "updater/MoveIntoPlace.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void writeFile(const fs::path& path, const std::string& content) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+dev_t deviceOf(const fs::path& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 ? info.st_dev : 0;
+}
+
+// A folder on another file system than the scratch folder (the shared-memory one), removed
+// with the object; empty when there is none.
+class OtherFileSystemFolder {
+ public:
+  OtherFileSystemFolder() {
+    const fs::path shared = "/dev/shm";
+    std::error_code ec;
+    if (!fs::is_directory(shared, ec) || deviceOf(shared) == deviceOf(qvtest::scratchFolder())) return;
+    m_folder = shared / ("qv-xdev-" + std::to_string(::getpid()));
+    fs::create_directories(m_folder, ec);
+    if (ec) m_folder.clear();
+  }
+  ~OtherFileSystemFolder() {
+    std::error_code ec;
+    if (!m_folder.empty()) fs::remove_all(m_folder, ec);
+  }
+  const fs::path& path() const { return m_folder; }
+
+ private:
+  fs::path m_folder;
+};
+
+TEST(StaleTemporaries, OnlyTheRecordedTemporariesThatAreStillThereAreRemoved) {
+  const fs::path folder = qvtest::freshFolder();
+  const fs::path record = folder / "module" / updater::kTemporaryRecordName;
+  fs::create_directories(record.parent_path());
+  const fs::path recorded[] = {folder / "product/bin/.tool.Ab12Cd.tmp", folder / "elsewhere/.xdev.txt.Zz9Yy8.tmp"};
+  for (const fs::path& path : recorded) {
+    writeFile(path, "half a file");
+    ASSERT_TRUE(updater::recordTemporary(record, path));
+  }
+  // Look-alikes the user made, and recorded names that are not (or no longer) temporaries.
+  const fs::path kept[] = {folder / "product/bin/.tool.Ef34Gh.tmp", folder / "product/.ro.txt.backup.tmp",
+                           folder / "product/notes.txt", folder / "product/.link.Ab12Cd.tmp.target"};
+  for (const fs::path& path : kept) writeFile(path, "the user's");
+  const fs::path link = folder / "product/.link.Ab12Cd.tmp";
+  fs::create_symlink(kept[3], link);
+  ASSERT_TRUE(updater::recordTemporary(record, kept[2]));
+  ASSERT_TRUE(updater::recordTemporary(record, link));
+  ASSERT_TRUE(updater::recordTemporary(record, folder / "product/.gone.Qq1Ww2.tmp"));
+
+  updater::removeRecordedTemporaries(record);
+  for (const fs::path& path : recorded) EXPECT_FALSE(fs::exists(path)) << path;
+  for (const fs::path& path : kept) EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_FALSE(fs::exists(record)) << "a record is used once";
+  updater::removeRecordedTemporaries(record);  // no record: nothing to do
+}
+
+TEST(StaleTemporaries, ACopyAcrossFileSystemsKilledHalfWayLeavesATemporaryTheNextRunRemoves) {
+  const OtherFileSystemFolder other;
+  if (other.path().empty()) GTEST_SKIP() << "no folder on another file system than the scratch folder";
+  const fs::path folder = qvtest::freshFolder();
+  const fs::path record = folder / updater::kTemporaryRecordName;
+  const fs::path product = folder / "product";
+  // The installed name is a link into a sub-folder: the copy is made where the link ends.
+  writeFile(product / "sub/xdev.txt", "old");
+  fs::create_symlink("sub/xdev.txt", product / "xdev.txt");
+  const fs::path downloaded = other.path() / "xdev.txt";
+  writeFile(downloaded, std::string(1 << 20, 'n'));
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The copy may write only a little: the system ends the process in the middle of it.
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::error_code ec;
+    updater::moveIntoPlace(downloaded, product / "xdev.txt", 0644, record, ec);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was not cut short";
+  std::vector<fs::path> left;
+  for (const auto& entry : fs::directory_iterator(product / "sub"))
+    if (entry.path().filename() != "xdev.txt") left.push_back(entry.path());
+  ASSERT_EQ(left.size(), 1u) << "the half copy lies beside the link's target";
+  EXPECT_EQ(qvtest::readFile(product / "sub/xdev.txt"), "old");
+
+  updater::removeRecordedTemporaries(record);
+  EXPECT_FALSE(fs::exists(left[0]));
+  EXPECT_EQ(qvtest::readFile(product / "sub/xdev.txt"), "old");
+  EXPECT_TRUE(fs::is_symlink(product / "xdev.txt"));
+}
+
+}  // namespace
