@@ -38,6 +38,10 @@ add_custom_target(qv_beside_program_links
   VERBATIM)
 add_dependencies(qv_beside_program_links ${_qv_beside_targets} qv_default_files)
 
+# Build trees from before kept these test programs in the program folder itself.
+file(REMOVE ${QV_PROGRAM_DIR}/articles_editors_module_tests ${QV_PROGRAM_DIR}/database_module_tests
+     ${QV_PROGRAM_DIR}/net_module_tests ${QV_PROGRAM_DIR}/startup_probe)
+
 # qv_run_beside_program(target): builds the program `target` into that stand-in folder.
 function(qv_run_beside_program target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_BESIDE_PROGRAM_DIR})
