@@ -7,10 +7,10 @@ qv_add_benchmark(compare_find_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/compare_fi
 qv_add_benchmark(compare_content_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/compare_content_bench.cpp
   LIBS qv_database PkgConfig::SQLITE3)
 
-# The start-up probe lives beside the program, so it finds the files the program finds.
+# The start-up probe runs beside the program's files, so it finds the files the program finds.
 add_executable(startup_probe ${CMAKE_CURRENT_LIST_DIR}/startup_probe.cpp)
 target_link_libraries(startup_probe PRIVATE qv_app)
-set_target_properties(startup_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY $<TARGET_FILE_DIR:quirevault>)
+qv_run_beside_program(startup_probe)
 add_executable(bare_main_window ${CMAKE_CURRENT_LIST_DIR}/bare_main_window.cpp)
 target_include_directories(bare_main_window PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bare_main_window PRIVATE Qt6::Widgets)

@@ -16,6 +16,38 @@ string(MD5 _qv_build_hash ${CMAKE_BINARY_DIR})
 string(SUBSTRING ${_qv_build_hash} 0 12 _qv_build_hash)
 set(QV_MARIADB_FOLDER /tmp/qv-mariadb-${_qv_build_hash})
 
+# Test programs that must run "beside the program" (the folder of /proc/self/exe), where
+# the program finds its modules, crash library, updater and default files, run from a
+# stand-in of the program folder that links to those files. The program folder itself
+# holds only what installing copies.
+set(QV_BESIDE_PROGRAM_DIR ${CMAKE_BINARY_DIR}/tests/beside-program)
+file(GLOB _qv_default_names RELATIVE ${CMAKE_SOURCE_DIR}/resources/defaults ${CMAKE_SOURCE_DIR}/resources/defaults/*)
+set(_qv_beside_links "")
+set(_qv_beside_targets qvmysql qvtls qvarticleeditors faultcap updater)
+foreach(target ${_qv_beside_targets})
+  list(APPEND _qv_beside_links COMMAND ${CMAKE_COMMAND} -E create_symlink
+    $<TARGET_FILE:${target}> ${QV_BESIDE_PROGRAM_DIR}/$<TARGET_FILE_NAME:${target}>)
+endforeach()
+foreach(name ${_qv_default_names})
+  list(APPEND _qv_beside_links COMMAND ${CMAKE_COMMAND} -E create_symlink ${QV_PROGRAM_DIR}/${name} ${QV_BESIDE_PROGRAM_DIR}/${name})
+endforeach()
+add_custom_target(qv_beside_program_links
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QV_BESIDE_PROGRAM_DIR}
+  ${_qv_beside_links}
+  COMMENT "Linking the program's files beside the test programs that need them"
+  VERBATIM)
+add_dependencies(qv_beside_program_links ${_qv_beside_targets} qv_default_files)
+
+# Build trees from before kept these test programs in the program folder itself.
+file(REMOVE ${QV_PROGRAM_DIR}/articles_editors_module_tests ${QV_PROGRAM_DIR}/database_module_tests
+     ${QV_PROGRAM_DIR}/net_module_tests ${QV_PROGRAM_DIR}/startup_probe)
+
+# qv_run_beside_program(target): builds the program `target` into that stand-in folder.
+function(qv_run_beside_program target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QV_BESIDE_PROGRAM_DIR})
+  add_dependencies(${target} qv_beside_program_links)
+endfunction()
+
 function(_qv_test_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/TestEnvironment.cpp)

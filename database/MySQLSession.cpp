@@ -1,5 +1,6 @@
 #include "database/MySQLSession.h"
 
+#include <mysql++/dbdriver.h>
 #include <mysql++/mysql++.h>
 #include <stdexcept>
 
@@ -12,6 +13,27 @@ const char kMakeSessionStrict[] = "SET SESSION sql_mode = CONCAT_WS(',', @@SESSI
 const char kShowDatabases[] = "show databases;";
 
 unsigned wholeSeconds(std::chrono::seconds value) { return static_cast<unsigned>(value.count()); }
+
+// MySQL++ closes its client handle only when it counts as connected, and gives no way to
+// reach the handle; after a failed connect the memory the client library took for it stays
+// until the next connect overwrites it. An explicit instantiation may name a private member,
+// so this names the driver's handle to close it.
+template <typename Tag, typename Tag::type Member>
+struct ExposedMember {
+  friend typename Tag::type memberOf(Tag) { return Member; }
+};
+struct DriverHandle {
+  using type = MYSQL mysqlpp::DBDriver::*;
+  friend type memberOf(DriverHandle);
+};
+template struct ExposedMember<DriverHandle, &mysqlpp::DBDriver::mysql_>;
+
+// Frees what a failed connect left in the client handle. The driver starts every connect
+// from a fresh handle, so the connection can be used again; its error text stays readable.
+void releaseFailedConnect(mysqlpp::Connection& connection) {
+  if (connection.connected()) return;
+  ::mysql_close(&(connection.driver()->*memberOf(DriverHandle{})));
+}
 
 }  // namespace
 
@@ -34,8 +56,14 @@ void connectMySQL(mysqlpp::Connection& connection, const MySQLLogin& login, cons
   requireNoZeroByte(database, "The database name");
   prepareMySQLConnection(connection, timeouts);
   // An empty database name must reach the library as null: "" would select nothing and fail.
-  connection.connect(database.empty() ? nullptr : database.c_str(), login.host.c_str(), login.user.c_str(),
-                     login.password.c_str(), login.port);
+  try {
+    if (!connection.connect(database.empty() ? nullptr : database.c_str(), login.host.c_str(), login.user.c_str(),
+                            login.password.c_str(), login.port))
+      releaseFailedConnect(connection);
+  } catch (...) {
+    releaseFailedConnect(connection);
+    throw;
+  }
   makeMySQLSessionStrict(connection);
 }
 

@@ -14,6 +14,22 @@ if [[ "${1:-}" == "--tests" ]]; then
   lists+=(scripts/test-packages.txt)
 fi
 
+# The MariaDB server package enables a system-wide server at every boot; the tests start
+# their own. So a server that this set-up installed stays switched off: its systemd links
+# go (through systemctl, which needs no running systemd, or by hand where there is none),
+# and its SysV start links too. Failing here never fails the set-up.
+keep_system_mariadb_off() {
+  if command -v systemctl > /dev/null; then
+    "${sudo_cmd[@]}" systemctl disable --quiet mariadb.service || true
+  elif [[ -d /etc/systemd/system ]]; then
+    "${sudo_cmd[@]}" find /etc/systemd/system -type l -lname '*/mariadb.service' -delete || true
+  fi
+  if command -v update-rc.d > /dev/null && [[ -e /etc/init.d/mariadb ]]; then
+    "${sudo_cmd[@]}" update-rc.d mariadb disable > /dev/null 2>&1 || true
+  fi
+  echo "The system-wide MariaDB server is installed switched off (sudo systemctl enable --now mariadb turns it on)."
+}
+
 wanted=$(cat "${lists[@]}" | grep -v '^#' | grep -v '^$')
 missing=()
 for package in $wanted; do
@@ -33,6 +49,9 @@ if ((${#missing[@]})); then
     trap '"${sudo_cmd[@]}" rm -f /usr/sbin/policy-rc.d' EXIT
   fi
   "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if [[ " ${missing[*]} " == *" mariadb-server "* ]]; then
+    keep_system_mariadb_off
+  fi
 fi
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_BUILD_TESTS=$with_tests

@@ -2,6 +2,7 @@
 
 #include "database/BatchTransaction.h"
 #include "database/CDatabaseLayer.h"
+#include "framework/CentreWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -78,6 +79,7 @@ ImportOutcome runImport(CDatabaseLayer& database, const std::string& folder, boo
   // Shown at once: until the modal dialog is up, a click could reach a command that closes
   // or changes the database under the open transaction.
   progress.setMinimumDuration(0);
+  framework::centreWindow(progress, dialogParent);
   progress.show();
   {
     database::BatchTransaction transaction(database);

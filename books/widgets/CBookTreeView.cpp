@@ -76,7 +76,8 @@ CBookTreeView::CBookTreeView(panes::OpenDatabase& database, const panes::OpenDat
           [](QWidget* parent) { return database::askDatabaseFileToOpen(parent, res::IDS_ALL_FILES_FILTER, {}); },
           askImportRequest},
       m_rfcTemplate(registeredRfcTemplate),
-      m_typeIconSource(books::bookTypeIcon) {
+      m_typeIconSource(books::bookTypeIcon),
+      m_bookFileOpener(new books::BookFileOpener(this)) {
   RegisterCommandHandlers();
   SetOtherDatabase(articleDatabase);
   // The menu is about the item selected before the right click.
@@ -445,7 +446,7 @@ void CBookTreeView::OpenBook(int nodeId) {
     framework::DocumentTemplate* reader = m_rfcTemplate ? m_rfcTemplate() : nullptr;
     if (reader && reader->openDocumentFile(QString::fromStdString(path), true)) return;
   }
-  books::openBookWithDesktop(path);
+  m_bookFileOpener->open(path);
 }
 
 void CBookTreeView::OnItemDoubleClicked(QTreeWidgetItem* item) {

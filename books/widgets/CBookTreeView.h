@@ -25,6 +25,9 @@
 
 class QTreeWidgetItem;
 
+namespace books {
+class BookFileOpener;
+}
 namespace framework {
 class DocumentTemplate;
 }
@@ -139,4 +142,5 @@ class CBookTreeView : public panes::DatabaseTreePane {
   BookDialogs m_bookDialogs;
   std::function<framework::DocumentTemplate*()> m_rfcTemplate;
   std::function<QIcon(const QString& path)> m_typeIconSource;
+  books::BookFileOpener* m_bookFileOpener;  // owned by this pane as its Qt child
 };

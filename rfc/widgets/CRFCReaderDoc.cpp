@@ -79,7 +79,7 @@ bool CRFCReaderDoc::onOpenDocument(const QString& path) {
     Indexes built;
     {
       const QString& text = decoded.get();
-      const std::u16string_view units(reinterpret_cast<const char16_t*>(text.utf16()),
+      const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
                                       static_cast<std::size_t>(text.size()));
       built.sections = rfc::buildSectionIndex(units, collectInto(built.warnings));
       built.pages = rfc::buildPageIndex(units, collectInto(built.warnings));

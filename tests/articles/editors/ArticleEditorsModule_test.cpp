@@ -16,6 +16,7 @@
 #include "framework/Document.h"
 #include "framework/MessageService.h"
 #include "panes/OpenDatabase.h"
+#include "platform/ProgramPaths.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -103,7 +104,7 @@ class ArticleEditorsModuleTest : public QObject {
 #if QV_MODULE_BESIDE
 
   void theFirstArticleLoadsTheEditorsFromBesideTheProgram() {
-    const std::string module = std::string(QV_PROGRAM_DIR) + "/" + articles::kArticleEditorsModuleName;
+    const std::string module = (platform::programFolder() / articles::kArticleEditorsModuleName).string();
     QVERIFY(!isLoaded(module));
     QVERIFY(!isLoaded(kQScintilla));
 

@@ -15,8 +15,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -24,6 +26,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 using booktest::BookPaneRig;
 using framework::ScriptedMessages;
@@ -40,6 +43,25 @@ fs::path documentFolder() {
   fs::create_directories(folder / "empty");
   return folder;
 }
+
+// Where the first progress window is as it is shown, while the object lives.
+class ProgressShowing : public QObject {
+ public:
+  ProgressShowing() { qApp->installEventFilter(this); }
+  ~ProgressShowing() override { qApp->removeEventFilter(this); }
+  std::optional<QRect> place;
+  bool givenByTheProgram = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* dialog = qobject_cast<QProgressDialog*>(watched);
+    if (dialog && event->type() == QEvent::Show && !place) {
+      place = dialog->frameGeometry();
+      givenByTheProgram = dialog->testAttribute(Qt::WA_Moved);
+    }
+    return false;
+  }
+};
 
 // A rig with a new book database holding the stage "Target" (1) and the book "keep.pdf" (2).
 struct ImportRig {
@@ -170,6 +192,41 @@ class BookImportTest : public QObject {
     QVERIFY2(text.startsWith(QStringLiteral("The import was cancelled; 2 stages and 2 books were kept.\n")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("1 entries could not be read:\n    /lost/folder")), qPrintable(text));
+  }
+
+  void theProgressWindowIsPlacedOverItsParentOrOnTheScreen() {
+    const fs::path folder = documentFolder();
+    ImportRig fixture;
+    CBookTreeView* pane = fixture.rig.pane;
+    QWidget shownWindow;
+    shownWindow.setGeometry(300, 200, 400, 300);
+    shownWindow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shownWindow));
+    QWidget hiddenWindow;
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const struct {
+      const char* what;
+      QWidget* parent;
+      QPoint centre;
+    } cases[] = {
+        {"a shown parent", &shownWindow, shownWindow.frameGeometry().center()},
+        {"a hidden parent", &hiddenWindow, screenCentre},
+        {"no parent", nullptr, screenCentre},
+    };
+    for (const auto& c : cases) {
+      ProgressShowing showing;
+      books::runImport(
+          *pane->GetDatabase(), folder.string(), true, 0, books::ExtensionList(".pdf"),
+          [pane](int parentId, const std::string& name) { return pane->AddStageRecord(parentId, name); },
+          [pane](int parentId, const std::string& path) { return pane->AddBookRecord(parentId, path); }, c.parent);
+      QVERIFY2(showing.place.has_value(), c.what);
+      // A window manager keeps only a position the program gave; without one it puts a new
+      // window where it likes.
+      QVERIFY2(showing.givenByTheProgram, c.what);
+      const QPoint offset = showing.place->center() - c.centre;
+      QVERIFY2(offset.manhattanLength() <= 4,
+               qPrintable(QStringLiteral("%1: off by %2,%3").arg(c.what).arg(offset.x()).arg(offset.y())));
+    }
   }
 
   void aLockedDatabaseStopsTheImportWithOneMessageAndNothingHalfDone() {

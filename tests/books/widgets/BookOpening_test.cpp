@@ -222,6 +222,32 @@ class BookOpeningTest : public QObject {
     platform::setDesktopOpener({});
   }
 
+  void anOpenerThatFailsAfterItsPaneIsGoneIsNotTold() {
+    const fs::path folder = qvtest::freshFolder();
+    const fs::path book = folder / "manual.pdf";
+    booktest::touch(book);
+    booktest::makeBookDatabase(folder / "gone.bdb", {{0, NODE_LEAF, book.string()}});
+    const fs::path release = folder / "release";
+    const fs::path ended = folder / "ended";
+    platform::setDesktopOpener(qvtest::writeRecordingScript(
+        folder, 3,
+        "i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+        "touch '" + ended.string() + "'\n",
+        "opener"));
+    framework::ScriptedMessages messages;
+    {
+      BookPaneRig rig;
+      rig.open(folder / "gone.bdb");
+      rig.pane->OpenBook(1);
+      QVERIFY(QTest::qWaitFor([&] { return qvtest::recordedLines(folder).size() == 2; }, 5000));
+    }
+    booktest::touch(release);
+    QVERIFY(QTest::qWaitFor([&] { return fs::exists(ended); }, 10000));
+    QTest::qWait(500);  // the failure is known by now; nothing may come
+    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join("|")));
+    platform::setDesktopOpener({});
+  }
+
   void theRealDesktopOpenerWithoutAnApplicationForTheTypeIsTold() {
     if (QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()) QSKIP("xdg-open is not installed");
     const fs::path folder = qvtest::freshFolder();

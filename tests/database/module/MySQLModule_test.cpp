@@ -47,7 +47,7 @@ bool isLoaded(const char* library) {
   return handle != nullptr;
 }
 
-const std::string kModulePath = std::string(QV_PROGRAM_DIR) + "/" + database::kMySQLModuleName;
+const std::string kModulePath = (platform::programFolder() / database::kMySQLModuleName).string();
 
 TEST(MySQLModule, TheFirstConnectionLoadsTheModuleBesideTheProgramAndWorks) {
   EXPECT_FALSE(isLoaded(kModulePath.c_str()));

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 using qvtest::mariaDbAdminClient;
 using qvtest::mariaDbClient;
@@ -236,6 +237,36 @@ TEST_F(MySQLConnectTest, LoginFailuresReportTheServerTextWithoutThePassword) {
   EXPECT_FALSE(down.Open("127.0.0.1:1", m_database, login.user, login.password));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_THAT(errors[0], HasSubstr("Can't connect"));
+}
+
+// The heap the process holds in use, in bytes (malloc's own count, not the pages it keeps).
+size_t heapInUse() { return ::mallinfo2().uordblks; }
+
+TEST_F(MySQLConnectTest, AFailedLoginGivesBackWhatTheClientLibraryTookForIt) {
+  const auto& login = mariaDbTestServer();
+  struct Failure {
+    const char* what;
+    std::string location;
+    std::string password;
+  };
+  const Failure failures[] = {
+      {"a wrong password", login.socket, "wrong-secret-password"},
+      {"no server listening", "127.0.0.1:1", login.password},
+  };
+  for (const Failure& failure : failures) {
+    auto failOnce = [&] {
+      CMySQLConnect db;
+      db.SetErrorSink([](const std::string&) {});
+      EXPECT_FALSE(db.Open(failure.location, m_database, login.user, failure.password));
+    };
+    failOnce();  // the library's one-time set-up is not a leak
+    const size_t before = heapInUse();
+    const size_t attempts = 200;
+    for (size_t i = 0; i < attempts; ++i) failOnce();
+    // A leaked client handle costs some 500 bytes a login. The count also holds the small
+    // blocks malloc keeps for reuse, a few kilobytes at most: allow a fifth of the leak.
+    EXPECT_LT(heapInUse(), before + attempts * 100) << failure.what;
+  }
 }
 
 TEST_F(MySQLConnectTest, ErrorsGoToTheDefaultSinkUnlessTheBackEndHasItsOwn) {

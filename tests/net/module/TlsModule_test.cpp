@@ -79,7 +79,7 @@ bool isLoaded(const char* library) {
   return handle != nullptr;
 }
 
-const std::string kModulePath = std::string(QV_PROGRAM_DIR) + "/" + net::kTlsModuleName;
+const std::string kModulePath = (platform::programFolder() / net::kTlsModuleName).string();
 
 TEST(TlsModule, TheFirstHttpsDownloadLoadsTheModuleBesideTheProgramAndVerifiesThePeer) {
   Site site;
