@@ -258,14 +258,16 @@ bool CrashHandler::dumpHere(int fd) {
   return MinidumpWriter(fd, *m_scratch, own, own).write();
 }
 
-// Neither the move nor the start of the reporter is checked: the reporter starts even
-// when there is no dump (in the program's folder, where the last one lies), and a dump
-// that cannot be moved keeps its uuid name. The rename replaces an older dump in one step,
-// and only when a whole new one was written: a crash that could not write its dump leaves
-// the last one in place.
+// The reporter starts only after a crash whose dump was written whole, in the folder that
+// holds it: started after a crash that wrote none, it would find and report an older dump.
+// The rename replaces an older dump in one step, and only when a whole new one was
+// written: a crash that could not write its dump leaves the last one in place. The move is
+// not checked: a dump that cannot be moved keeps its uuid name, beside where the reporter
+// starts.
 void CrashHandler::OnMinidumpWritten(const DumpFolder* written) {
-  if (written != nullptr) ::rename(written->rawDump.c_str(), written->destination.c_str());
-  startReporter(written != nullptr ? written->folder.c_str() : m_paths.dumpFolders.front().folder.c_str());
+  if (written == nullptr) return;
+  ::rename(written->rawDump.c_str(), written->destination.c_str());
+  startReporter(written->folder.c_str());
 }
 
 // Where the system has no close_range, the descriptors below this are closed one by one.

@@ -39,19 +39,23 @@ DumpFolder dumpFolder(const std::string& folder, const std::string& fileName, bo
 std::optional<CrashPaths> CrashPaths::forRunningProgram() {
   const std::optional<std::string> executable = readLink("/proc/self/exe");
   if (!executable || executable->empty() || executable->front() != '/') return std::nullopt;
-  return forExecutable(*executable, stateHomeFromEnvironment());
+  return forExecutable(*executable, stateHomesFromEnvironment());
 }
 
-std::string CrashPaths::stateHomeFromEnvironment() {
-  // A relative XDG_STATE_HOME is not to be used; HOME is the fall-back then too.
+std::vector<std::string> CrashPaths::stateHomesFromEnvironment() {
+  // A relative XDG_STATE_HOME is not to be used.
+  std::vector<std::string> stateHomes;
   const char* stateHome = std::getenv("XDG_STATE_HOME");
-  if (isAbsolute(stateHome)) return stateHome;
+  if (isAbsolute(stateHome)) stateHomes.emplace_back(stateHome);
   const char* home = std::getenv("HOME");
-  if (isAbsolute(home)) return std::string(home) + "/.local/state";
-  return {};
+  if (isAbsolute(home)) {
+    const std::string fallBack = std::string(home) + "/.local/state";
+    if (stateHomes.empty() || stateHomes.front() != fallBack) stateHomes.push_back(fallBack);
+  }
+  return stateHomes;
 }
 
-CrashPaths CrashPaths::forExecutable(const std::string& executable, const std::string& stateHome) {
+CrashPaths CrashPaths::forExecutable(const std::string& executable, const std::vector<std::string>& stateHomes) {
   CrashPaths paths;
   paths.executable = executable;
   const std::size_t slash = executable.rfind('/');
@@ -61,7 +65,7 @@ CrashPaths CrashPaths::forExecutable(const std::string& executable, const std::s
   // Beside the program first; an installation the user cannot write (owned by root)
   // leaves its dump in the user's own state folder instead.
   paths.dumpFolders.push_back(dumpFolder(folder, paths.fileName, false));
-  if (!stateHome.empty())
+  for (const std::string& stateHome : stateHomes)
     paths.dumpFolders.push_back(dumpFolder(stateHome + "/" + paths.fileName, paths.fileName, true));
   return paths;
 }

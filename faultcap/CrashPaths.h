@@ -23,20 +23,20 @@ struct CrashPaths {
   std::string executable;  // /opt/quirevault/quirevault
   std::string fileName;    // quirevault: the reporter's argument
   std::string reporter;    // /opt/quirevault/faultpost
-  // In order of preference: the program's own folder, then the user's state folder
-  // (absent when the user has none).
+  // In order of preference: the program's own folder, then the user's state folders
+  // (none when the user has none).
   std::vector<DumpFolder> dumpFolders;
 
   static constexpr std::size_t kUuidLength = 36;
 
   // Paths for the running program; nothing when its executable path cannot be read.
   static std::optional<CrashPaths> forRunningProgram();
-  // Paths for the program at `executable` (an absolute path); `stateHome` is the user's
-  // state folder ($XDG_STATE_HOME), "" when there is none.
-  static CrashPaths forExecutable(const std::string& executable, const std::string& stateHome);
-  // The user's state folder from the environment: $XDG_STATE_HOME, else ~/.local/state;
-  // "" when neither names an absolute path.
-  static std::string stateHomeFromEnvironment();
+  // Paths for the program at `executable` (an absolute path); `stateHomes` are the user's
+  // state folders to try, in order.
+  static CrashPaths forExecutable(const std::string& executable, const std::vector<std::string>& stateHomes);
+  // The user's state folders from the environment: $XDG_STATE_HOME, then ~/.local/state,
+  // which takes the dump when the first cannot be written. Only absolute paths count.
+  static std::vector<std::string> stateHomesFromEnvironment();
 };
 
 }  // namespace faultcap

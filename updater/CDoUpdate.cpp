@@ -89,8 +89,13 @@ bool CDoUpdate::LoadSoftwareList() {
   ClearItems();
   // Checks run one after the other; a product without updates is dropped.
   std::vector<std::unique_ptr<CSoftwareUpdate>> checked = ReadProducts();
+  m_lastCheckMissedAServer = false;
   for (auto& product : checked) {
-    if (product->CheckUpdate()) m_items.push_back(std::move(product));
+    if (product->CheckUpdate()) {
+      m_items.push_back(std::move(product));
+    } else if (product->GetCheckResult() == CSoftwareUpdate::CheckResult::ListUnreachable) {
+      m_lastCheckMissedAServer = true;
+    }
   }
   // Without a window to come, someone who started the updater by hand learns why.
   if (m_items.empty() && ::isatty(STDERR_FILENO) == 1) std::cerr << DescribeEmptyCheck(checked);
@@ -248,7 +253,9 @@ void CDoUpdate::CheckOnly() {
   CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey(),
                           m_messages);
   product.SetDownloadOptions(m_downloadOptions);
-  if (!product.CheckUpdate() || m_messages == nullptr) return;
+  const bool updates = product.CheckUpdate();
+  m_lastCheckMissedAServer = product.GetCheckResult() == CSoftwareUpdate::CheckResult::ListUnreachable;
+  if (!updates || m_messages == nullptr) return;
   const updater::MessageAnswer answer =
       m_messages->show({"New version of " + software + " is detected, do you want to update now?",
                         updater::MessageButtons::YesNo, updater::MessageIcon::Question});

@@ -76,6 +76,10 @@ class CDoUpdate {
   // open its website. Downloads nothing but the file list (and its signature).
   void CheckOnly();
 
+  // Whether the last check (LoadSoftwareList or CheckOnly) could not reach the update
+  // server of a product: its "nothing to update" is then not known to be true.
+  bool LastCheckMissedAServer() const { return m_lastCheckMissedAServer; }
+
  private:
   // The complete products listed in the registry, in its order, not yet checked.
   std::vector<std::unique_ptr<CSoftwareUpdate>> ReadProducts() const;
@@ -98,6 +102,7 @@ class CDoUpdate {
   // Identifies the current run, so a completion posted by an earlier or stopped run is dropped.
   std::atomic<unsigned> m_run{0};
   bool m_stopping = false;
+  bool m_lastCheckMissedAServer = false;
   updater::UserMessages* m_messages = nullptr;
   updater::RunFailures m_failures;
   net::HttpDownloadOptions m_downloadOptions;

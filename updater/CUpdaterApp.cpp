@@ -8,9 +8,12 @@
 #include "platform/RegistryProfile.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/ExitStatus.h"
 #include "updater/ModuleFolder.h"
+#include "updater/ScriptFolder.h"
 #include "updater/UserMessages.h"
 
+#include <atomic>
 #include <cstdio>
 #include <system_error>
 
@@ -42,14 +45,20 @@ framework::MessageIcon iconOf(updater::MessageIcon icon) {
 }
 
 // The engine's boxes shown as the program's message boxes, on the GUI thread (a worker
-// waits there for the answer).
+// waits there for the answer). Without a display nobody can answer a question: its text
+// goes to standard error and it is answered No, so that nothing is done in the name of a
+// user who is not there.
 class ProgramMessages : public updater::UserMessages {
  public:
   updater::MessageAnswer show(const updater::UserMessage& message) override {
     framework::MessageRequest box;
     box.text = QString::fromStdString(message.text);
-    box.buttons =
-        message.buttons == updater::MessageButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    const bool question = message.buttons == updater::MessageButtons::YesNo;
+    box.buttons = question ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    if (question && framework::runsWithoutDisplay()) {
+      box.defaultButton = QMessageBox::No;
+      m_unansweredQuestion = true;
+    }
     box.icon = iconOf(message.icon);
     box.caption = kCaption;
     if (message.plainText) box.textFormat = Qt::PlainText;
@@ -62,6 +71,11 @@ class ProgramMessages : public updater::UserMessages {
         return updater::MessageAnswer::Ok;
     }
   }
+  // Whether a question was put while there was no display to answer it.
+  bool HadUnansweredQuestion() const { return m_unansweredQuestion; }
+
+ private:
+  std::atomic<bool> m_unansweredQuestion{false};
 };
 
 ProgramMessages g_messages;
@@ -111,6 +125,9 @@ void CUpdaterApp::SetFileListEntry(ModeEntry entry) { g_fileList = std::move(ent
 
 int CUpdaterApp::InitInstance() {
   RemoveScratchFolder();
+  // Every start, whatever its mode: a check or a run with nothing to do would otherwise
+  // leave the scripts of ended updaters behind for ever.
+  updater::removeStaleScripts();
   m_channel = std::make_unique<platform::InstanceChannel>(kInstanceName);
   WriteInstallPath();
   const updater::CommandLine commandLine = updater::parseCommandLine(m_words);
@@ -131,7 +148,7 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
   switch (commandLine.mode) {
     case UpdaterMode::Refused:
       showText(commandLine.error, framework::MessageIcon::Error);
-      m_exitCode = 2;
+      m_exitCode = updater::kExitRefused;
       return false;
     case UpdaterMode::Help:
       showUsage();
@@ -144,7 +161,7 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
       if (!g_fileList) {
         showText("Generating and merging file lists is not available in this build of the updater.",
                  framework::MessageIcon::Error);
-        m_exitCode = 1;
+        m_exitCode = updater::kExitFailed;
         return false;
       }
       m_exitCode = g_fileList(*this, commandLine);
@@ -153,16 +170,25 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
       // Waits until the running updater has stopped its work and answered; a listener that
       // never answers (within the channel's generous limit) is a failure, not a stop.
       if (platform::InstanceChannel::send(kInstanceName, "exit", true) == platform::InstanceSendResult::NoAnswer)
-        m_exitCode = 1;
+        m_exitCode = updater::kExitFailed;
       return false;
     case UpdaterMode::Check:
       // With nobody listening, this process checks itself (when it is the first).
       return platform::InstanceChannel::send(kInstanceName, "check", false) == platform::InstanceSendResult::NoListener;
     case UpdaterMode::CheckOnly:
       CDoUpdate::Instance().CheckOnly();
+      m_exitCode = CheckOnlyStatus();
       return false;
   }
   return false;
+}
+
+int CUpdaterApp::CheckOnlyStatus() const {
+  if (g_messages.HadUnansweredQuestion()) {
+    std::fputs("Updater: there is no display to ask this on; nothing was opened.\n", stderr);
+    return updater::kExitNeedsDisplay;
+  }
+  return CDoUpdate::Instance().LastCheckMissedAServer() ? updater::kExitServerUnreachable : updater::kExitDone;
 }
 
 int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
@@ -176,7 +202,7 @@ int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
     showText(rollback ? "The rollback dialog is not available in this build of the updater."
                       : "The update dialog is not available in this build of the updater.",
              framework::MessageIcon::Error);
-    return 1;
+    return updater::kExitFailed;
   }
   return entry(*this, commandLine);
 }

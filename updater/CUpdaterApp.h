@@ -46,6 +46,8 @@ class CUpdaterApp : public QApplication {
   // False when a one-shot mode has run or the command line was refused.
   bool ParseCommandLine(const updater::CommandLine& commandLine);
   int RunDialogMode(const updater::CommandLine& commandLine);
+  // The exit status of the check-only mode after its check (updater::ExitStatus).
+  int CheckOnlyStatus() const;
   void RemoveScratchFolder() const;
   void WriteInstallPath() const;
 

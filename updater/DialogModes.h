@@ -7,6 +7,8 @@
 class CUpdaterApp;
 
 // The hidden update dialog, receiving a second updater's "check" and "exit", until it ends.
+// Without a display it ends as soon as a check finds updates, since nobody can be asked.
 int runUpdateDialog(CUpdaterApp& application, const updater::CommandLine& commandLine);
-// The rollback dialog, shown; the updater ends with it.
+// The rollback dialog, shown; the updater ends with it. Without a display it says so and
+// ends at once.
 int runRollbackDialog(CUpdaterApp& application, const updater::CommandLine& commandLine);

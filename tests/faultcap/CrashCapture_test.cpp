@@ -39,14 +39,15 @@ class CrashCaptureTest : public ::testing::Test {
     return folder;
   }
 
-  // Crashes the host. Unless the options say otherwise, the user's state folder is one of
-  // the test's own, so no crash reaches the real one.
+  // Crashes the host. Unless the options say otherwise, the user's state folder and home
+  // folder are the test's own, so no crash reaches the real ones.
   RunResult crash(const fs::path& host, const std::string& mode, const std::string& extra = {},
                   RunOptions options = {}) {
     std::vector<std::string> arguments{host.string(), mode};
     if (!extra.empty()) arguments.push_back(extra);
     if (!mentions(options, "XDG_STATE_HOME"))
       options.extraEnvironment.push_back("XDG_STATE_HOME=" + stateHome().string());
+    if (!mentions(options, "HOME")) options.extraEnvironment.push_back("HOME=" + (stateHome() / "home").string());
     return faultcaptest::runProgram(arguments, options);
   }
 
@@ -284,26 +285,34 @@ TEST_F(CrashCaptureTest, ADirectoryAtTheDestinationLeavesTheDumpUnderItsUuidName
 
 // The file size limit cuts a dump short as a full disk does. A dump counts only when all of
 // it was written: the cut file is removed, and the last good dump stays as it was and still
-// opens in lldb; the crash still ends the process and starts the reporter beside it.
+// opens in lldb; the crash still ends the process, and no reporter starts (it would report
+// the last crash as this one). Dumps
+// of the same crash differ in size from run to run (address layout, environment), so the
+// cut is taken from the good dump: a fixed 1 KiB, and a part of the good dump's size that
+// stays below any dump of the host.
 TEST_F(CrashCaptureTest, ADumpCutShortLeavesTheLastGoodDumpInPlace) {
   struct Case {
     const char* mode;
-    long long limit;  // bytes: a dump of the host takes 9 KiB and more
+    long long fixedLimit;  // bytes; 0: a quarter of the good dump
   };
-  const Case cases[] = {{"null-write", 1024}, {"null-write", 8192}, {"worker", 8192}, {"worker-without-tracing", 8192}};
+  const Case cases[] = {{"null-write", 1024}, {"null-write", 0}, {"worker", 0}, {"worker-without-tracing", 0}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.limit));
+    SCOPED_TRACE(std::string(c.mode) + " " + std::to_string(c.fixedLimit));
     const fs::path folder = install();
-    ASSERT_TRUE(crash(folder / "crashhost", "null-write").endedBySignal(SIGSEGV));
+    RunOptions goodOptions;
+    goodOptions.waitForInheritors = true;
+    ASSERT_TRUE(crash(folder / "crashhost", "null-write", {}, goodOptions).endedBySignal(SIGSEGV));
     const std::string good = qvtest::readFile(folder / "crashhost.dmp");
-    ASSERT_GT(good.size(), 8192u);
-    fs::remove(folder / "record.txt");
+    ASSERT_TRUE(MinidumpFile::read(folder / "crashhost.dmp").has_value());
+    ASSERT_TRUE(fs::remove(folder / "record.txt"));
 
     RunOptions options;
-    options.fileSizeLimit = c.limit;
+    options.fileSizeLimit = c.fixedLimit != 0 ? c.fixedLimit : static_cast<long long>(good.size() / 4);
+    ASSERT_LT(options.fileSizeLimit, static_cast<long long>(good.size()));
+    options.waitForInheritors = true;
     const RunResult result = crash(folder / "crashhost", c.mode, {}, options);
     EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
-    EXPECT_EQ(reporterRecord(folder), (std::vector<std::string>{folder.string(), "crashhost"}));
+    EXPECT_FALSE(fs::exists(folder / "record.txt"));
     EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "crashhost.dmp"});
     EXPECT_TRUE(qvtest::readFile(folder / "crashhost.dmp") == good);
     EXPECT_FALSE(fs::exists(stateHome() / "crashhost" / "crashhost.dmp"));
@@ -314,8 +323,10 @@ TEST_F(CrashCaptureTest, ADumpCutShortLeavesTheLastGoodDumpInPlace) {
 
 // Where the program's folder cannot be written (an installation owned by root), the dump
 // goes to the user's state folder, in a folder named after the program, and the reporter
-// beside the program starts there. Where that cannot be written either, there is no dump,
-// the reporter starts in the program's folder, and the process still ends by its signal.
+// beside the program starts there; an XDG_STATE_HOME that cannot be written gives way to
+// ~/.local/state. Where no folder can be written, there is no dump, the reporter does not
+// start (it would report the older dump beside the program), and the process still ends
+// by its signal.
 TEST_F(CrashCaptureTest, AnUnwritableProgramFolderPutsTheDumpInTheUsersStateFolder) {
   const fs::path home = qvtest::freshFolder("unwritable-home");
   const fs::path state = qvtest::freshFolder("unwritable-state");
@@ -332,7 +343,14 @@ TEST_F(CrashCaptureTest, AnUnwritableProgramFolderPutsTheDumpInTheUsersStateFold
       {"relative XDG_STATE_HOME",
        {"XDG_STATE_HOME=state", "HOME=" + home.string()},
        home / ".local" / "state" / "crashhost"},
-      {"unwritable state folder", {"XDG_STATE_HOME=" + lockedState.string()}, {}},
+      {"unwritable XDG_STATE_HOME",
+       {"XDG_STATE_HOME=" + lockedState.string(), "HOME=" + home.string()},
+       home / ".local" / "state" / "crashhost"},
+      {"XDG_STATE_HOME that cannot exist",
+       {"XDG_STATE_HOME=/proc/nope", "HOME=" + home.string()},
+       home / ".local" / "state" / "crashhost"},
+      {"unwritable state folder and no HOME", {"XDG_STATE_HOME=" + lockedState.string()}, {}},
+      {"no state folder at all", {"XDG_STATE_HOME=/proc/nope"}, {}},
   };
   const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
                         fs::perms::others_read | fs::perms::others_exec;
@@ -351,6 +369,7 @@ TEST_F(CrashCaptureTest, AnUnwritableProgramFolderPutsTheDumpInTheUsersStateFold
     const fs::path folder = install("crashhost", false);
     const fs::path recordFolder = qvtest::freshFolder(std::string("unwritable-record-") + std::to_string(m_installs));
     fs::rename(qvtest::writeRecordingScript(recordFolder, 0, {}, kReporter), folder / kReporter);
+    std::ofstream(folder / "crashhost.dmp") << "an older crash";
     if (!c.expectedFolder.empty()) {
       fs::create_directories(c.expectedFolder);
       std::ofstream(c.expectedFolder / "crashhost.dmp") << "the previous crash";
@@ -358,15 +377,17 @@ TEST_F(CrashCaptureTest, AnUnwritableProgramFolderPutsTheDumpInTheUsersStateFold
     fs::permissions(folder, readOnly);
     RunOptions options = probeOptions;
     options.extraEnvironment = c.environment;
-    options.removedEnvironment = {"XDG_STATE_HOME"};
+    options.removedEnvironment = {"XDG_STATE_HOME", "HOME"};
+    options.waitForInheritors = true;
     const RunResult result = crash(folder / "crashhost", "null-write", {}, options);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
 
     EXPECT_TRUE(result.endedBySignal(SIGSEGV)) << "status " << result.status;
-    EXPECT_TRUE(dumpsIn(folder).empty());
+    EXPECT_EQ(dumpsIn(folder), std::vector<fs::path>{folder / "crashhost.dmp"});
+    EXPECT_EQ(qvtest::readFile(folder / "crashhost.dmp"), "an older crash");
+    EXPECT_TRUE(dumpsIn(lockedState).empty());
     if (c.expectedFolder.empty()) {
-      EXPECT_EQ(reporterRecord(recordFolder), (std::vector<std::string>{folder.string(), "crashhost"}));
-      EXPECT_TRUE(dumpsIn(lockedState).empty());
+      EXPECT_FALSE(fs::exists(recordFolder / "record.txt"));
       continue;
     }
     EXPECT_EQ(reporterRecord(recordFolder), (std::vector<std::string>{c.expectedFolder.string(), "crashhost"}));

@@ -3,10 +3,12 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
@@ -63,6 +65,21 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
   return out;
 }
 
+// Reads `fd` until every writer has closed it, or until the deadline.
+bool readUntilClosed(int fd, std::chrono::steady_clock::time_point deadline) {
+  char buffer[4096];
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) return true;
+    if (got < 0 && errno != EINTR) return false;
+  }
+}
+
 }  // namespace
 
 bool RunResult::endedBySignal(int signal) const {
@@ -75,22 +92,35 @@ RunResult runProgram(const std::vector<std::string>& arguments, const RunOptions
   environmentTexts.insert(environmentTexts.end(), options.extraEnvironment.begin(), options.extraEnvironment.end());
   const std::vector<char*> argv = pointers(argumentTexts);
   const std::vector<char*> envp = pointers(environmentTexts);
-  const std::string output = options.output.string();
+  // The inheritors are waited for on a pipe that only they hold once the program has ended.
+  int streams[2] = {-1, -1};
+  if (options.waitForInheritors && ::pipe2(streams, O_CLOEXEC) != 0) return {};
+  const std::string output =
+      options.waitForInheritors ? "/proc/self/fd/" + std::to_string(streams[1]) : options.output.string();
 
   const pid_t child = ::fork();
   if (child == 0) startChild(argv.data(), envp.data(), options, output.c_str());
+  if (options.waitForInheritors) ::close(streams[1]);
   RunResult result;
-  if (child < 0) return result;
+  if (child < 0) {
+    if (options.waitForInheritors) ::close(streams[0]);
+    return result;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeoutSeconds);
   while (::waitpid(child, &result.status, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       ::kill(child, SIGKILL);
       ::waitpid(child, &result.status, 0);
+      if (options.waitForInheritors) ::close(streams[0]);
       return result;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   result.finished = true;
+  if (options.waitForInheritors) {
+    result.finished = readUntilClosed(streams[0], deadline);
+    ::close(streams[0]);
+  }
   return result;
 }
 

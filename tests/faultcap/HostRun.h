@@ -19,6 +19,9 @@ struct RunOptions {
   // The largest file the program may write (RLIMIT_FSIZE, in bytes), as a full disk cuts a
   // file short; negative for no limit.
   long long fileSizeLimit = -1;
+  // Waits, within the time limit, until every process that inherited the program's
+  // standard streams (a reporter it started) has ended too; the output is then discarded.
+  bool waitForInheritors = false;
 };
 
 struct RunResult {

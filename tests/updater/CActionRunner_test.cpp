@@ -2,6 +2,7 @@
 
 #include "updater/CActionRunner.h"
 
+#include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/RecordingMessages.h"
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -227,21 +227,8 @@ TEST_F(ActionRunnerTest, MessagesAreShownAsPlainTextAndWaitForTheUser) {
 
 }  // namespace
 
-namespace {
-
-// The id of a process that has ended (and been reaped).
-pid_t endedProcessId() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return child;
-}
-
-}  // namespace
-
 TEST_F(ActionRunnerTest, ScriptsLeftByEndedUpdatersAreRemovedAndNothingElse) {
-  const fs::path ended = userScriptFolder() / std::to_string(endedProcessId());
+  const fs::path ended = userScriptFolder() / std::to_string(qvtest::endedProcessId());
   const fs::path living = userScriptFolder() / std::to_string(::getppid());
   const fs::path other = userScriptFolder() / "notes";
   for (const fs::path& folder : {ended, living, other}) {
@@ -264,7 +251,7 @@ TEST_F(ActionRunnerTest, AScriptFolderOthersCouldEnterIsNeitherUsedNorCleaned) {
   // A folder of that name made by someone else first (here: open to everybody, or a link
   // to a folder elsewhere) must not receive scripts that then run.
   const fs::path elsewhere = m_base.parent_path() / "elsewhere";
-  const fs::path staleThere = elsewhere / std::to_string(endedProcessId());
+  const fs::path staleThere = elsewhere / std::to_string(qvtest::endedProcessId());
   fs::create_directories(staleThere);
   for (bool asLink : {false, true}) {
     fs::remove_all(userScriptFolder());

@@ -7,6 +7,7 @@
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/ExitStatus.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -18,10 +19,12 @@ namespace fs = std::filesystem;
 
 class CheckOnlyTest : public updatertest::UpdateServerFixture {
  protected:
-  void writeConfig(const fs::path& folder, const std::string& software, const fs::path& product) {
+  void writeConfig(const fs::path& folder, const std::string& software, const fs::path& product,
+                   const std::string& list = {}) {
     std::ofstream(folder / "UpdateConfig.xml", std::ios::trunc)
-        << "<updateconfig><update filelisturl=\"" << listAddress() << "\" installpath=\"" << product.string()
-        << "\" software=\"" << software << "\" website=\"http://www.example.test/prod\"/></updateconfig>";
+        << "<updateconfig><update filelisturl=\"" << (list.empty() ? listAddress() : list) << "\" installpath=\""
+        << product.string() << "\" software=\"" << software
+        << "\" website=\"http://www.example.test/prod\"/></updateconfig>";
   }
   // The lines the recording opener wrote, waiting a little for it to run.
   std::vector<std::string> opened(const fs::path& folder) {
@@ -105,29 +108,48 @@ TEST_F(CheckOnlyTest, AKeyInTheConfigurationDemandsASignedList) {
   }
 }
 
-TEST_F(CheckOnlyTest, TheProgramChecksOffersAndOpensAndSurvivesADamagedConfiguration) {
+// The program as the main program starts it. Offscreen nobody can answer its question: the
+// question is printed, nothing is opened, and the exit status tells an offered update, an
+// unreachable server and "up to date" apart.
+TEST_F(CheckOnlyTest, TheProgramChecksAndEndsWithAStatusThatSaysWhatItFound) {
   const fs::path product = installProduct("product");
   writeInstalled(product, "bin/tool", m_oldTool);
+  const fs::path current = installProduct("current");
+  writeInstalled(current, "bin/tool", m_newTool);
+  writeInstalled(current, "data/new.txt", m_newText);
   // The desktop opener is looked up on PATH: a recording one comes first.
   const fs::path opener = m_root / "opener";
   fs::create_directories(opener);
   qvtest::writeRecordingScript(opener, 0, {}, "xdg-open");
   const std::map<std::string, std::string> path = {{"PATH", opener.string() + ":" + std::getenv("PATH")}};
+  const std::string down = "http://127.0.0.1:" + std::to_string(rfctest::freeLoopbackPort()) + "/list/filelist.xml";
 
-  writeConfig(m_copy.folder(), "Prod", product);
-  const updatertest::RunResult run = m_copy.run({"--checkonly"}, path);
-  EXPECT_EQ(run.exitCode, 0);
-  // Offscreen, the question is printed and answered with its default, Yes.
-  EXPECT_NE(run.errors.find("New version of Prod is detected"), std::string::npos) << run.errors;
-  const auto lines = opened(opener);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1], "http://www.example.test/prod");
-  EXPECT_FALSE(fs::exists(m_copy.folder() / "filelist.xml"));
-  fs::remove(opener / "record.txt");
+  const struct {
+    const char* name;
+    fs::path product;
+    std::string list;
+    int status;
+    const char* said;
+  } cases[] = {
+      {"an update", product, listAddress(), updater::kExitNeedsDisplay, "New version of Prod is detected"},
+      {"up to date", current, listAddress(), updater::kExitDone, ""},
+      {"server down", product, down, updater::kExitServerUnreachable, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeConfig(m_copy.folder(), "Prod", c.product, c.list);
+    const updatertest::RunResult run = m_copy.run({"--checkonly"}, path);
+    EXPECT_EQ(run.exitCode, c.status);
+    EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+    EXPECT_FALSE(fs::exists(opener / "record.txt"));
+    EXPECT_FALSE(fs::exists(m_copy.folder() / "filelist.xml"));
+  }
+  EXPECT_EQ(qvtest::readFile(product / "bin" / "tool"), m_oldTool);
 
   std::ofstream(m_copy.folder() / "UpdateConfig.xml", std::ios::trunc) << "<updateconfig><update filelisturl=";
   const updatertest::RunResult damaged = m_copy.run({"-o"}, path);
-  EXPECT_EQ(damaged.exitCode, 0);
+  // Without a list address nothing could be checked: that is not "up to date" either.
+  EXPECT_EQ(damaged.exitCode, updater::kExitServerUnreachable);
   EXPECT_EQ(damaged.errors, "");
   EXPECT_FALSE(fs::exists(opener / "record.txt"));
 }

@@ -4,9 +4,12 @@
 #include "platform/InstanceChannel.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
+#include "tests/support/EndedProcess.h"
+#include "tests/support/RecordingScript.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "tests/updater/UpdaterTesting.h"
 #include "updater/CommandLine.h"
+#include "updater/ExitStatus.h"
 
 #include <QElapsedTimer>
 
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +123,24 @@ TEST_F(UpdaterProgramTest, StartUpPublishesItsPathOnlyInAnExistingKeyAndClearsIt
   EXPECT_EQ(qvtest::readFile(outside), "keep");
 }
 
+// The scripts an ended updater left (an action it did not wait for) go at the next start,
+// whatever that start does; a running updater's folder stays.
+TEST_F(UpdaterProgramTest, EveryStartRemovesTheScriptFoldersOfEndedUpdaters) {
+  const fs::path temporary = m_root / "tmp";
+  const fs::path scripts = temporary / ("updater-scripts-" + std::to_string(::getuid()));
+  const fs::path running = scripts / std::to_string(::getpid());
+  fs::create_directories(running);
+  fs::permissions(scripts, fs::perms::owner_all);
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"--checkonly"}, {}, {"--help"}}) {
+    const fs::path ended = scripts / std::to_string(qvtest::endedProcessId());
+    fs::create_directories(ended);
+    std::ofstream(ended / "bat123456.bat") << "sleep 100\n";
+    EXPECT_NE(m_copy.run(words, {{"TMPDIR", temporary.string()}}).exitCode, -1);
+    EXPECT_FALSE(fs::exists(ended)) << (words.empty() ? "" : words[0]);
+    EXPECT_TRUE(fs::exists(running));
+  }
+}
+
 class UpdaterByHandTest : public updatertest::UpdateServerFixture {};
 
 TEST_F(UpdaterByHandTest, OnATerminalItSaysWhetherTheServerWasUnreachableOrNothingNeedsUpdating) {
@@ -131,7 +153,8 @@ TEST_F(UpdaterByHandTest, OnATerminalItSaysWhetherTheServerWasUnreachableOrNothi
       "http://127.0.0.1:" + std::to_string(rfctest::freeLoopbackPort()) + "/list/filelist.xml";
   registerProduct("P", "Prod", unreachable, installProduct("p").string(), "p.png");
   const RunResult down = m_copy.runOnTerminal({});
-  EXPECT_EQ(down.exitCode, 0);
+  // A script must not take this for "up to date".
+  EXPECT_EQ(down.exitCode, updater::kExitServerUnreachable);
   EXPECT_NE(down.errors.find("Updater: Prod: the update server could not be reached (" + unreachable +
                              "): Connection refused"),
             std::string::npos)
@@ -150,6 +173,37 @@ TEST_F(UpdaterByHandTest, OnATerminalItSaysWhetherTheServerWasUnreachableOrNothi
   EXPECT_NE(upToDate.errors.find("Updater: Prod: up to date."), std::string::npos) << upToDate.errors;
   EXPECT_NE(upToDate.errors.find("Updater: nothing to update."), std::string::npos) << upToDate.errors;
   EXPECT_EQ(upToDate.errors.find("could not be reached"), std::string::npos) << upToDate.errors;
+}
+
+// Over SSH there is no display. A start that would need a window (updates to offer, the
+// check-only question, the rollback) says so on standard error and ends with a status of
+// its own, instead of waiting for an answer nobody can give; nothing is opened or updated.
+TEST_F(UpdaterByHandTest, WithoutADisplayAModeThatNeedsAWindowSaysSoAndEnds) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "Prod", listAddress(), product.string(), "p.png");
+  std::ofstream(m_copy.folder() / "UpdateConfig.xml", std::ios::trunc)
+      << "<updateconfig><update interval=\"0\" filelisturl=\"" << listAddress() << "\" installpath=\""
+      << product.string() << "\" software=\"Prod\" website=\"http://www.example.test/prod\"/></updateconfig>";
+  const fs::path opener = m_root / "opener";
+  fs::create_directories(opener);
+  qvtest::writeRecordingScript(opener, 0, {}, "xdg-open");
+  const std::map<std::string, std::string> path = {{"PATH", opener.string() + ":" + std::getenv("PATH")}};
+
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "Updater: updates are available for Prod, but there is no display to show them on."},
+      {{"--check"}, "Updater: updates are available for Prod, but there is no display to show them on."},
+      {{"--checkonly"}, "New version of Prod is detected, do you want to update now?\nUpdater: there is no display"},
+      {{"--rollback"}, "Updater: the rollback needs a window, and there is no display to show it on."},
+  };
+  for (const auto& [words, said] : cases) {
+    SCOPED_TRACE(words.empty() ? "plain start" : words[0]);
+    const RunResult result = m_copy.runWithoutDisplay(words, path);
+    EXPECT_EQ(result.exitCode, updater::kExitNeedsDisplay);
+    EXPECT_NE(result.errors.find(said), std::string::npos) << result.errors;
+    EXPECT_FALSE(fs::exists(opener / "record.txt"));
+  }
+  EXPECT_EQ(qvtest::readFile(product / "bin" / "tool"), m_oldTool);
 }
 
 }  // namespace

@@ -46,14 +46,20 @@ RunResult ProgramCopy::run(const std::vector<std::string>& words,
 
 RunResult ProgramCopy::runPumping(const std::vector<std::string>& words) const { return start(words, {}, true); }
 
+RunResult ProgramCopy::runWithoutDisplay(const std::vector<std::string>& words,
+                                         const std::map<std::string, std::string>& extra) const {
+  return start(words, extra, false, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+}
+
 RunResult ProgramCopy::start(const std::vector<std::string>& words, const std::map<std::string, std::string>& extra,
-                             bool pump) const {
+                             bool pump, const std::vector<std::string>& removed) const {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   for (const auto& [name, value] : m_environment)
     environment.insert(QString::fromStdString(name), QString::fromStdString(value));
   for (const auto& [name, value] : extra)
     environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+  for (const std::string& name : removed) environment.remove(QString::fromStdString(name));
   process.setProcessEnvironment(environment);
   QStringList arguments;
   for (const auto& word : words) arguments << QString::fromStdString(word);

@@ -31,13 +31,17 @@ class ProgramCopy {
   RunResult run(const std::vector<std::string>& words, const std::map<std::string, std::string>& extra = {}) const;
   // The same, keeping this process's event loop turning meanwhile (for listeners here).
   RunResult runPumping(const std::vector<std::string>& words) const;
+  // The same with no display at all, as over SSH: no DISPLAY, WAYLAND_DISPLAY or
+  // QT_QPA_PLATFORM.
+  RunResult runWithoutDisplay(const std::vector<std::string>& words,
+                              const std::map<std::string, std::string>& extra = {}) const;
   // The same with standard error on a terminal (a pseudo-terminal whose output is
   // collected in `errors`), as when a user starts the program by hand.
   RunResult runOnTerminal(const std::vector<std::string>& words) const;
 
  private:
-  RunResult start(const std::vector<std::string>& words, const std::map<std::string, std::string>& extra,
-                  bool pump) const;
+  RunResult start(const std::vector<std::string>& words, const std::map<std::string, std::string>& extra, bool pump,
+                  const std::vector<std::string>& removed = {}) const;
   std::filesystem::path m_folder;
   std::map<std::string, std::string> m_environment;
 };

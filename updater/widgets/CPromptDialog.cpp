@@ -5,12 +5,14 @@
 #include "updater/widgets/AboutLibrary.h"
 #include "updater/widgets/CListBoxX.h"
 #include "updater/widgets/UpdaterImages.h"
+#include "updater/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -118,4 +120,10 @@ bool CPromptDialog::eventFilter(QObject* watched, QEvent* event) {
     return true;
   }
   return QDialog::eventFilter(watched, event);
+}
+
+void CPromptDialog::showEvent(QShowEvent* event) {
+  // Only when the program shows it: a window the system shows again stays where it was.
+  if (!event->spontaneous()) updater::widgets::centreOverParentOrScreen(*this);
+  QDialog::showEvent(event);
 }

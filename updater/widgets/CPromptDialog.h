@@ -35,6 +35,8 @@ class CPromptDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // Opens centred over the parent, or on the screen while the parent is hidden.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void OnListDoubleClicked(const QModelIndex& index);

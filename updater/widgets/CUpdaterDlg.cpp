@@ -5,6 +5,7 @@
 #include "resources/UpdaterStrings.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/ExitStatus.h"
 #include "updater/widgets/AboutLibrary.h"
 #include "updater/widgets/CListCtrlX.h"
 #include "updater/widgets/CPromptDialog.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -44,9 +46,11 @@ void showBox(int stringId, framework::MessageIcon icon) {
 
 CUpdaterDlg::CUpdaterDlg(CDoUpdate& controller, const CUpdateConfig& config, std::filesystem::path moduleFolder,
                          QWidget* parent)
-    : QDialog(parent), m_controller(controller), m_config(config), m_moduleFolder(std::move(moduleFolder)), m_end([] {
-        QCoreApplication::exit(0);
-      }) {
+    : QDialog(parent),
+      m_controller(controller),
+      m_config(config),
+      m_moduleFolder(std::move(moduleFolder)),
+      m_end([this] { QCoreApplication::exit(m_exitStatus); }) {
   setWindowIcon(updater::widgets::programIcon());
   setWindowTitle(fromConfig(m_config.GetCaption()));
   m_fileList = new CListCtrlX(this);
@@ -167,9 +171,14 @@ void CUpdaterDlg::CheckForUpdates() {
     if (m_config.GetInterval() > 0) {
       StartCheckTimer(qint64{m_config.GetInterval()} * 1000);
     } else {
+      m_exitStatus = m_controller.LastCheckMissedAServer() ? updater::kExitServerUnreachable : updater::kExitDone;
       OnCancel();
       EndDialog();
     }
+    return;
+  }
+  if (m_withoutDisplay) {
+    EndForMissingDisplay();
     return;
   }
   int result = 0;
@@ -294,6 +303,17 @@ void CUpdaterDlg::EndDialog() {
   m_checkTimer->stop();
   done(QDialog::Rejected);
   if (m_end) m_end();
+}
+
+void CUpdaterDlg::EndForMissingDisplay() {
+  std::string names;
+  for (const auto& product : m_controller.GetItems()) names += (names.empty() ? "" : ", ") + product->GetName();
+  std::fprintf(stderr,
+               "Updater: updates are available for %s, but there is no display to show them on. Start the updater "
+               "on a desktop to install them.\n",
+               names.c_str());
+  m_exitStatus = updater::kExitNeedsDisplay;
+  EndDialog();
 }
 
 void CUpdaterDlg::ShowWhenHidden() {

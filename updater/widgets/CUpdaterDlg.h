@@ -50,8 +50,15 @@ class CUpdaterDlg : public QDialog {
               QWidget* parent = nullptr);
   ~CUpdaterDlg() override;
 
-  // How the dialog ends the updater; by default QCoreApplication::exit(0).
+  // How the dialog ends the updater; by default QCoreApplication::exit(ExitStatus()).
   void SetEndHandler(std::function<void()> handler) { m_end = std::move(handler); }
+  // Without a display nobody can see or answer the prompt: a check that finds updates then
+  // names them on standard error and ends the updater (kExitNeedsDisplay) instead.
+  void SetWithoutDisplay(bool withoutDisplay) { m_withoutDisplay = withoutDisplay; }
+  // The updater's exit status once the dialog has ended (updater::ExitStatus): a check
+  // that found nothing because a server could not be reached ends it with
+  // kExitServerUnreachable.
+  int ExitStatus() const { return m_exitStatus; }
 
   // Stop a running update (rolling back what this run replaced), then go idle. Escape,
   // the close box and Cancel all come here; the dialog stays.
@@ -93,6 +100,7 @@ class CUpdaterDlg : public QDialog {
   void OnCancel();
   void EnterIdle();
   void EndDialog();
+  void EndForMissingDisplay();
   void OnUpdateFinished();
   void ApplyShowFormPolicy(bool updating);
   void ApplyTrayIconPolicy(bool updating);
@@ -112,6 +120,8 @@ class CUpdaterDlg : public QDialog {
   bool m_checking = false;
   bool m_inPrompt = false;
   bool m_ended = false;
+  bool m_withoutDisplay = false;
+  int m_exitStatus = 0;
   bool m_trayShown = false;
   QString m_balloonTitle;
   QString m_balloonText;

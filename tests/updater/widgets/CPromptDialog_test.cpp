@@ -8,9 +8,13 @@
 #include "updater/CDoUpdate.h"
 #include "updater/widgets/CListBoxX.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace updatertest {
 namespace {
@@ -49,6 +53,34 @@ class PromptDialogTest : public QObject {
     // Enter views all: it never lands on "do not prompt", which would end the updater.
     QVERIFY(prompt.ViewAllButton()->isDefault());
     QVERIFY(!prompt.DontPromptButton()->autoDefault());
+  }
+
+  // The update dialog that owns the prompt is usually hidden: the prompt then opens in the
+  // middle of the screen, not where the hidden parent would be.
+  void opensCentredOverAShownParentElseOnTheScreen() {
+    loadProducts({"Alpha"});
+    QWidget shownParent;
+    shownParent.setGeometry(200, 150, 400, 300);
+    shownParent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shownParent));
+    QWidget hiddenParent;
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    const struct {
+      const char* name;
+      QWidget* parent;
+      QPoint centre;
+    } cases[] = {{"shown parent", &shownParent, shownParent.frameGeometry().center()},
+                 {"hidden parent", &hiddenParent, screenCentre},
+                 {"no parent", nullptr, screenCentre}};
+    for (const auto& c : cases) {
+      CPromptDialog prompt(*m_controller, m_site->module(), c.parent);
+      prompt.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&prompt));
+      // Within a pixel: an even size has no middle pixel.
+      const QPoint off = prompt.frameGeometry().center() - c.centre;
+      QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
+               qPrintable(QString("%1: off by %2, %3").arg(c.name).arg(off.x()).arg(off.y())));
+    }
   }
 
   void aDoubleClickKeepsOnlyThatProduct() {

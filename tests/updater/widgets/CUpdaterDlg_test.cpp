@@ -5,6 +5,8 @@
 
 #include "framework/MessageService.h"
 #include "platform/DesktopServices.h"
+#include "platform/Registry.h"
+#include "tests/support/LoopbackServers.h"
 #include "tests/support/RecordingScript.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/widgets/GlyphCoverage.h"
@@ -12,6 +14,7 @@
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/ExitStatus.h"
 #include "updater/UserMessages.h"
 #include "updater/widgets/CListCtrlX.h"
 #include "updater/widgets/CPromptDialog.h"
@@ -163,6 +166,47 @@ class UpdaterDlgTest : public QObject {
     CUpdaterDlg& ending = makeDialog(m_site->configure("interval='-5' showform='none'"));
     ending.CheckForUpdates();
     QCOMPARE(m_ends, 1);
+  }
+
+  // The status the updater ends with after a check: a server that could not be reached is
+  // not "nothing to update"; without a display, updates end the updater instead of a
+  // prompt nobody can answer.
+  void theCheckThatEndsTheUpdaterGivesItsExitStatus() {
+    CUpdaterDlg& upToDate = makeDialog(m_site->configure("interval='0' showform='none'"));
+    upToDate.CheckForUpdates();
+    QCOMPARE(m_ends, 1);
+    QCOMPARE(upToDate.ExitStatus(), int(updater::kExitDone));
+
+    auto down = platform::RegistryKey::create(platform::RegistryHive::LocalMachine,
+                                              "Software\\BWK Software\\Updater\\SoftwareList\\Down");
+    down.writeString("Name", "Down");
+    down.writeString("UpdateURL", "http://127.0.0.1:" + std::to_string(rfctest::freeLoopbackPort()) + "/filelist.xml");
+    down.writeString("InstallPath", (m_site->root() / "down").string());
+    down.writeString("IconFile", "down.png");
+    CUpdaterDlg& unreachable = makeDialog(m_site->configure("interval='0' showform='none'"));
+    unreachable.CheckForUpdates();
+    QCOMPARE(m_ends, 2);
+    QCOMPARE(unreachable.ExitStatus(), int(updater::kExitServerUnreachable));
+
+    const auto product = m_site->addProduct("Alpha");
+    CUpdaterDlg& withoutDisplay = makeDialog(m_site->configure("interval='600' showform=''"));
+    withoutDisplay.SetWithoutDisplay(true);
+    bool prompted = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&prompted] {
+      if (auto* prompt = qobject_cast<CPromptDialog*>(QApplication::activeModalWidget())) {
+        prompted = true;
+        prompt->reject();
+      }
+    });
+    watch.start(10);
+    withoutDisplay.CheckForUpdates();
+    QCOMPARE(m_ends, 3);
+    QVERIFY(!prompted);
+    QCOMPARE(withoutDisplay.ExitStatus(), int(updater::kExitNeedsDisplay));
+    QVERIFY(withoutDisplay.isHidden());
+    QVERIFY(!withoutDisplay.CheckTimer()->isActive());
+    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
   }
 
   void exitFromASecondUpdaterEndsTheDialog() {
