@@ -1,11 +1,11 @@
 #include "updater/widgets/CPromptDialog.h"
 
+#include "framework/CentreWindow.h"
 #include "resources/UpdaterStrings.h"
 #include "updater/CDoUpdate.h"
 #include "updater/widgets/AboutLibrary.h"
 #include "updater/widgets/CListBoxX.h"
 #include "updater/widgets/UpdaterImages.h"
-#include "updater/widgets/WindowPlacement.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -124,6 +124,6 @@ bool CPromptDialog::eventFilter(QObject* watched, QEvent* event) {
 
 void CPromptDialog::showEvent(QShowEvent* event) {
   // Only when the program shows it: a window the system shows again stays where it was.
-  if (!event->spontaneous()) updater::widgets::centreOverParentOrScreen(*this);
+  if (!event->spontaneous()) framework::centreWindow(*this, parentWidget());
   QDialog::showEvent(event);
 }
