@@ -37,8 +37,6 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
 }  // namespace
 
 void appendCaseFolded(std::string& out, std::string_view text) {
-  // Folding rarely lengthens a text by much; one reservation covers the usual case.
-  out.reserve(out.size() + text.size() + text.size() / 2);
   std::size_t i = 0;
   while (i < text.size()) {
     // A run of ASCII, the bulk of most texts, is copied whole and folded in place.
