@@ -37,28 +37,34 @@ std::pair<char32_t, std::size_t> decode(std::string_view text, std::size_t at) {
 }  // namespace
 
 void appendCaseFolded(std::string& out, std::string_view text) {
+  // What folds to itself (most of a text) is copied in runs, between the characters that change.
+  std::size_t copied = 0;
+  const auto copyUpTo = [&](std::size_t end) { out.append(text.data() + copied, end - copied); };
   std::size_t i = 0;
   while (i < text.size()) {
-    // A run of ASCII, the bulk of most texts, is copied whole and folded in place.
-    std::size_t ascii = i;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
-    if (ascii > i) {
-      const std::size_t from = out.size();
-      out.append(text, i, ascii - i);
-      for (auto it = out.begin() + static_cast<std::ptrdiff_t>(from); it != out.end(); ++it)
-        if (*it >= 'A' && *it <= 'Z') *it = static_cast<char>(*it - 'A' + 'a');
-      i = ascii;
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      if (byte >= 'A' && byte <= 'Z') {
+        copyUpTo(i);
+        out += static_cast<char>(byte - 'A' + 'a');
+        copied = i + 1;
+      }
+      ++i;
       continue;
     }
     const auto [cp, length] = decode(text, i);
-    const char32_t* folded = length == 0 ? nullptr : casefold::foldOf(cp);
-    if (folded == nullptr) {
-      out.append(text, i, length == 0 ? 1 : length);
-    } else {
-      for (int k = 0; k < casefold::kLongestFold && folded[k] != 0; ++k) appendUtf8(out, folded[k]);
+    if (length == 0) {  // not UTF-8: the byte is kept
+      ++i;
+      continue;
     }
-    i += length == 0 ? 1 : length;
+    if (const char32_t* folded = casefold::foldOf(cp)) {
+      copyUpTo(i);
+      for (int k = 0; k < casefold::kLongestFold && folded[k] != 0; ++k) appendUtf8(out, folded[k]);
+      copied = i + length;
+    }
+    i += length;
   }
+  copyUpTo(text.size());
 }
 
 std::string caseFolded(std::string_view text) {
