@@ -13,10 +13,10 @@
 // removed record is only marked, and the marked ones are dropped when the records are next
 // asked for, or once they are as many as the others.
 //
-// The titles are also kept lower-cased (panes::FoldedTitles), for Find.
+// The titles are also kept lower-cased (platform::FoldedTitles), for Find.
 
 #include "database/NodeRecords.h"
-#include "panes/FoldedTitles.h"
+#include "platform/FoldedTitles.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -123,7 +123,7 @@ class ArticleNodeModel : public QAbstractItemModel {
   IdTable m_listOfId;  // children lists by parent id (0: the top level)
   std::vector<std::vector<int>> m_lists;
   std::vector<int> m_freeLists;  // lists no parent uses any more
-  panes::FoldedTitles m_folded;  // the titles of m_records, lower-cased
+  platform::FoldedTitles m_folded;  // the titles of m_records, lower-cased
 };
 
 }  // namespace articles

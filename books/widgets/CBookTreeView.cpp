@@ -19,6 +19,7 @@
 #include "panes/FileContextMenu.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
+#include "platform/CaseFold.h"
 #include "resources/ResourceIds.h"
 #include "rfc/widgets/RfcTreeImages.h"
 
@@ -408,11 +409,11 @@ void CBookTreeView::OnFindInDatabase() {
   if (!results) return;
   results->ClearResults();
   results->SetResultKind(CSearchResultView::kBookResults);
-  const QString wanted = query->toLower();
+  const std::string wanted = platform::caseFolded(query->toStdString());
   for (const BookNodeRecord& record : m_records) {
     if (record.type != NODE_LEAF) continue;
     const std::string name = books::fileNamePart(record.path_name);
-    if (!QString::fromStdString(name).toLower().contains(wanted)) continue;
+    if (platform::caseFolded(name).find(wanted) == std::string::npos) continue;
     std::error_code ec;  // a looping or unreadable path counts as missing
     if (std::filesystem::exists(record.path_name, ec)) results->AddResult(record.id, name);
   }

@@ -321,6 +321,31 @@ class BookEditingTest : public QObject {
     QCOMPARE(resultTexts(rig), (QStringList{"Net.PDF", "rfc2616.txt", "readme"}));
     QCOMPARE(rig.results->ResultKind(), int(CSearchResultView::kBookResults));
   }
+
+  void findMatchesFileNamesThatDifferOnlyInCaseInAnyScript() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    for (const char* name : {"İZMİR.pdf", "Σίσυφος.txt", "Straße.chm"}) {
+      booktest::touch(library.folder / "files" / name);
+      rig.bookPath = library.file(name);
+      rig.select("Specs");
+      rig.run(res::ID_BOOK_NEW_BOOK);
+    }
+    const struct {
+      const char* query;
+      QStringList found;
+    } cases[] = {
+        {"izmir", {"İZMİR.pdf"}},
+        {"ΣΊΣΥΦΟΣ", {"Σίσυφος.txt"}},
+        {"STRASSE", {"Straße.chm"}},
+        {"i", {"İZMİR.pdf"}},
+    };
+    for (const auto& c : cases) {
+      rig.findText = QString::fromUtf8(c.query);
+      rig.run(res::ID_BOOK_FIND);
+      QCOMPARE(resultTexts(rig), c.found);
+    }
+  }
 };
 
 std::unique_ptr<QObject> booktest::makeBookEditingTest() { return std::make_unique<BookEditingTest>(); }
