@@ -425,12 +425,8 @@ void CArticleTreeView::OnNodeDoubleClicked(const QModelIndex& node) {
 
 void CArticleTreeView::OpenArticle(int nodeId) {
   const ArticleNodeRecord* record = m_model->shownRecord(nodeId);
-  if (!record) {
-    const auto stored = std::find_if(Records().begin(), Records().end(),
-                                     [nodeId](const ArticleNodeRecord& r) { return r.id == nodeId; });
-    if (stored == Records().end()) return;
-    record = &*stored;
-  }
+  if (!record) record = m_model->storedRecord(nodeId);
+  if (!record) return;
   const std::string name = record->name;
   if (ActivateArticleDocument(nodeId)) return;
   framework::Document* document = OpenArticleDocument(name, nodeId);

@@ -59,7 +59,8 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   void OnDeleteSelected();
   void OnFindInDatabase();
 
-  const std::vector<ArticleNodeRecord>& Records() const { return m_model->records(); }
+  // The records as the database holds them (a copy).
+  std::vector<ArticleNodeRecord> Records() const { return m_model->records(); }
   // The tree control and the model it shows.
   panes::OfficeTreeView* Tree() const { return m_tree; }
   articles::ArticleNodeModel* Model() const { return m_model; }

@@ -545,10 +545,18 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
   QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
   QCOMPARE(rig.outline(), kLibraryOutline);
 
+  // The view keeps what it showed: Cpp expanded, Net collapsed, and the child that takes
+  // the deleted stage's row is current.
+  rig.item("Old")->setExpanded(true);
+  QVERIFY(rig.item("Cpp")->isExpanded());
+  QVERIFY(!rig.item("Net")->isExpanded());
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_STAGE);
   QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
   QCOMPARE(rig.pane->Records().size(), kLibrary.size() - 1);
+  QVERIFY(rig.item("Cpp")->isExpanded());
+  QVERIFY(!rig.item("Net")->isExpanded());
+  QCOMPARE(rig.tree()->currentItem(), rig.item("Macros"));
 }
 
 void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
