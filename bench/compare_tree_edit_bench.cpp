@@ -2,8 +2,9 @@
 // pane: New Stage and New Article (the database row, the one new node in the tree, the label
 // editor open), Delete Stage (its children move up) and Delete Selected (a whole subtree of
 // about <n> nodes). Each is timed until the tree is painted again; the deletions beside a C
-// API program deleting the same ids from its own copy of the file. Each iteration acts on
-// another node, as a user going on would; each figure carries the peak memory (peak_MB).
+// API program deleting the same ids from its own copy of the file. New Stage and New
+// Article add to one stage each time; each deletion acts on another node, as a user going
+// on would. Each figure carries the peak memory (peak_MB).
 
 #include "articles/widgets/CArticleTreeView.h"
 #include "bench/AnchorQueries.h"
@@ -100,39 +101,40 @@ std::vector<std::vector<int>> subtreesOfAbout(const std::vector<bench::Realistic
   return found;
 }
 
-void BM_NewStage_Project(benchmark::State& state) {
-  OpenPane open("new-stage");
-  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(1000);
+// What New Stage and New Article are timed on: the command, and a stage of the tree that
+// each iteration adds to.
+struct NewNodeCommand {
+  const char* name;
+  void (CArticleTreeView::*command)();
+  std::size_t stage;  // which inner stage with children, in stored order
+};
+
+// The command with the label editor closed between edits, each iteration adding to the same
+// stage, from the command to the new row painted with its editor open.
+void newNode(benchmark::State& state, const NewNodeCommand& command) {
+  OpenPane open(command.name);
+  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(command.stage);
+  const int childrenBefore = open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target));
   bench::PeakMemory memory;
   for (auto _ : state) {
     state.PauseTiming();
     open.select(target);
     state.ResumeTiming();
-    open.pane->OnNewStage();
+    (open.pane.get()->*command.command)();
     QCoreApplication::processEvents();  // the tree is painted with the editor open
     state.PauseTiming();
     open.closeLabelEditor();
     state.ResumeTiming();
   }
-  if (open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target)) == 0) state.SkipWithError("nothing added");
+  const int childrenAfter = open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target));
+  if (childrenAfter != childrenBefore + static_cast<int>(state.iterations())) state.SkipWithError("nothing added");
   state.counters["peak_MB"] = memory.peakMegabytes();
 }
 
+void BM_NewStage_Project(benchmark::State& state) { newNode(state, {"new-stage", &CArticleTreeView::OnNewStage, 1000}); }
+
 void BM_NewArticle_Project(benchmark::State& state) {
-  OpenPane open("new-article");
-  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(2000);
-  bench::PeakMemory memory;
-  for (auto _ : state) {
-    state.PauseTiming();
-    open.select(target);
-    state.ResumeTiming();
-    open.pane->OnNewArticle();
-    QCoreApplication::processEvents();
-    state.PauseTiming();
-    open.closeLabelEditor();
-    state.ResumeTiming();
-  }
-  state.counters["peak_MB"] = memory.peakMegabytes();
+  newNode(state, {"new-article", &CArticleTreeView::OnNewArticle, 2000});
 }
 
 void BM_DeleteStage_Project(benchmark::State& state) {
