@@ -59,13 +59,17 @@ std::vector<char> shownRecords(const std::vector<int>& ids, const std::vector<in
 // ---- Building ----
 
 void ArticleNodeTree::reset(std::vector<ArticleNodeRecord> records) {
-  m_records = std::move(records);
+  m_read = std::move(records);
+  m_appended.clear();
   placeRecords();
 }
 
 void ArticleNodeTree::placeRecords() {
-  const std::size_t count = m_records.size();
-  const std::size_t denseSize = denseTableSize(m_records);
+  const std::size_t count = m_read.size();
+  const std::size_t denseSize = denseTableSize(m_read);
+  // Room for the nodes a user adds: an edit never waits for these to move.
+  m_slotState.reserve(count + count / 8 + 1024);
+  m_rowOfSlot.reserve(count + count / 8 + 1024);
   m_slotState.assign(count, SlotState::kHidden);
   m_rowOfSlot.assign(count, 0);
   m_removedCount = 0;
@@ -78,8 +82,8 @@ void ArticleNodeTree::placeRecords() {
 
   std::vector<int> ids(count), parents(count);
   for (std::size_t i = 0; i < count; ++i) {
-    ids[i] = m_records[i].id;
-    parents[i] = m_records[i].parent_id;
+    ids[i] = m_read[i].id;
+    parents[i] = m_read[i].parent_id;
     if (ids[i] == kTopLevel) continue;
     if (m_firstSlot.contains(ids[i]))
       m_repeatedIds.insert(ids[i]);
@@ -105,7 +109,7 @@ bool ArticleNodeTree::wouldShow(const ArticleNodeRecord& record) const {
 }
 
 void ArticleNodeTree::append(ArticleNodeRecord record) {
-  const std::size_t slot = m_records.size();
+  const std::size_t slot = slotCount();
   const bool shows = wouldShow(record);
   if (record.id != kTopLevel) {
     if (m_firstSlot.contains(record.id))
@@ -114,7 +118,7 @@ void ArticleNodeTree::append(ArticleNodeRecord record) {
       m_firstSlot.set(record.id, static_cast<int>(slot));
   }
   const int id = record.id, parentId = record.parent_id;
-  m_records.push_back(std::move(record));
+  m_appended.push_back(std::move(record));
   m_slotState.push_back(shows ? SlotState::kShown : SlotState::kHidden);
   m_rowOfSlot.push_back(0);
   if (shows) insertChild(parentId, childCount(parentId), id);
@@ -137,8 +141,8 @@ void ArticleNodeTree::hide(int id) {
 void ArticleNodeTree::markRemoved(const std::vector<int>& ids) {
   for (int id : ids) {
     if (m_repeatedIds.erase(id) != 0) {
-      for (std::size_t slot = 0; slot < m_records.size(); ++slot)
-        if (m_records[slot].id == id && !isRemovedAt(slot)) markRemovedSlot(slot);
+      for (std::size_t slot = 0; slot < slotCount(); ++slot)
+        if (recordAt(slot).id == id && !isRemovedAt(slot)) markRemovedSlot(slot);
     } else if (const int slot = m_firstSlot.find(id); slot != NodeIdTable::kNone) {
       markRemovedSlot(static_cast<std::size_t>(slot));
     }
@@ -162,41 +166,41 @@ int ArticleNodeTree::rowInRecordOrder(int id, int parentId) const {
 void ArticleNodeTree::moveTo(int id, int parentId) {
   eraseChild(parentOf(id), static_cast<std::size_t>(rowOf(id)));
   const int row = rowInRecordOrder(id, parentId);
-  m_records[static_cast<std::size_t>(shownSlot(id))].parent_id = parentId;
+  record(static_cast<std::size_t>(shownSlot(id))).parent_id = parentId;
   insertChild(parentId, static_cast<std::size_t>(row), id);
 }
 
 std::vector<std::size_t> ArticleNodeTree::rename(int id, const std::string& name) {
   std::vector<std::size_t> renamed;
   if (m_repeatedIds.count(id) != 0) {
-    for (std::size_t slot = 0; slot < m_records.size(); ++slot)
-      if (m_records[slot].id == id && !isRemovedAt(slot)) renamed.push_back(slot);
+    for (std::size_t slot = 0; slot < slotCount(); ++slot)
+      if (recordAt(slot).id == id && !isRemovedAt(slot)) renamed.push_back(slot);
   } else if (const int slot = m_firstSlot.find(id); slot != NodeIdTable::kNone) {
     renamed.push_back(static_cast<std::size_t>(slot));
   }
-  for (std::size_t slot : renamed) m_records[slot].name = name;
+  for (std::size_t slot : renamed) record(slot).name = name;
   return renamed;
 }
 
 std::vector<char> ArticleNodeTree::compactIfDue() {
-  if (m_removedCount == 0 || 2 * m_removedCount <= m_records.size() + 1024) return {};
-  std::vector<char> kept(m_records.size());
-  std::size_t next = 0;
-  for (std::size_t slot = 0; slot < m_records.size(); ++slot) {
+  if (m_removedCount == 0 || 2 * m_removedCount <= slotCount() + 1024) return {};
+  std::vector<char> kept(slotCount());
+  std::vector<ArticleNodeRecord> live;
+  live.reserve(slotCount() - m_removedCount);
+  for (std::size_t slot = 0; slot < kept.size(); ++slot) {
     kept[slot] = !isRemovedAt(slot);
     if (!kept[slot]) continue;
-    if (next != slot) {
-      const int id = m_records[slot].id;
-      if (m_firstSlot.find(id) == static_cast<int>(slot)) m_firstSlot.set(id, static_cast<int>(next));
-      m_records[next] = std::move(m_records[slot]);
-      m_slotState[next] = m_slotState[slot];
-      m_rowOfSlot[next] = m_rowOfSlot[slot];
-    }
-    ++next;
+    const std::size_t next = live.size();
+    const int id = recordAt(slot).id;
+    if (m_firstSlot.find(id) == static_cast<int>(slot)) m_firstSlot.set(id, static_cast<int>(next));
+    m_slotState[next] = m_slotState[slot];
+    m_rowOfSlot[next] = m_rowOfSlot[slot];
+    live.push_back(std::move(record(slot)));
   }
-  m_records.resize(next);
-  m_slotState.resize(next);
-  m_rowOfSlot.resize(next);
+  m_read = std::move(live);
+  m_appended.clear();
+  m_slotState.resize(m_read.size());
+  m_rowOfSlot.resize(m_read.size());
   m_removedCount = 0;
   return kept;
 }
@@ -260,7 +264,7 @@ int ArticleNodeTree::shownSlot(int id) const {
 
 const ArticleNodeRecord* ArticleNodeTree::shownRecord(int id) const {
   const int slot = isShown(id) ? shownSlot(id) : NodeIdTable::kNone;
-  return slot == NodeIdTable::kNone ? nullptr : &m_records[static_cast<std::size_t>(slot)];
+  return slot == NodeIdTable::kNone ? nullptr : &recordAt(static_cast<std::size_t>(slot));
 }
 
 std::size_t ArticleNodeTree::childCount(int parentId) const { return childrenOf(parentId).size(); }
@@ -278,15 +282,15 @@ std::vector<int> ArticleNodeTree::shownSubtreeIds(int id) const {
 
 std::vector<ArticleNodeRecord> ArticleNodeTree::records() const {
   std::vector<ArticleNodeRecord> live;
-  live.reserve(m_records.size() - m_removedCount);
-  for (std::size_t slot = 0; slot < m_records.size(); ++slot)
-    if (!isRemovedAt(slot)) live.push_back(m_records[slot]);
+  live.reserve(slotCount() - m_removedCount);
+  for (std::size_t slot = 0; slot < slotCount(); ++slot)
+    if (!isRemovedAt(slot)) live.push_back(recordAt(slot));
   return live;
 }
 
 const ArticleNodeRecord* ArticleNodeTree::storedRecord(int id) const {
   const int slot = m_firstSlot.find(id);
-  return slot == NodeIdTable::kNone ? nullptr : &m_records[static_cast<std::size_t>(slot)];
+  return slot == NodeIdTable::kNone ? nullptr : &recordAt(static_cast<std::size_t>(slot));
 }
 
 }  // namespace articles

@@ -71,8 +71,10 @@ class ArticleNodeTree {
   // The first record of the id, shown or not; null when none is stored.
   const ArticleNodeRecord* storedRecord(int id) const;
   // The records by slot, removed ones included (see isRemovedAt).
-  std::size_t slotCount() const { return m_records.size(); }
-  const ArticleNodeRecord& recordAt(std::size_t slot) const { return m_records[slot]; }
+  std::size_t slotCount() const { return m_read.size() + m_appended.size(); }
+  const ArticleNodeRecord& recordAt(std::size_t slot) const {
+    return slot < m_read.size() ? m_read[slot] : m_appended[slot - m_read.size()];
+  }
   bool isRemovedAt(std::size_t slot) const { return m_slotState[slot] == SlotState::kRemoved; }
 
  private:
@@ -88,8 +90,12 @@ class ArticleNodeTree {
   void insertChild(int parentId, std::size_t row, int id);
   void eraseChild(int parentId, std::size_t row);
   void markRemovedSlot(std::size_t slot);
+  ArticleNodeRecord& record(std::size_t slot) { return const_cast<ArticleNodeRecord&>(recordAt(slot)); }
 
-  std::vector<ArticleNodeRecord> m_records;
+  // The records read by the last reset, then those appended since: an append never moves
+  // the many read ones.
+  std::vector<ArticleNodeRecord> m_read;
+  std::vector<ArticleNodeRecord> m_appended;
   std::vector<SlotState> m_slotState;
   std::vector<int> m_rowOfSlot;  // a shown record's row under its parent
   std::size_t m_removedCount = 0;

@@ -1,10 +1,10 @@
 #include "articles/NodeIdTable.h"
 
-#include <algorithm>
-
 namespace articles {
 
 void NodeIdTable::clear(std::size_t denseSize) {
+  // Room for the ids a user adds next: the first of them does not move the table.
+  m_dense.reserve(denseSize + denseSize / 8 + 1024);
   m_dense.assign(denseSize, kNone);
   m_sparse.clear();
 }
@@ -31,9 +31,9 @@ void NodeIdTable::growDenseTo(std::size_t size) {
 
 void NodeIdTable::set(int id, int value) {
   const auto at = static_cast<std::size_t>(id);
-  // New ids follow the highest: an id just above the flat table grows it.
-  if (id >= 0 && at >= m_dense.size() && at < 2 * m_dense.size() + 1024)
-    growDenseTo(std::max(at + 1, 2 * m_dense.size()));
+  // New ids follow the highest: an id just above the flat table grows it, a little at a
+  // time (the vector's own growth keeps that cheap).
+  if (id >= 0 && at >= m_dense.size() && at < 2 * m_dense.size() + 1024) growDenseTo(at + 1024);
   if (id >= 0 && at < m_dense.size()) {
     m_dense[at] = value;
   } else if (value == kNone) {

@@ -25,6 +25,10 @@ void ArticleNodeModel::resetRecords(std::vector<ArticleNodeRecord> records) {
   const ArticleNodeRecord* stored = records.data();
   auto folding = std::async(count >= 100000 ? std::launch::async : std::launch::deferred, [this, count, stored] {
     m_folded.assign(count, [stored](std::size_t i) { return std::string_view(stored[i].name); });
+    // Room for the titles a user adds: an edit never waits for the buffer to move.
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < count; ++i) bytes += stored[i].name.size();
+    m_folded.reserve(count + count / 8 + 1024, bytes + bytes / 8 + 65536);
   });
   m_tree.reset(std::move(records));
   folding.get();
@@ -160,8 +164,12 @@ QVariant ArticleNodeModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ArticleNodeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || !index.isValid() || !m_tree.isShown(idOf(index))) return false;
-  renameRecords(idOf(index), value.toString().toStdString());
+  const ArticleNodeRecord* record = index.isValid() ? m_tree.shownRecord(idOf(index)) : nullptr;
+  if (role != Qt::EditRole || !record) return false;
+  // The pane renames the records as it stores the name; the label editor then sets the
+  // same name again, which changes nothing.
+  const std::string name = value.toString().toStdString();
+  if (name != record->name) renameRecords(record->id, name);
   return true;
 }
 

@@ -273,6 +273,9 @@ void CArticleTreeView::OnRename() {
 
 bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text) {
   if (!node.isValid() || text.isEmpty() || !GetDatabase()) return false;
+  // An unchanged name has nothing to store (a label editor left open ends this way when
+  // another command starts).
+  if (text == node.data().toString()) return false;
   // A name the database did not store is not shown either.
   const int nodeId = articles::ArticleNodeModel::idOf(node);
   if (!GetDatabase()->RenameArticleNode(nodeId, text.toStdString())) return false;
