@@ -200,12 +200,21 @@ QModelIndex CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
     return {};
   }
   // Appended as a reload would read it: rows come in the order they were added.
-  m_model->appendRecord({nodeId, target, kind.type, kind.name});
+  AppendToExpandedStage({nodeId, target, kind.type, kind.name});
   const QModelIndex node = m_model->indexOfId(nodeId);
-  if (node.parent().isValid()) m_tree->expand(node.parent());
   // The label editor opens only on a node that is laid out and in view.
   m_tree->scrollTo(node);
   return node;
+}
+
+void CArticleTreeView::AppendToExpandedStage(ArticleNodeRecord record) {
+  // A row added to an expanded stage makes the view lay out every row it shows again, a
+  // million at most; added to a collapsed stage it costs the view nothing, and expanding
+  // the stage then lays out that stage's rows alone. Stages expanded below it stay so.
+  const QModelIndex stage = m_model->indexOfId(record.parent_id);
+  if (stage.isValid()) m_tree->collapse(stage);
+  m_model->appendRecord(std::move(record));
+  if (stage.isValid()) m_tree->expand(stage);
 }
 
 void CArticleTreeView::OnNewStage() {

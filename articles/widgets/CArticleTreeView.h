@@ -89,6 +89,8 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   // Adds a node to the database and to the tree under the target stage; an invalid index,
   // with a message, when the database does not add it.
   QModelIndex AddNewNode(const NewNodeKind& kind);
+  // Appends the record to the model and shows its stage (if any) expanded.
+  void AppendToExpandedStage(ArticleNodeRecord record);
   bool CommitLabel(const QModelIndex& node, const QString& text);
   // Reloads after a change the database made to the tree; a database that can no longer be
   // read is closed with a message.
