@@ -140,6 +140,7 @@ void ArticleNodeTree::hide(int id) {
 
 void ArticleNodeTree::markRemoved(const std::vector<int>& ids) {
   for (int id : ids) {
+    hide(id);
     if (m_repeatedIds.erase(id) != 0) {
       for (std::size_t slot = 0; slot < slotCount(); ++slot)
         if (recordAt(slot).id == id && !isRemovedAt(slot)) markRemovedSlot(slot);

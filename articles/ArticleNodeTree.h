@@ -37,7 +37,7 @@ class ArticleNodeTree {
   // Takes a shown node out of its parent's children; what showed below it no longer shows
   // (a reload would not place it either). Nothing when the node does not show.
   void hide(int id);
-  // Flags every record of these ids removed, shown or not.
+  // Flags every record of these ids removed; a shown one is hidden as by hide().
   void markRemoved(const std::vector<int>& ids);
   // The row a shown node would take among the children of `parentId`, which are in record
   // order: before the first one stored after it.
@@ -90,7 +90,9 @@ class ArticleNodeTree {
   void insertChild(int parentId, std::size_t row, int id);
   void eraseChild(int parentId, std::size_t row);
   void markRemovedSlot(std::size_t slot);
-  ArticleNodeRecord& record(std::size_t slot) { return const_cast<ArticleNodeRecord&>(recordAt(slot)); }
+  ArticleNodeRecord& record(std::size_t slot) {
+    return slot < m_read.size() ? m_read[slot] : m_appended[slot - m_read.size()];
+  }
 
   // The records read by the last reset, then those appended since: an append never moves
   // the many read ones.

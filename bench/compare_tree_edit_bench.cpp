@@ -20,9 +20,11 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +40,11 @@ struct OpenPane {
   panes::OpenDatabase database;
   std::unique_ptr<CArticleTreeView> pane;
   explicit OpenPane(const std::string& name, int nodes = kLibraryNodes) : copy(nodes, name) {
+    // The copy was just written: its pages go to the disk now, not in the first timed commit.
+    if (const int file = ::open(copy.path().c_str(), O_RDONLY); file >= 0) {
+      ::fdatasync(file);
+      ::close(file);
+    }
     bench::qtApplication();
     pane = std::make_unique<CArticleTreeView>(database);
     const std::string file = copy.path();
