@@ -187,7 +187,7 @@ std::vector<char> ArticleNodeTree::compactIfDue() {
   if (m_removedCount == 0 || 2 * m_removedCount <= slotCount() + 1024) return {};
   std::vector<char> kept(slotCount());
   std::vector<ArticleNodeRecord> live;
-  live.reserve(slotCount() - m_removedCount);
+  live.reserve(recordCount());
   for (std::size_t slot = 0; slot < kept.size(); ++slot) {
     kept[slot] = !isRemovedAt(slot);
     if (!kept[slot]) continue;
@@ -283,7 +283,7 @@ std::vector<int> ArticleNodeTree::shownSubtreeIds(int id) const {
 
 std::vector<ArticleNodeRecord> ArticleNodeTree::records() const {
   std::vector<ArticleNodeRecord> live;
-  live.reserve(slotCount() - m_removedCount);
+  live.reserve(recordCount());
   for (std::size_t slot = 0; slot < slotCount(); ++slot)
     if (!isRemovedAt(slot)) live.push_back(recordAt(slot));
   return live;

@@ -68,6 +68,8 @@ class ArticleNodeTree {
 
   // The records as the database holds them, in the order read and added.
   std::vector<ArticleNodeRecord> records() const;
+  // How many records the database holds.
+  std::size_t recordCount() const { return slotCount() - m_removedCount; }
   // The first record of the id, shown or not; null when none is stored.
   const ArticleNodeRecord* storedRecord(int id) const;
   // The records by slot, removed ones included (see isRemovedAt).

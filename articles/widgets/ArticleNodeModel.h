@@ -47,6 +47,7 @@ class ArticleNodeModel : public QAbstractItemModel {
   void renameRecords(int id, const std::string& name);
   // The records as the database holds them, in the order read and added.
   std::vector<ArticleNodeRecord> records() const { return m_tree.records(); }
+  std::size_t recordCount() const { return m_tree.recordCount(); }
   // The first record of the id, shown or not; null when none is stored. Valid until the
   // next change.
   const ArticleNodeRecord* storedRecord(int id) const { return m_tree.storedRecord(id); }

@@ -208,9 +208,9 @@ QModelIndex CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
 }
 
 void CArticleTreeView::AppendToExpandedStage(ArticleNodeRecord record) {
-  // A row added to an expanded stage makes the view lay out every row it shows again, a
-  // million at most; added to a collapsed stage it costs the view nothing, and expanding
-  // the stage then lays out that stage's rows alone. Stages expanded below it stay so.
+  // A row added to an expanded stage makes the view lay out again every row it shows;
+  // added to a collapsed stage it costs the view nothing, and expanding the stage then lays
+  // out that stage's rows alone. Stages expanded below it stay expanded.
   const QModelIndex stage = m_model->indexOfId(record.parent_id);
   if (stage.isValid()) m_tree->collapse(stage);
   m_model->appendRecord(std::move(record));

@@ -149,6 +149,7 @@ TEST(ArticleNodeTree, RecordsStayInPlaceUntilManyAreRemoved) {
   tree.markRemoved({1});
   // Reading never moves a record.
   EXPECT_EQ(tree.records().size(), std::size_t(2999));
+  EXPECT_EQ(tree.recordCount(), std::size_t(2999));
   EXPECT_EQ(tree.storedRecord(3000), last);
   EXPECT_EQ(tree.shownRecord(3000), last);
   EXPECT_TRUE(tree.compactIfDue().empty());
