@@ -1,7 +1,6 @@
-// Building the article tree for 100,000 nodes: the walk over the records alone, and the
-// whole reload of the pane (reading the database file and creating every tree item).
+// Building the article tree for 100,000 nodes: the whole reload of the pane (reading the
+// database file and placing every node of the tree).
 
-#include "articles/ArticleTreeModel.h"
 #include "articles/widgets/CArticleTreeView.h"
 #include "database/DatabaseFactory.h"
 #include "panes/COfficeTreeCtrl.h"
@@ -76,13 +75,6 @@ std::string libraryDatabase() {
   static const LibraryDatabase library;
   return library.file.string();
 }
-
-void BM_PlanTree(benchmark::State& state) {
-  const std::vector<ArticleNodeRecord> records = libraryRecords();
-  for (auto _ : state) benchmark::DoNotOptimize(articles::planArticleTree(records));
-  state.SetItemsProcessed(state.iterations() * kNodes);
-}
-BENCHMARK(BM_PlanTree)->Unit(benchmark::kMillisecond);
 
 void BM_ReloadPane(benchmark::State& state) {
   application();

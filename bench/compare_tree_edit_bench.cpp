@@ -1,9 +1,11 @@
 // Editing the realistic tree of a million nodes (bench/RealisticTree.h) in the article
 // pane: New Stage and New Article (the database row, the one new node in the tree, the label
-// editor open), Delete Stage (its children move up) and Delete Selected (a whole subtree of
-// about <n> nodes). Each is timed until the tree is painted again; the deletions beside a C
-// API program deleting the same ids from its own copy of the file. Each iteration acts on
-// another node, as a user going on would; each figure carries the peak memory (peak_MB).
+// editor open), a rename committed with Enter and the first New Stage after the tree was
+// read, each also at 100,000 nodes; Delete Stage (its children move up) and Delete Selected
+// (a whole subtree of about <n> nodes). Each is timed until the tree is painted again; the deletions beside a C
+// API program deleting the same ids from its own copy of the file. New Stage and New
+// Article add to one stage each time; each deletion acts on another node, as a user going
+// on would. Each figure carries the peak memory (peak_MB).
 
 #include "articles/widgets/CArticleTreeView.h"
 #include "bench/AnchorQueries.h"
@@ -18,14 +20,18 @@
 #include <QLineEdit>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kLibraryNodes = 1000000;
+constexpr int kSmallerLibraryNodes = 100000;  // beside the full size: an edit costs the same
 constexpr int kEdits = 20;
+constexpr int kFirstEdits = 5;  // each after reading the whole tree again
 constexpr std::size_t kSubtrees = 5;
 
 // The pane with its own copy of the realistic library open and painted.
@@ -33,7 +39,12 @@ struct OpenPane {
   bench::RealisticCopy copy;
   panes::OpenDatabase database;
   std::unique_ptr<CArticleTreeView> pane;
-  explicit OpenPane(const std::string& name) : copy(kLibraryNodes, name) {
+  explicit OpenPane(const std::string& name, int nodes = kLibraryNodes) : copy(nodes, name) {
+    // The copy was just written: its pages go to the disk now, not in the first timed commit.
+    if (const int file = ::open(copy.path().c_str(), O_RDONLY); file >= 0) {
+      ::fdatasync(file);
+      ::close(file);
+    }
     bench::qtApplication();
     pane = std::make_unique<CArticleTreeView>(database);
     const std::string file = copy.path();
@@ -47,14 +58,21 @@ struct OpenPane {
     pane->Tree()->setCurrentIndex(pane->Model()->indexOfId(id));
     QCoreApplication::processEvents();
   }
-  // Ends the label edit a new node opens, keeping the name it was given.
-  void closeLabelEditor() {
-    if (auto* editor = pane->Tree()->viewport()->findChild<QLineEdit*>()) {
-      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-      QCoreApplication::sendEvent(editor, &escape);
+  // The open label editor, or null.
+  QLineEdit* labelEditor() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // editors closed before
+    return pane->Tree()->viewport()->findChild<QLineEdit*>();
+  }
+  // Ends the label edit with a key: Escape keeps the name the node had, Enter stores the
+  // editor's text.
+  void endLabelEdit(Qt::Key key) {
+    if (QLineEdit* editor = labelEditor()) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(editor, &press);
     }
     QCoreApplication::processEvents();
   }
+  void closeLabelEditor() { endLabelEdit(Qt::Key_Escape); }
 };
 
 // Stages below another stage that hold children, in stored order.
@@ -100,37 +118,84 @@ std::vector<std::vector<int>> subtreesOfAbout(const std::vector<bench::Realistic
   return found;
 }
 
-void BM_NewStage_Project(benchmark::State& state) {
-  OpenPane open("new-stage");
-  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(1000);
+// Inner stages with children of the realistic tree of that size, in stored order.
+std::vector<int> innerStages(benchmark::State& state) {
+  return innerStagesWithChildren(bench::realisticTree(static_cast<int>(state.range(0))));
+}
+
+// What New Stage and New Article are timed on: the command, and where the stage it adds to
+// lies among the inner stages (a fraction of their count, the same at every size).
+struct NewNodeCommand {
+  const char* name;
+  void (CArticleTreeView::*command)();
+  double stagePosition;
+};
+
+// The command with the label editor closed between edits, each iteration adding to the same
+// stage, from the command to the new row painted with its editor open.
+void newNode(benchmark::State& state, const NewNodeCommand& command) {
+  OpenPane open(command.name, static_cast<int>(state.range(0)));
+  const std::vector<int> stages = innerStages(state);
+  const int target = stages.at(static_cast<std::size_t>(command.stagePosition * static_cast<double>(stages.size())));
+  const int childrenBefore = open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target));
   bench::PeakMemory memory;
   for (auto _ : state) {
     state.PauseTiming();
     open.select(target);
     state.ResumeTiming();
-    open.pane->OnNewStage();
+    (open.pane.get()->*command.command)();
     QCoreApplication::processEvents();  // the tree is painted with the editor open
     state.PauseTiming();
     open.closeLabelEditor();
     state.ResumeTiming();
   }
-  if (open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target)) == 0) state.SkipWithError("nothing added");
+  const int childrenAfter = open.pane->Model()->rowCount(open.pane->Model()->indexOfId(target));
+  if (childrenAfter != childrenBefore + static_cast<int>(state.iterations())) state.SkipWithError("nothing added");
   state.counters["peak_MB"] = memory.peakMegabytes();
 }
 
+void BM_NewStage_Project(benchmark::State& state) { newNode(state, {"new-stage", &CArticleTreeView::OnNewStage, 0.25}); }
+
 void BM_NewArticle_Project(benchmark::State& state) {
-  OpenPane open("new-article");
-  const int target = innerStagesWithChildren(bench::realisticTree(kLibraryNodes)).at(2000);
+  newNode(state, {"new-article", &CArticleTreeView::OnNewArticle, 0.5});
+}
+
+// A stage renamed in its label editor: from Enter to the name stored and painted.
+void BM_Rename_Project(benchmark::State& state) {
+  OpenPane open("rename", static_cast<int>(state.range(0)));
+  const std::vector<int> stages = innerStages(state);
+  const int target = stages.at(stages.size() * 3 / 4);
+  const auto nameOf = [](std::int64_t iteration) { return QStringLiteral("Renamed %1").arg(iteration); };
   bench::PeakMemory memory;
+  std::int64_t renamed = 0;
   for (auto _ : state) {
     state.PauseTiming();
     open.select(target);
+    open.pane->OnRename();
+    QLineEdit* editor = open.labelEditor();
+    if (editor) editor->setText(nameOf(++renamed));
     state.ResumeTiming();
-    open.pane->OnNewArticle();
-    QCoreApplication::processEvents();
+    open.endLabelEdit(Qt::Key_Return);
+  }
+  if (open.pane->Model()->indexOfId(target).data().toString() != nameOf(renamed)) state.SkipWithError("not renamed");
+  state.counters["peak_MB"] = memory.peakMegabytes();
+}
+
+// New Stage as the first edit after the tree was read and painted anew.
+void BM_FirstEdit_Project(benchmark::State& state) {
+  OpenPane open("first-edit", static_cast<int>(state.range(0)));
+  const std::vector<int> stages = innerStages(state);
+  const int target = stages.at(stages.size() / 4);
+  bench::PeakMemory memory;
+  for (auto _ : state) {
     state.PauseTiming();
     open.closeLabelEditor();
+    if (!open.pane->ReloadTree()) state.SkipWithError("the tree could not be read");
+    QCoreApplication::processEvents();
+    open.select(target);
     state.ResumeTiming();
+    open.pane->OnNewStage();
+    QCoreApplication::processEvents();
   }
   state.counters["peak_MB"] = memory.peakMegabytes();
 }
@@ -236,12 +301,19 @@ void BM_DeleteSelected_Anchor(benchmark::State& state) {
 void edits(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kLibraryNodes)->Iterations(kEdits);
 }
+void editsAtTwoSizes(benchmark::internal::Benchmark* benchmark) { edits(benchmark->Arg(kSmallerLibraryNodes)); }
+void firstEdits(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kSmallerLibraryNodes)->Arg(kLibraryNodes)->Iterations(
+      kFirstEdits);
+}
 void subtrees(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000)->Arg(50000)->Iterations(kSubtrees);
 }
 
-BENCHMARK(BM_NewStage_Project)->Apply(edits);
-BENCHMARK(BM_NewArticle_Project)->Apply(edits);
+BENCHMARK(BM_NewStage_Project)->Apply(editsAtTwoSizes);
+BENCHMARK(BM_NewArticle_Project)->Apply(editsAtTwoSizes);
+BENCHMARK(BM_Rename_Project)->Apply(editsAtTwoSizes);
+BENCHMARK(BM_FirstEdit_Project)->Apply(firstEdits);
 BENCHMARK(BM_DeleteStage_Project)->Apply(edits);
 BENCHMARK(BM_DeleteStage_Anchor)->Apply(edits);
 BENCHMARK(BM_DeleteSelected_Project)->Apply(subtrees);

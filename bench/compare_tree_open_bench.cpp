@@ -35,7 +35,7 @@ void openInPane(benchmark::State& state, const std::string& file, int nodes) {
     state.ResumeTiming();
     pane->OnOpenArticleDatabase();
     QCoreApplication::processEvents();  // the tree is painted
-    if (pane->Records().size() != static_cast<size_t>(nodes)) state.SkipWithError("the tree is incomplete");
+    if (pane->Model()->recordCount() != static_cast<size_t>(nodes)) state.SkipWithError("the tree is incomplete");
     state.PauseTiming();
     pane.reset();
     state.ResumeTiming();

@@ -1,20 +1,14 @@
 #pragma once
-// The article tree as a model over the node records themselves: one column, the record's
-// name, its image and its id. Nothing is made per node beyond the records: each record has
-// its row under its parent (or none when it is not shown), ids are found in a flat table,
-// and each stage that has children keeps the list of their ids in record order.
+// The article tree as a Qt item model: one column, the node's name, its image and its id,
+// over a plain articles::ArticleNodeTree. A model index carries the node id, which stays the
+// same while nodes are added or removed, so the view keeps what it shows (expanded stages,
+// the current node) across every change made here: each change is announced to the view
+// before and after the tree makes it, one row at a time, as Qt's model/view contract asks.
 //
-// A record is shown when its parent chain leads to the top level (parent id 0), it is the
-// first record of its id, and its id is not 0; records in cycles are not shown.
-//
-// A model index carries the node id, which stays the same when nodes are added or removed,
-// so the view keeps what it shows (expanded stages, the current node) across such changes.
-// Adding a node costs the one row, removing costs the nodes removed and their siblings: a
-// removed record is only marked, and the marked ones are dropped when the records are next
-// asked for, or once they are as many as the others.
-//
-// The titles are also kept lower-cased (platform::FoldedTitles), for Find.
+// The titles are also kept case-folded (platform::FoldedTitles), slot by slot with the tree's
+// records, for Find.
 
+#include "articles/ArticleNodeTree.h"
 #include "database/NodeRecords.h"
 #include "platform/FoldedTitles.h"
 
@@ -23,7 +17,6 @@
 
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,7 +46,11 @@ class ArticleNodeModel : public QAbstractItemModel {
   // Renames every record of the id.
   void renameRecords(int id, const std::string& name);
   // The records as the database holds them, in the order read and added.
-  const std::vector<ArticleNodeRecord>& records();
+  std::vector<ArticleNodeRecord> records() const { return m_tree.records(); }
+  std::size_t recordCount() const { return m_tree.recordCount(); }
+  // The first record of the id, shown or not; null when none is stored. Valid until the
+  // next change.
+  const ArticleNodeRecord* storedRecord(int id) const { return m_tree.storedRecord(id); }
 
   // The ids of the articles (leaves) whose title contains the text, ignoring case, in
   // record order; with their titles.
@@ -62,13 +59,14 @@ class ArticleNodeModel : public QAbstractItemModel {
   // The ids of a shown node and of every node shown below it, level by level: the node,
   // its children, their children, each level in record order. Empty when the node is not
   // shown.
-  std::vector<int> shownSubtreeIds(int id) const;
-  // The record of a shown node, or null.
-  const ArticleNodeRecord* shownRecord(int id) const;
+  std::vector<int> shownSubtreeIds(int id) const { return m_tree.shownSubtreeIds(id); }
+  // The record of a shown node, or null. Valid until the next change.
+  const ArticleNodeRecord* shownRecord(int id) const { return m_tree.shownRecord(id); }
 
   // The index of the shown node with the id; invalid when no such node is shown.
   QModelIndex indexOfId(int id) const;
-  static int idOf(const QModelIndex& index) { return index.data(kNodeIdRole).toInt(); }
+  // The node id of an index of this model; 0 (the top level) for an invalid one.
+  static int idOf(const QModelIndex& index);
   static int imageOf(const QModelIndex& index) { return index.data(kImageRole).toInt(); }
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
@@ -81,49 +79,19 @@ class ArticleNodeModel : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  // Id to a number (a record slot, a list), or kNone: a flat table for the dense ids
-  // stored ids are, a hash for the rest.
-  class IdTable {
-   public:
-    static constexpr int kNone = -1;
-    void clear(std::size_t denseSize);
-    int find(int id) const;
-    void set(int id, int value);
-    void erase(int id) { set(id, kNone); }
-
-   private:
-    std::vector<int> m_dense;
-    std::unordered_map<int, int> m_sparse;
-  };
-
-  // Works out which records show and where, from the records alone.
-  void rebuildShape();
-  // The children of a parent id (0: the top level), or null when it has none.
-  std::vector<int>* childrenOf(int parentId);
-  const std::vector<int>* childrenOf(int parentId) const;
-  std::vector<int>& childListOf(int parentId);
-  // The shown record of an index or id; kNone when none.
-  int slotOf(const QModelIndex& index) const;
-  QModelIndex indexOfSlot(int slot) const;
-  // The index of a parent id (0: the root).
-  QModelIndex indexOfParent(int parentId) const;
-  // Takes a shown node (and what is shown below it) out of its parent's list.
-  void detachShown(int slot);
-  void renumberFrom(const std::vector<int>& list, std::size_t first);
-  // Marks a record removed.
-  void markRemoved(int slot);
-  // Drops the records marked removed and renumbers the slots.
-  void dropRemoved();
+  // The node of an index of this model when it still shows, else the top level.
+  int shownIdOf(const QModelIndex& index) const;
+  // Hides a shown node, with what shows below it, as one removed row.
+  void removeShownRow(int id);
+  // Moves a shown node to the children of another shown node (or the top level) as one
+  // moved row.
+  void moveShownRow(int id, int parentId);
+  // Drops the removed records from the tree and the titles alike, once they are many.
+  void compactIfDue();
 
   IconSource m_icons;
-  std::vector<ArticleNodeRecord> m_records;
-  std::vector<int> m_row;  // row of each record under its parent; -1 not shown, -2 removed
-  std::size_t m_removed = 0;
-  IdTable m_slotOfId;  // shown records by id
-  IdTable m_listOfId;  // children lists by parent id (0: the top level)
-  std::vector<std::vector<int>> m_lists;
-  std::vector<int> m_freeLists;  // lists no parent uses any more
-  platform::FoldedTitles m_folded;  // the titles of m_records, lower-cased
+  ArticleNodeTree m_tree;
+  platform::FoldedTitles m_folded;  // the titles of the tree's record slots, case-folded
 };
 
 }  // namespace articles

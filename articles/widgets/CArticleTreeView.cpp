@@ -200,12 +200,21 @@ QModelIndex CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
     return {};
   }
   // Appended as a reload would read it: rows come in the order they were added.
-  m_model->appendRecord({nodeId, target, kind.type, kind.name});
+  AppendToExpandedStage({nodeId, target, kind.type, kind.name});
   const QModelIndex node = m_model->indexOfId(nodeId);
-  if (node.parent().isValid()) m_tree->expand(node.parent());
   // The label editor opens only on a node that is laid out and in view.
   m_tree->scrollTo(node);
   return node;
+}
+
+void CArticleTreeView::AppendToExpandedStage(ArticleNodeRecord record) {
+  // A row added to an expanded stage makes the view lay out again every row it shows;
+  // added to a collapsed stage it costs the view nothing, and expanding the stage then lays
+  // out that stage's rows alone. Stages expanded below it stay expanded.
+  const QModelIndex stage = m_model->indexOfId(record.parent_id);
+  if (stage.isValid()) m_tree->collapse(stage);
+  m_model->appendRecord(std::move(record));
+  if (stage.isValid()) m_tree->expand(stage);
 }
 
 void CArticleTreeView::OnNewStage() {
@@ -273,6 +282,9 @@ void CArticleTreeView::OnRename() {
 
 bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text) {
   if (!node.isValid() || text.isEmpty() || !GetDatabase()) return false;
+  // An unchanged name has nothing to store (a label editor left open ends this way when
+  // another command starts).
+  if (text == node.data().toString()) return false;
   // A name the database did not store is not shown either.
   const int nodeId = articles::ArticleNodeModel::idOf(node);
   if (!GetDatabase()->RenameArticleNode(nodeId, text.toStdString())) return false;
@@ -425,12 +437,8 @@ void CArticleTreeView::OnNodeDoubleClicked(const QModelIndex& node) {
 
 void CArticleTreeView::OpenArticle(int nodeId) {
   const ArticleNodeRecord* record = m_model->shownRecord(nodeId);
-  if (!record) {
-    const auto stored = std::find_if(Records().begin(), Records().end(),
-                                     [nodeId](const ArticleNodeRecord& r) { return r.id == nodeId; });
-    if (stored == Records().end()) return;
-    record = &*stored;
-  }
+  if (!record) record = m_model->storedRecord(nodeId);
+  if (!record) return;
   const std::string name = record->name;
   if (ActivateArticleDocument(nodeId)) return;
   framework::Document* document = OpenArticleDocument(name, nodeId);

@@ -59,7 +59,8 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   void OnDeleteSelected();
   void OnFindInDatabase();
 
-  const std::vector<ArticleNodeRecord>& Records() const { return m_model->records(); }
+  // The records as the database holds them (a copy).
+  std::vector<ArticleNodeRecord> Records() const { return m_model->records(); }
   // The tree control and the model it shows.
   panes::OfficeTreeView* Tree() const { return m_tree; }
   articles::ArticleNodeModel* Model() const { return m_model; }
@@ -88,6 +89,8 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   // Adds a node to the database and to the tree under the target stage; an invalid index,
   // with a message, when the database does not add it.
   QModelIndex AddNewNode(const NewNodeKind& kind);
+  // Appends the record to the model and shows its stage (if any) expanded.
+  void AppendToExpandedStage(ArticleNodeRecord record);
   bool CommitLabel(const QModelIndex& node, const QString& text);
   // Reloads after a change the database made to the tree; a database that can no longer be
   // read is closed with a message.

@@ -4,11 +4,14 @@
 #include "articles/widgets/ArticleNodeModel.h"
 
 #include "articles/ArticleTreeModel.h"
+#include "articles/ArticleNodeTree.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+#include <map>
 #include <vector>
 
 using articles::ArticleNodeModel;
@@ -16,8 +19,10 @@ using articles::ArticleNodeModel;
 class ArticleNodeModelTest : public QObject {
   Q_OBJECT
  private slots:
-  void shapeFollowsThePlanOnAnyLinks();
+  void showsTheTreeOfNodesOnAnyLinks();
   void changesInPlaceKeepWhatTheViewShows();
+  void everyCommandKeepsExpandedStagesAndTheCurrentNode();
+  void readingTheRecordsLeavesEveryRecordInPlace();
 };
 
 namespace {
@@ -34,7 +39,7 @@ void collect(const ArticleNodeModel& model, const QModelIndex& parent, std::vect
 
 }  // namespace
 
-void ArticleNodeModelTest::shapeFollowsThePlanOnAnyLinks() {
+void ArticleNodeModelTest::showsTheTreeOfNodesOnAnyLinks() {
   const std::vector<std::vector<ArticleNodeRecord>> cases = {
       {},
       {{1, 0, NODE_STAGE, "A"}, {2, 1, NODE_LEAF, "a"}, {3, 0, NODE_STAGE, "B"}},
@@ -49,6 +54,12 @@ void ArticleNodeModelTest::shapeFollowsThePlanOnAnyLinks() {
        {9, 99, NODE_LEAF, "orphan"},
        {4, 0, NODE_LEAF, "duplicate"},
        {10, 4, -3, "odd type"}},
+      // Ids far apart and negative.
+      {{2000000000, 1000000000, NODE_LEAF, "farther"},
+       {1000000000, 0, NODE_STAGE, "far"},
+       {-5, 0, NODE_LEAF, "negative"},
+       {7, -5, NODE_LEAF, "under negative"},
+       {1000000000, 0, NODE_LEAF, "duplicate"}},
   };
   for (const std::vector<ArticleNodeRecord>& records : cases) {
     ArticleNodeModel model({});
@@ -56,27 +67,20 @@ void ArticleNodeModelTest::shapeFollowsThePlanOnAnyLinks() {
     model.resetRecords(records);
     std::vector<std::pair<int, int>> shown;
     collect(model, QModelIndex(), shown);
-    std::vector<std::pair<int, int>> planned;
-    for (const articles::TreePlacement& placement : articles::planArticleTree(records)) {
-      const ArticleNodeRecord& record = records[placement.record];
-      planned.emplace_back(record.id, placement.parent < 0 ? 0 : record.parent_id);
+    articles::ArticleNodeTree tree;
+    tree.reset(records);
+    std::vector<std::pair<int, int>> nodes;
+    for (const auto& [id, parent] : shown) {
+      nodes.emplace_back(id, tree.parentOf(id));
+      QCOMPARE(ArticleNodeModel::idOf(model.indexOfId(id)), id);
+      QCOMPARE(model.indexOfId(id).row(), tree.rowOf(id));
     }
-    QCOMPARE(shown, planned);
-    for (const auto& [id, parent] : shown) QCOMPARE(ArticleNodeModel::idOf(model.indexOfId(id)), id);
-    for (int hidden : {0, 6, 7, 9, 99}) QVERIFY(!model.indexOfId(hidden).isValid());
+    QCOMPARE(shown, nodes);
+    std::size_t shownInTree = 0;
+    for (std::size_t row = 0; row < tree.childCount(0); ++row) shownInTree += tree.shownSubtreeIds(tree.childAt(0, row)).size();
+    QCOMPARE(shown.size(), shownInTree);
+    for (int hidden : {0, 6, 8, 9, 99}) QVERIFY(!model.indexOfId(hidden).isValid());
   }
-  // Ids far apart and negative take the sorted look-ups; the shape is the same.
-  ArticleNodeModel model({});
-  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
-  model.resetRecords({{2000000000, 1000000000, NODE_LEAF, "farther"},
-                      {1000000000, 0, NODE_STAGE, "far"},
-                      {-5, 0, NODE_LEAF, "negative"},
-                      {7, -5, NODE_LEAF, "under negative"},
-                      {1000000000, 0, NODE_LEAF, "duplicate"}});
-  std::vector<std::pair<int, int>> shown;
-  collect(model, QModelIndex(), shown);
-  QCOMPARE(shown, (std::vector<std::pair<int, int>>{{1000000000, 0}, {2000000000, 1000000000}, {-5, 0}, {7, -5}}));
-  QCOMPARE(model.indexOfId(7).parent(), model.indexOfId(-5));
 }
 
 void ArticleNodeModelTest::changesInPlaceKeepWhatTheViewShows() {
@@ -133,6 +137,75 @@ void ArticleNodeModelTest::changesInPlaceKeepWhatTheViewShows() {
   QCOMPARE(model.indexOfId(3).data().toString(), QStringLiteral("renamed"));
   QCOMPARE(model.indexOfId(3).data(ArticleNodeModel::kImageRole).toInt(), int(articles::kArticleImage));
   QCOMPARE(model.indexOfId(4).data(ArticleNodeModel::kImageRole).toInt(), int(articles::kStageImage));
+}
+
+void ArticleNodeModelTest::everyCommandKeepsExpandedStagesAndTheCurrentNode() {
+  // Stage S (1) holds article B (2) and stage C (3), C holds article A (4); stage T (5)
+  // holds article x (6). S and C are expanded, T is not.
+  const std::vector<ArticleNodeRecord> records = {{1, 0, NODE_STAGE, "S"}, {2, 1, NODE_LEAF, "B"},
+                                                  {3, 1, NODE_STAGE, "C"}, {4, 3, NODE_LEAF, "A"},
+                                                  {5, 0, NODE_STAGE, "T"}, {6, 5, NODE_LEAF, "x"}};
+  using Shown = std::vector<std::pair<int, int>>;  // id, parent id: depth first
+  struct Case {
+    const char* what;
+    int current;
+    std::function<void(ArticleNodeModel&)> command;
+    Shown shown;
+    int currentAfter;
+  };
+  const std::vector<Case> cases = {
+      {"a new article in an expanded stage", 4, [](ArticleNodeModel& m) { m.appendRecord({7, 3, NODE_LEAF, "new"}); },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {7, 3}, {5, 0}, {6, 5}}, 4},
+      {"a new stage at the top level", 4, [](ArticleNodeModel& m) { m.appendRecord({7, 0, NODE_STAGE, "new"}); },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 0}, {6, 5}, {7, 0}}, 4},
+      {"a rename", 4, [](ArticleNodeModel& m) { m.renameRecords(4, "renamed"); },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 0}, {6, 5}}, 4},
+      {"an article before the current one deleted", 4, [](ArticleNodeModel& m) { m.removeRecords({2}); },
+       {{1, 0}, {3, 1}, {4, 3}, {5, 0}, {6, 5}}, 4},
+      {"a subtree beside the current one deleted", 4, [](ArticleNodeModel& m) { m.removeRecords({5, 6}); },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}}, 4},
+      {"the stage above the current node's stage deleted", 4,
+       [](ArticleNodeModel& m) { m.removeStageKeepingChildren(1); }, {{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 5}}, 4},
+      {"the current node's stage deleted", 4, [](ArticleNodeModel& m) { m.removeStageKeepingChildren(3); },
+       {{1, 0}, {2, 1}, {4, 1}, {5, 0}, {6, 5}}, 4},
+      // The current stage goes: the node that takes its row becomes current.
+      {"the current stage deleted", 1, [](ArticleNodeModel& m) { m.removeStageKeepingChildren(1); },
+       {{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 5}}, 2},
+  };
+  for (const Case& c : cases) {
+    ArticleNodeModel model({});
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTreeView view;
+    view.setModel(&model);
+    view.show();
+    model.resetRecords(records);
+    view.expand(model.indexOfId(1));
+    view.expand(model.indexOfId(3));
+    view.setCurrentIndex(model.indexOfId(c.current));
+    std::map<int, QPersistentModelIndex> persistent;
+    for (const ArticleNodeRecord& record : records) persistent[record.id] = model.indexOfId(record.id);
+
+    c.command(model);
+    QCoreApplication::processEvents();
+    Shown shown;
+    collect(model, QModelIndex(), shown);
+    QVERIFY2(shown == c.shown, c.what);
+    for (const auto& [id, parent] : shown) {
+      if (persistent.count(id) != 0) QVERIFY2(persistent[id] == model.indexOfId(id), c.what);
+      QVERIFY2(view.isExpanded(model.indexOfId(id)) == (id == 1 || id == 3), c.what);
+    }
+    QVERIFY2(ArticleNodeModel::idOf(view.currentIndex()) == c.currentAfter, c.what);
+  }
+}
+
+void ArticleNodeModelTest::readingTheRecordsLeavesEveryRecordInPlace() {
+  ArticleNodeModel model({});
+  model.resetRecords({{1, 0, NODE_LEAF, "a"}, {2, 0, NODE_LEAF, "b"}, {3, 0, NODE_LEAF, "c"}});
+  model.removeRecords({1});
+  const ArticleNodeRecord* shown = model.shownRecord(3);
+  QCOMPARE(model.records().size(), std::size_t(2));
+  QCOMPARE(model.shownRecord(3), shown);
+  QCOMPARE(shown->name, std::string("c"));
 }
 
 QTEST_MAIN(ArticleNodeModelTest)

@@ -6,6 +6,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/panes/PaneCommands.h"
 
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -31,6 +32,8 @@ std::vector<TestArticleDoc*> openArticleDocuments() {
 
 PaneRig::PaneRig() : pane(new CArticleTreeView(database)), results(new CSearchResultView) {
   articleTemplate();
+  // Every change the pane's commands make is checked against Qt's model/view contract.
+  new QAbstractItemModelTester(pane->Model(), QAbstractItemModelTester::FailureReportingMode::QtTest, pane);
   auto* articles = new QDockWidget(QStringLiteral("Articles"), &frame);
   articles->setWidget(pane);
   frame.addDockWidget(Qt::LeftDockWidgetArea, articles);

@@ -450,6 +450,7 @@ void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
   // A tool bar button takes no focus, so a label editor is still open when it runs.
   OpenLibrary library;
   PaneRig& rig = library.rig;
+  rig.item("Old")->setExpanded(true);
   library.select("Templates");
   rig.run(res::ID_ARTICLE_RENAME);
   rig.labelEditor()->setText(QStringLiteral("Generics"));
@@ -458,6 +459,26 @@ void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
   QCOMPARE(articletest::storedName(library.path, 2), std::optional<std::string>("Generics"));
   rig.finishEdit(QStringLiteral("Drafts"), Qt::Key_Return);
   QCOMPARE(rig.outline(), QStringLiteral("Cpp[Generics Lambdas Old[Macros] Drafts] Net[Sockets] Readme"));
+  // The view keeps what it showed around the new stage.
+  QVERIFY(rig.item("Cpp")->isExpanded());
+  QVERIFY(rig.item("Old")->isExpanded());
+  QVERIFY(!rig.item("Net")->isExpanded());
+  QCOMPARE(rig.tree()->currentItem(), rig.item("Generics"));
+
+  // A label left unchanged stores nothing: the database sees no rename of it.
+  platform::SqliteConnection watcher;
+  watcher.open(library.path);
+  QCOMPARE(watcher.execute("CREATE TABLE renames (id integer);"), 0);
+  QCOMPARE(watcher.execute("CREATE TRIGGER count_renames AFTER UPDATE OF name ON tree_table "
+                           "BEGIN INSERT INTO renames VALUES (new.id); END;"),
+           0);
+  library.select("Generics");
+  rig.run(res::ID_ARTICLE_RENAME);
+  rig.run(res::ID_ARTICLE_NEW_STAGE);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  rig.finishEdit(QStringLiteral("Plans"), Qt::Key_Return);
+  QCOMPARE(watcher.scalarInt("SELECT count(*) FROM renames WHERE id = 2;"), 0);
+  QCOMPARE(rig.outline(), QStringLiteral("Cpp[Generics Lambdas Old[Macros] Drafts Plans] Net[Sockets] Readme"));
 
   // Rename again on the label being edited keeps that editor and its text.
   library.select("Lambdas");
@@ -545,10 +566,18 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
   QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
   QCOMPARE(rig.outline(), kLibraryOutline);
 
+  // The view keeps what it showed: Cpp expanded, Net collapsed, and the child that takes
+  // the deleted stage's row is current.
+  rig.item("Old")->setExpanded(true);
+  QVERIFY(rig.item("Cpp")->isExpanded());
+  QVERIFY(!rig.item("Net")->isExpanded());
   messages.answer(QMessageBox::Yes);
   rig.run(res::ID_ARTICLE_DELETE_STAGE);
   QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
   QCOMPARE(rig.pane->Records().size(), kLibrary.size() - 1);
+  QVERIFY(rig.item("Cpp")->isExpanded());
+  QVERIFY(!rig.item("Net")->isExpanded());
+  QCOMPARE(rig.tree()->currentItem(), rig.item("Macros"));
 }
 
 void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {
