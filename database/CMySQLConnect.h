@@ -38,13 +38,14 @@ class CMySQLConnect : public CDatabaseLayer {
 
   bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
   int AddBookStage(int parentId, const std::string& name) override;
-  void DeleteBookStage(int id) override;
+  bool DeleteBookStage(int id) override;
   bool RenameBookStage(int id, const std::string& name) override;
   int AddBook(int parentId, const std::string& filePath) override;
   bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) override;
-  void DeleteBook(int id) override;
-  void DeleteBookNode(int id) override;
+  bool DeleteBook(int id) override;
+  bool DeleteBookNode(int id) override;
   bool HasNoChildren(int id) override;
+  bool IsNodeGone(int id) override;
 
   bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
@@ -55,11 +56,11 @@ class CMySQLConnect : public CDatabaseLayer {
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
-  void DeleteArticleStage(int id) override;
+  bool DeleteArticleStage(int id) override;
   bool RenameArticleNode(int id, const std::string& name) override;
   int AddArticle(int parentId, const std::string& name) override;
-  void DeleteArticle(int id) override;
-  void DeleteArticleNode(int id) override;
+  bool DeleteArticle(int id) override;
+  bool DeleteArticleNode(int id) override;
 
   bool IsTransactionOpen() const override;
   void RollbackTransaction() override;
@@ -82,8 +83,8 @@ class CMySQLConnect : public CDatabaseLayer {
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* statement, int parentId, const std::string& text);
   bool updateNodeText(const char* statement, int id, const std::string& text);
-  void deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
-  void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
+  bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
+  bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;

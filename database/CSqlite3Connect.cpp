@@ -74,6 +74,7 @@ SqliteConnection& CSqlite3Connect::preparedConnection() {
     m_pConnection->setBusyTimeout(m_busyTimeout);
   }
   dropCachedStatements();
+  m_contentRowIds.clear();
   m_pConnection->close();
   return *m_pConnection;
 }
@@ -120,6 +121,7 @@ bool CSqlite3Connect::Close() {
   return orFailure(false, [&] {
     if (!m_pConnection) return false;
     dropCachedStatements();
+    m_contentRowIds.clear();
     m_pConnection->close();
     return true;
   });

@@ -30,11 +30,20 @@ const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
 
-// Names and paths are always bound: ?1 the parent id, ?2 the text.
-const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (?1, ?2);";
-const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (?1, 1, ?2);";
-const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 0);";
-const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 1);";
+// Names and paths are always bound: ?1 the parent id, ?2 the text. A row goes in only
+// under the top level or a parent that is still stored (another program may have deleted it).
+const char kInsertBookStage[] =
+    "INSERT INTO tree_table (parent_id, path_name) SELECT ?1, ?2"
+    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
+const char kInsertBook[] =
+    "INSERT INTO tree_table (parent_id, type, path_name) SELECT ?1, 1, ?2"
+    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
+const char kInsertArticleStage[] =
+    "INSERT INTO tree_table (parent_id, name, type) SELECT ?1, ?2, 0"
+    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
+const char kInsertArticle[] =
+    "INSERT INTO tree_table (parent_id, name, type) SELECT ?1, ?2, 1"
+    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
 const char kDeleteRow[] = "DELETE FROM tree_table WHERE id=?1;";
 // ?1 the id, ?2 the new text.
 const char kRenameBookStage[] = "UPDATE tree_table SET path_name=?2 WHERE id=?1 AND type=0;";
@@ -106,22 +115,27 @@ int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string
     SqliteConnection& db = connection();
     if (db.inTransaction()) return insertWithinBatch(sql, parentId, text);
     platform::SqliteSavepoint savepoint(db, kNodeInsertion);
-    const int id = newNodeId(insertRow(sql, parentId, text));
+    const std::optional<std::int64_t> rowId = insertRow(sql, parentId, text);
+    if (!rowId) return 0;
+    const int id = newNodeId(*rowId);
     savepoint.release();
     return id;
   });
 }
 
-std::int64_t CSqlite3Connect::insertRow(const char* sql, int parentId, const std::string& text) {
+// The new row's id; nothing when no row went in (its parent is gone).
+std::optional<std::int64_t> CSqlite3Connect::insertRow(const char* sql, int parentId, const std::string& text) {
   platform::SqliteStatement& insert = cachedStatement(sql);
   insert.bindInt(1, parentId);
   insert.bindText(2, text);
-  insert.execute();
+  if (insert.execute() == 0) return std::nullopt;
   return connection().lastInsertRowId();
 }
 
 int CSqlite3Connect::insertWithinBatch(const char* sql, int parentId, const std::string& text) {
-  const std::int64_t rowId = insertRow(sql, parentId, text);
+  const std::optional<std::int64_t> inserted = insertRow(sql, parentId, text);
+  if (!inserted) return 0;
+  const std::int64_t rowId = *inserted;
   if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) return static_cast<int>(rowId);
   platform::SqliteStatement& undo = cachedStatement(kDeleteRow);
   undo.bindInt(1, rowId);
@@ -166,8 +180,8 @@ bool CSqlite3Connect::RenameArticleNode(int id, const std::string& name) {
 // Moves the stage's direct children up to the stage's parent and deletes the stage, all or
 // nothing: a child is never left under a deleted stage. A savepoint rather than BEGIN, so
 // that this also runs inside a batch bracketed by BeginTransaction.
-void CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
-  ignoringFailure([&] {
+bool CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
+  return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kStageDeletion);
     std::optional<std::int64_t> parentId;
@@ -177,56 +191,59 @@ void CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const 
     }
     if (parentId) {
       if (*parentId == id) parentId = 0;  // a stage stored as its own parent: its children go to the top
-      if (db.execute(statementText(kMoveChildrenUp, *parentId, id)) != 0) return;
+      if (db.execute(statementText(kMoveChildrenUp, *parentId, id)) != 0) return false;
     }
-    if (db.execute(deleteStatement) != 0) return;
+    if (db.execute(deleteStatement) != 0) return false;
     savepoint.release();
+    return true;
   });
 }
 
-void CSqlite3Connect::DeleteBookStage(int id) {
-  deleteStage(id, statementText(kSelectParent, id), statementText(kDeleteNode, id));
+bool CSqlite3Connect::DeleteBookStage(int id) {
+  return deleteStage(id, statementText(kSelectParent, id), statementText(kDeleteNode, id));
 }
 
-void CSqlite3Connect::DeleteArticleStage(int id) {
-  deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE), statementText(kDeleteNodeOfType, id, NODE_STAGE));
+bool CSqlite3Connect::DeleteArticleStage(int id) {
+  return deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE),
+                     statementText(kDeleteNodeOfType, id, NODE_STAGE));
 }
 
-void CSqlite3Connect::DeleteBook(int id) {
-  ignoringFailure([&] { connection().execute(statementText(kDeleteNode, id)); });
+bool CSqlite3Connect::DeleteBook(int id) {
+  return orFailure(false, [&] { return connection().execute(statementText(kDeleteNode, id)) == 0; });
 }
 
 // The node and its content go together or not at all: no content row outlives its node.
-void CSqlite3Connect::DeleteArticle(int id) {
-  ignoringFailure([&] {
+bool CSqlite3Connect::DeleteArticle(int id) {
+  return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kArticleDeletion);
-    if (db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF)) != 0) return;
-    if (db.execute(statementText(kDeleteArticleContent, id)) != 0) return;
+    if (db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF)) != 0) return false;
+    if (db.execute(statementText(kDeleteArticleContent, id)) != 0) return false;
     savepoint.release();
+    return true;
   });
 }
 
-void CSqlite3Connect::deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int),
-                                         void (CDatabaseLayer::*deleteStage)(int)) {
-  ignoringFailure([&] {
+bool CSqlite3Connect::deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int),
+                                         bool (CDatabaseLayer::*deleteStage)(int)) {
+  return orFailure(false, [&] {
     std::int64_t type = 0;
     {
       auto rows = connection().query(statementText(kSelectType, id));
-      if (rows.eof()) return;
+      if (rows.eof()) return true;  // no such node: nothing to delete
       type = rows.int64Value("type");
     }
     // Through the interface, so that the back end's own operation runs.
-    (this->*(type == NODE_LEAF ? deleteLeaf : deleteStage))(id);
+    return (this->*(type == NODE_LEAF ? deleteLeaf : deleteStage))(id);
   });
 }
 
-void CSqlite3Connect::DeleteBookNode(int id) {
-  deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
+bool CSqlite3Connect::DeleteBookNode(int id) {
+  return deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
 }
 
-void CSqlite3Connect::DeleteArticleNode(int id) {
-  deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
+bool CSqlite3Connect::DeleteArticleNode(int id) {
+  return deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
 }
 
 // What a bulk deletion does by kind: the parent query of the root (by its id), and the
@@ -295,6 +312,10 @@ bool CSqlite3Connect::DeleteArticleNodes(const std::vector<int>& ids, const Dele
 
 bool CSqlite3Connect::HasNoChildren(int id) {
   return orFailure(true, [&] { return connection().query(statementText(kSelectChild, id)).eof(); });
+}
+
+bool CSqlite3Connect::IsNodeGone(int id) {
+  return orFailure(false, [&] { return connection().query(statementText(kSelectType, id)).eof(); });
 }
 
 // A batch that is not stored answers no ids: those of its rows are free again, and the next

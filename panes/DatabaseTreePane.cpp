@@ -41,6 +41,11 @@ using framework::MessageService;
 constexpr const char* kDeleteNotStoredText =
     "The database did not store the deletion; the tree shows what the database holds.";
 
+// Shown when a node's parent stage is no longer stored; %1 is the stage's name.
+constexpr const char* kParentGoneText =
+    "The stage \"%1\" is no longer in the database: another program deleted it. Nothing was added; the tree "
+    "now shows what the database holds.";
+
 // Shown when a database opened but its tree could not be read; %s is the file's path.
 constexpr const char* kUnreadableDatabaseText =
     "The database \"%s\" could not be read. It is damaged or is not a database of this kind, and has not been "
@@ -144,12 +149,24 @@ bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>&
     MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
     return false;
   }
+  // A deletion that failed part way is undone whole, also by a back end whose statements
+  // are not undone on their own.
   const bool done = deletion(database);
-  const bool stored = transaction.end();
-  if (done && stored) return true;
+  if (!done) transaction.rollBack();
+  if (done && transaction.end()) return true;
   MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
   RebuildTree();
   return false;
+}
+
+void DatabaseTreePane::ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText) {
+  CDatabaseLayer* database = GetDatabase();
+  if (parentId == 0 || !database || !database->IsNodeGone(parentId)) {
+    MessageService::show(QString::fromUtf8(failureText), QMessageBox::Ok, MessageIcon::Error);
+    return;
+  }
+  MessageService::show(QString::fromUtf8(kParentGoneText).arg(parentName), QMessageBox::Ok, MessageIcon::Error);
+  RebuildTree();
 }
 
 void DatabaseTreePane::ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const {

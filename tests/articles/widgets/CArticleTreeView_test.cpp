@@ -81,6 +81,7 @@ class ArticleTreeViewTest : public QObject {
   void deleteArticleAsksAndClosesItsDocument();
   void deleteStageMovesItsChildrenUp();
   void deleteSelectedRemovesTheWholeSubtree();
+  void refusedSingleDeletionKeepsTheTreeAndSaysSo();
   void findListsMatchingArticlesIgnoringCase();
   void recordsFollowEveryChangeThePaneMakes();
   void focusAloneSelectsNothing();
@@ -549,6 +550,47 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
   rig.run(res::ID_ARTICLE_DELETE_STAGE);
   QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
   QCOMPARE(rig.pane->Records().size(), kLibrary.size() - 1);
+}
+
+void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
+  const struct {
+    const char* what;
+    int command;
+    const char* selected;
+    const char* trigger;
+  } cases[] = {
+      {"Delete Article", res::ID_ARTICLE_DELETE_ARTICLE, "Templates",
+       "CREATE TRIGGER refuse BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+      {"Delete Article, its content refused", res::ID_ARTICLE_DELETE_ARTICLE, "Templates",
+       "CREATE TRIGGER refuse BEFORE DELETE ON content_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+      {"Delete Stage", res::ID_ARTICLE_DELETE_STAGE, "Old",
+       "CREATE TRIGGER refuse BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    rig.doubleClick(QStringLiteral("Templates"));
+    QPointer<articletest::TestArticleDoc> document = articletest::openArticleDocuments().front();
+    {
+      platform::SqliteConnection writer;
+      writer.open(library.path);
+      writer.execute("INSERT INTO content_table (node_id, html_text) VALUES (2, 'kept');");
+      writer.execute(c.trigger);
+    }
+    const std::vector<ArticleNodeRecord> before = articletest::storedNodes(library.path);
+    library.select(c.selected);
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(c.command);
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), c.what);
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QVERIFY2(rig.outline() == kLibraryOutline, c.what);
+    QVERIFY2(articletest::storedNodes(library.path).size() == before.size(), c.what);
+    // The article's window stays open with what it holds.
+    QVERIFY2(document && !document->discarded, c.what);
+    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  }
 }
 
 void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {

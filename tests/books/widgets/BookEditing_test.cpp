@@ -179,6 +179,33 @@ class BookEditingTest : public QObject {
              std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
   }
 
+  void deletionsATriggerRefusesKeepTheirItemsAndSaySo() {
+    const struct {
+      const char* selected;
+      int command;
+    } cases[] = {{"Net.PDF", res::ID_BOOK_DELETE_BOOK}, {"Old", res::ID_BOOK_DELETE_STAGE}};
+    for (const auto& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      {
+        platform::SqliteConnection writer;
+        writer.open(library.path);
+        writer.execute("CREATE TRIGGER refuse BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;");
+      }
+      rig.select(c.selected);
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(c.command);
+      QCOMPARE(messages.texts().size(), 2);
+      QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), c.selected);
+      QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+      // The tree shows what the file holds.
+      QVERIFY2(rig.item(c.selected) != nullptr, qPrintable(rig.outline()));
+      QCOMPARE(booktest::storedOutline(library.path),
+               std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
+    }
+  }
+
   void deleteBookAsksWithItsNameKeepsTheFileAndDropsItsResults() {
     Library library;
     BookPaneRig& rig = library.rig;
