@@ -75,6 +75,7 @@ class ArticleTreeViewTest : public QObject {
   void newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit();
   void newArticleBesideTheSelectedArticleOpensItsDocument();
   void failedAddAddsNothing();
+  void noNodeIsAddedUnderAStageAnotherProgramDeleted();
   void renameStoresTheNameAndRetitlesTheDocument();
   void renameTheDatabaseRefusesKeepsTheOldLabel();
   void newNodeWhileRenamingCommitsTheRenameFirst();
@@ -398,6 +399,30 @@ void ArticleTreeViewTest::failedAddAddsNothing() {
   QCOMPARE(rig.outline(), kLibraryOutline);
   QVERIFY(articletest::openArticleDocuments().empty());
   QCOMPARE(rig.tree()->currentItem(), rig.item("Templates"));
+}
+
+void ArticleTreeViewTest::noNodeIsAddedUnderAStageAnotherProgramDeleted() {
+  for (int command : {res::ID_ARTICLE_NEW_ARTICLE, res::ID_ARTICLE_NEW_STAGE}) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    library.select("Macros");  // New adds beside it, under "Old"
+    // Another program deletes "Old", whose article moves up a level there.
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QVERIFY(other->DeleteArticleStage(4));
+    }
+    ScriptedMessages messages;
+    rig.run(command);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral(
+                                   "The stage \"Old\" is no longer in the database: another program deleted it. "
+                                   "Nothing was added; the tree now shows what the database holds.")});
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
+    QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() - 1);
+    QVERIFY(rig.labelEditor() == nullptr);
+    QVERIFY(articletest::openArticleDocuments().empty());
+  }
 }
 
 void ArticleTreeViewTest::renameStoresTheNameAndRetitlesTheDocument() {

@@ -158,6 +158,29 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Papers"));
   }
 
+  void noNodeIsAddedUnderAStageAnotherProgramDeleted() {
+    for (int command : {res::ID_BOOK_NEW_STAGE, res::ID_BOOK_NEW_BOOK}) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      rig.select("Old");
+      rig.bookPath = library.file("readme");
+      {
+        CSqlite3Connect other;
+        QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+        QVERIFY(other.DeleteBookStage(3));
+      }
+      ScriptedMessages messages;
+      rig.run(command);
+      QCOMPARE(messages.texts(), QStringList{QStringLiteral(
+                                     "The stage \"Old\" is no longer in the database: another program deleted it. "
+                                     "Nothing was added; the tree now shows what the database holds.")});
+      QCOMPARE(booktest::storedOutline(library.path),
+               std::string("Papers(0) Net.PDF(1) old.txt(1) Specs(0) rfc2616.txt(5) readme(0)"));
+      QVERIFY(rig.item("Old") == nullptr);
+      QCOMPARE(rig.pane->Records().size(), std::size_t(6));
+    }
+  }
+
   void deletionsTheDatabaseRefusesKeepTheirItemsAndSaySo() {
     Library library;
     BookPaneRig& rig = library.rig;
