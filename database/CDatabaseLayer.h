@@ -26,6 +26,11 @@ class CDatabaseLayer {
                     const std::string& password) = 0;
   virtual bool Close() = 0;
 
+  // Called, on the caller's thread, while an operation waits for a lock another program
+  // holds on the database: as the wait starts and then several times a second until it
+  // ends. It must not call this object. A back end that never waits so ignores it.
+  virtual void SetWaitObserver(std::function<void()> observer) { (void)observer; }
+
   // Brackets a batch of changes; failures are swallowed and the brackets do not nest.
   virtual void BeginTransaction() = 0;
   // True when the held batch is now stored; false when none was held, or when the commit

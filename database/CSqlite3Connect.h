@@ -63,6 +63,7 @@ class CSqlite3Connect : public CDatabaseLayer {
 
   // How long a statement waits for a lock held by another connection (60 s unless set).
   void SetBusyTimeout(std::chrono::milliseconds timeout);
+  void SetWaitObserver(std::function<void()> observer) override;
 
  private:
   platform::SqliteConnection& connection();  // raises "Database not open" until Create/Open
@@ -95,6 +96,7 @@ class CSqlite3Connect : public CDatabaseLayer {
   std::map<const char*, platform::SqliteStatement> m_statements;  // after the connection: goes first
   const void* m_statementsHandle = nullptr;
   std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
+  std::function<void()> m_waitObserver;
   // For each article this connection loaded or stored, the row id of its content row as it
   // was then (0: it had none). Every save gives the row a new id, so an id that changed
   // means another connection saved the article since.

@@ -8,6 +8,7 @@
 #include "panes/CFindInDatabaseDlg.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
+#include "panes/DatabaseWaitSign.h"
 #include "panes/MaskedImageList.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
@@ -101,7 +102,9 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
             return update;
           },
           Qt::WidgetWithChildrenShortcut),
-      m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)) {
+      m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)),
+      m_waitSign(new DatabaseWaitSign([this] { return m_database.path(); }, this)) {
+  m_database.setWaitObserver([sign = m_waitSign] { sign->stillWaiting(); });
   m_wndTree->setParent(this);
   m_wndTree->setObjectName(QStringLiteral("tree%1").arg(m_setup.treeControlId));
   // Without images the items simply show no icon.
@@ -130,6 +133,7 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
 }
 
 DatabaseTreePane::~DatabaseTreePane() {
+  m_database.setWaitObserver({});
   m_database.close();
   m_database.setOpen(false);
 }

@@ -38,6 +38,7 @@ class QTreeWidgetItem;
 
 namespace panes {
 
+class DatabaseWaitSign;
 class OpenDatabase;
 
 class DatabaseTreePane : public QWidget, public framework::CommandTarget {
@@ -97,6 +98,8 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   QTreeView* TreeView() const { return m_wndTree; }
   QToolBar* ToolBar() const { return m_wndToolBar; }
   QAction* Action(int commandId) const { return m_commands.find(commandId); }
+  // Shown while the database waits for a lock another program holds.
+  const DatabaseWaitSign& WaitSign() const { return *m_waitSign; }
 
  protected:
   // A pane that shows its tree through a model: the tree view comes with its model set.
@@ -173,6 +176,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   mutable std::map<std::pair<int, int>, QIcon> m_iconCache;
   Dialogs m_dialogs;
   std::function<CSearchResultView*()> m_searchResults;
+  DatabaseWaitSign* m_waitSign;
 };
 
 }  // namespace panes
