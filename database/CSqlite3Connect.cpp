@@ -80,7 +80,7 @@ SqliteConnection& CSqlite3Connect::preparedConnection() {
     m_pConnection->setBusyObserver(m_waitObserver);
   }
   dropCachedStatements();
-  m_contentRowIds.clear();
+  m_knownContent.clear();
   m_pConnection->close();
   return *m_pConnection;
 }
@@ -127,7 +127,7 @@ bool CSqlite3Connect::Close() {
   return orFailure(false, [&] {
     if (!m_pConnection) return false;
     dropCachedStatements();
-    m_contentRowIds.clear();
+    m_knownContent.clear();
     m_pConnection->close();
     return true;
   });

@@ -81,11 +81,17 @@ class CSqlite3Connect : public CDatabaseLayer {
   struct SubtreeDeletion;
   bool deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress, const SubtreeDeletion& kind);
   struct ContentValues;
+  // An article's content as this connection last loaded or stored it.
+  struct KnownContent {
+    std::uint64_t digest;      // of the stored values (database::contentDigest)
+    std::int64_t dataVersion;  // the file's data version then (PRAGMA data_version)
+    bool present;              // false: the article had no content row
+  };
   ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           const std::string& language, bool onlyIfUnchanged);
-  ContentSave storeContent(int nodeId, const ContentValues& content, bool onlyIfUnchanged, std::int64_t& rowId);
-  std::int64_t writeContent(int nodeId, std::size_t storedRows, const ContentValues& content);
+  ContentSave storeContent(int nodeId, const ContentValues& content, bool onlyIfUnchanged, KnownContent& stored);
+  bool contentUnchanged(int nodeId, std::int64_t dataVersion);
 
   // Statements prepared once per connection and run again (the rows of a large import).
   // Dropped before the connection closes, and whenever the connection's handle changed.
@@ -97,10 +103,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   const void* m_statementsHandle = nullptr;
   std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
   std::function<void()> m_waitObserver;
-  // For each article this connection loaded or stored, the row id of its content row as it
-  // was then (0: it had none). Every save gives the row a new id, so an id that changed
-  // means another connection saved the article since.
-  std::map<int, std::int64_t> m_contentRowIds;
+  // For each article this connection loaded or stored, what it then held.
+  std::map<int, KnownContent> m_knownContent;
 };
 
 // The creator registered under "sqlite3": a new back end, not yet connected.

@@ -2,6 +2,7 @@
 // content_table, the files stored as blobs of their exact bytes.
 
 #include "database/CSqlite3Connect.h"
+#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
 #include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
@@ -13,28 +14,38 @@ using platform::SqliteConnection;
 
 namespace {
 
-// The content rows of an article, by row id (more than one only in a file made elsewhere).
-const char kContentRows[] = "SELECT id FROM content_table WHERE node_id = %1%;";
-// Whether the node is still stored as an article.
-const char kArticleNode[] = "SELECT 1 FROM tree_table WHERE id = %1% AND type = 1;";
-const char kLastContentRowId[] = "SELECT max(id) FROM content_table;";
-// ?5 the row's new id: each save renumbers the row, so that another connection can tell.
+const char kCountContent[] = "SELECT COUNT(*) FROM content_table WHERE node_id = %1%;";
 const char kUpdateContent[] =
-    "UPDATE content_table SET html_text=?, rich_text=?, code=?, language=?, id=?5 WHERE node_id = %1% ;";
-// Two rows for one article: both are written, and keep their ids.
-const char kUpdateContentRows[] =
     "UPDATE content_table SET html_text=?, rich_text=?, code=?, language=? WHERE node_id = %1% ;";
 const char kInsertContent[] =
     "INSERT INTO content_table (node_id, html_text, rich_text, code, language ) VALUES (%1%, ?, ?, ?, ?); ";
 const char kLoadContent[] = "SELECT * FROM content_table WHERE node_id = %1%;";
+// Whether the node is still stored as an article.
+const char kArticleNode[] = "SELECT 1 FROM tree_table WHERE id = %1% AND type = 1;";
+// Changes only when another connection commits a change to the file.
+const char kDataVersion[] = "PRAGMA data_version;";
 
 // The bytes of one content column. The program stores blobs; a value that another tool
 // stored as text is read as its UTF-8 text, not as the file's UTF-16 form of it.
-bool writeColumnFile(const platform::SqliteQuery& row, const char* column, const std::filesystem::path& file) {
+std::string_view columnBytes(const platform::SqliteQuery& row, const char* column, std::string& textHolder) {
   const int index = row.columnIndex(column);
-  if (row.isBlob(index) || row.isNull(index)) return database::writeContentFile(file, row.blobView(index));
-  return database::writeContentFile(file, row.textValue(index));
+  if (row.isBlob(index) || row.isNull(index)) return row.blobView(index);
+  textHolder = row.textValue(index);
+  return textHolder;
 }
+
+// The stored values of a content row as the files get them, and the language.
+struct RowValues {
+  std::string htmlText, richTextText, codeText;
+  std::string_view html, richText, code;
+  std::string language;
+  explicit RowValues(const platform::SqliteQuery& row)
+      : html(columnBytes(row, "html_text", htmlText)),
+        richText(columnBytes(row, "rich_text", richTextText)),
+        code(columnBytes(row, "code", codeText)),
+        language(row.textValue("language")) {}
+  std::uint64_t digest() const { return database::contentDigest({html, richText, code, language}); }
+};
 
 }  // namespace
 
@@ -57,55 +68,51 @@ CDatabaseLayer::ContentSave CSqlite3Connect::saveContent(int nodeId, const std::
     // IMMEDIATE: no other connection writes between the look at the stored row and the
     // write, and none can add a second content row for the article.
     if (db.execute(database::kBeginWrite) != 0) return ContentSave::Failed;
-    std::int64_t rowId = 0;
+    KnownContent stored{};
     const ContentSave saved =
-        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, onlyIfUnchanged, rowId); });
+        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, onlyIfUnchanged, stored); });
     const bool committed = database::commitOrRollBack(db);
     if (saved != ContentSave::Stored) return saved;
     if (!committed) return ContentSave::Failed;
-    m_contentRowIds[nodeId] = rowId;
+    m_knownContent[nodeId] = stored;
     return ContentSave::Stored;
   });
 }
 
-// Inside the write transaction; `rowId` receives the id the content was stored under.
-CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const ContentValues& content,
-                                                          bool onlyIfUnchanged, std::int64_t& rowId) {
-  SqliteConnection& db = connection();
-  std::size_t storedRows = 0;
-  std::int64_t storedRowId = 0;
-  for (auto rows = db.query(statementText(kContentRows, nodeId)); !rows.eof(); rows.nextRow(), ++storedRows)
-    if (storedRows == 0) storedRowId = rows.int64Value(0);
-  if (onlyIfUnchanged) {
-    if (db.query(statementText(kArticleNode, nodeId)).eof()) return ContentSave::ArticleDeleted;
-    const auto known = m_contentRowIds.find(nodeId);
-    if (storedRowId != (known == m_contentRowIds.end() ? 0 : known->second)) return ContentSave::ChangedElsewhere;
-  }
-  rowId = writeContent(nodeId, storedRows, content);
-  return rowId != 0 ? ContentSave::Stored : ContentSave::Failed;
+// Whether the article's stored content is still what this connection last loaded or
+// stored (no content, when it did neither). Inside a transaction: when no other connection
+// committed anything since, it is, and the stored row need not be read.
+bool CSqlite3Connect::contentUnchanged(int nodeId, std::int64_t dataVersion) {
+  const auto found = m_knownContent.find(nodeId);
+  const KnownContent known = found != m_knownContent.end() ? found->second : KnownContent{};
+  if (found != m_knownContent.end() && known.dataVersion == dataVersion) return true;
+  auto row = connection().query(statementText(kLoadContent, nodeId));
+  if (row.eof()) return !known.present;
+  return known.present && RowValues(row).digest() == known.digest;
 }
 
-// The row id the content is stored under; 0 when it was not stored in exactly one row.
-std::int64_t CSqlite3Connect::writeContent(int nodeId, std::size_t storedRows, const ContentValues& content) {
+// Inside the write transaction; `stored` receives what the article then holds.
+CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const ContentValues& content,
+                                                          bool onlyIfUnchanged, KnownContent& stored) {
   SqliteConnection& db = connection();
-  std::int64_t newRowId = 0;
-  const char* statement = kInsertContent;
-  if (storedRows == 1) {
-    statement = kUpdateContent;
-    newRowId = db.query(kLastContentRowId).int64Value(0) + 1;
-  } else if (storedRows > 1) {
-    statement = kUpdateContentRows;
+  const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
+  if (onlyIfUnchanged) {
+    if (db.query(statementText(kArticleNode, nodeId)).eof()) return ContentSave::ArticleDeleted;
+    if (!contentUnchanged(nodeId, dataVersion)) return ContentSave::ChangedElsewhere;
   }
-  auto store = db.prepare(statementText(statement, nodeId));
+  const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
+  auto store = db.prepare(statementText(hasContent ? kUpdateContent : kInsertContent, nodeId));
   // Blobs, not texts: the bytes must not be converted to the file's text encoding.
   // Bound in place: the buffers outlive the statement, and the content is not doubled.
   store.bindBlobInPlace(1, content.html);
   store.bindBlobInPlace(2, content.richText);
   store.bindBlobInPlace(3, content.code);
   store.bindText(4, content.language);
-  if (storedRows == 1) store.bindInt(5, newRowId);
-  if (store.execute() != 1) return 0;
-  return storedRows == 0 ? db.lastInsertRowId() : newRowId;
+  // True when exactly one row took the content.
+  if (store.execute() != 1) return ContentSave::Failed;
+  stored = {database::contentDigest({content.html, content.richText, content.code, content.language}), dataVersion,
+            true};
+  return ContentSave::Stored;
 }
 
 bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
@@ -126,18 +133,24 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
                                          const std::filesystem::path& richTextFile,
                                          const std::filesystem::path& codeFile, std::string& language) {
   return orFailure(false, [&] {
-    auto row = connection().query(statementText(kLoadContent, nodeId));
+    SqliteConnection& db = connection();
+    // Taken before the row is read: a commit in between makes the next checked save compare
+    // the stored row rather than take it for known.
+    const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
+    auto row = db.query(statementText(kLoadContent, nodeId));
     if (row.eof()) {
-      m_contentRowIds[nodeId] = 0;
+      m_knownContent[nodeId] = {0, dataVersion, false};
       return false;
     }
-    language = row.textValue("language");
     // A blob is written from SQLite's own copy of the column, which lasts while the query
     // stays on this row.
-    const bool loaded = writeColumnFile(row, "html_text", htmlFile) &&
-                        writeColumnFile(row, "rich_text", richTextFile) && writeColumnFile(row, "code", codeFile);
+    const RowValues values(row);
+    language = values.language;
+    const bool loaded = database::writeContentFile(htmlFile, values.html) &&
+                        database::writeContentFile(richTextFile, values.richText) &&
+                        database::writeContentFile(codeFile, values.code);
     // Known only once the caller has it: a later checked save then stores over this row.
-    if (loaded) m_contentRowIds[nodeId] = row.int64Value("id");
+    if (loaded) m_knownContent[nodeId] = {values.digest(), dataVersion, true};
     return loaded;
   });
 }

@@ -101,9 +101,7 @@ TYPED_TEST(SharedContentBehaviour, ContentIsStoredAndLoadedByteForByte) {
 TYPED_TEST(SharedContentBehaviour, TheFirstSaveInsertsAndLaterSavesUpdateTheSameRow) {
   ASSERT_TRUE(this->save({"<p>1</p>", "r1", "c1", "Python"}));
   ASSERT_TRUE(this->save({"<p>2</p>", "r2", "c2", "Rübe"}));
-  // One row, whatever id the back end keeps it under.
-  const std::string rows = this->contentRows();
-  EXPECT_EQ(rows.substr(rows.find('|')), "|" + std::to_string(this->m_article) + "|3C703E323C2F703E|7232|6332|Rübe\n");
+  EXPECT_EQ(this->contentRows(), "1|" + std::to_string(this->m_article) + "|3C703E323C2F703E|7232|6332|Rübe\n");
   Content loaded;
   ASSERT_TRUE(this->load(loaded));
   EXPECT_EQ(loaded.language, "Rübe");
