@@ -160,6 +160,7 @@ bool CSqlite3Connect::CreateBookTables() {
 }
 
 void CSqlite3Connect::BeginTransaction() {
+  m_parentFoundInBatch = 0;
   ignoringFailure([&] { connection().execute(database::kBeginWrite); });
 }
 

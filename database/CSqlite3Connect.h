@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 
 class CSqlite3Connect : public CDatabaseLayer {
  public:
@@ -73,7 +72,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   template <typename Record>
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* sql, int parentId, const std::string& text);
-  std::optional<std::int64_t> insertRow(const char* sql, int parentId, const std::string& text);
+  std::int64_t insertRow(const char* sql, int parentId, const std::string& text);  // the new row id
+  bool isStoredParent(int parentId);  // true for the top level, 0
   int insertWithinBatch(const char* sql, int parentId, const std::string& text);
   bool updateNodeText(const char* sql, int id, const std::string& text);
   bool deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
@@ -103,6 +103,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   const void* m_statementsHandle = nullptr;
   std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
   std::function<void()> m_waitObserver;
+  // A parent found stored within the batch now open (0: none yet); no deletion came since.
+  int m_parentFoundInBatch = 0;
   // For each article this connection loaded or stored, what it then held.
   std::map<int, KnownContent> m_knownContent;
 };

@@ -30,20 +30,11 @@ const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
 
-// Names and paths are always bound: ?1 the parent id, ?2 the text. A row goes in only
-// under the top level or a parent that is still stored (another program may have deleted it).
-const char kInsertBookStage[] =
-    "INSERT INTO tree_table (parent_id, path_name) SELECT ?1, ?2"
-    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
-const char kInsertBook[] =
-    "INSERT INTO tree_table (parent_id, type, path_name) SELECT ?1, 1, ?2"
-    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
-const char kInsertArticleStage[] =
-    "INSERT INTO tree_table (parent_id, name, type) SELECT ?1, ?2, 0"
-    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
-const char kInsertArticle[] =
-    "INSERT INTO tree_table (parent_id, name, type) SELECT ?1, ?2, 1"
-    " WHERE ?1 = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = ?1);";
+// Names and paths are always bound: ?1 the parent id, ?2 the text.
+const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (?1, ?2);";
+const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (?1, 1, ?2);";
+const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 0);";
+const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (?1, ?2, 1);";
 const char kDeleteRow[] = "DELETE FROM tree_table WHERE id=?1;";
 // ?1 the id, ?2 the new text.
 const char kRenameBookStage[] = "UPDATE tree_table SET path_name=?2 WHERE id=?1 AND type=0;";
@@ -110,32 +101,41 @@ bool CSqlite3Connect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
 // learnt of stays behind. On its own an add is one savepoint; inside a caller's batch (an
 // import adds thousands) a savepoint per row would cost more than the row, so a row whose
 // id cannot be answered is deleted again instead.
+//
+// A node goes in only under the top level or a parent that is stored: another program may
+// have deleted the parent. The look and the insert are one transaction, so the parent
+// cannot go in between; within a batch (which holds the write lock) a parent found once
+// is not looked up again for each row.
 int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string& text) {
   return orFailure(0, [&] {
     SqliteConnection& db = connection();
     if (db.inTransaction()) return insertWithinBatch(sql, parentId, text);
     platform::SqliteSavepoint savepoint(db, kNodeInsertion);
-    const std::optional<std::int64_t> rowId = insertRow(sql, parentId, text);
-    if (!rowId) return 0;
-    const int id = newNodeId(*rowId);
+    if (!isStoredParent(parentId)) return 0;
+    const int id = newNodeId(insertRow(sql, parentId, text));
     savepoint.release();
     return id;
   });
 }
 
-// The new row's id; nothing when no row went in (its parent is gone).
-std::optional<std::int64_t> CSqlite3Connect::insertRow(const char* sql, int parentId, const std::string& text) {
+bool CSqlite3Connect::isStoredParent(int parentId) {
+  return parentId == 0 || !connection().query(statementText(kSelectType, parentId)).eof();
+}
+
+std::int64_t CSqlite3Connect::insertRow(const char* sql, int parentId, const std::string& text) {
   platform::SqliteStatement& insert = cachedStatement(sql);
   insert.bindInt(1, parentId);
   insert.bindText(2, text);
-  if (insert.execute() == 0) return std::nullopt;
+  insert.execute();
   return connection().lastInsertRowId();
 }
 
 int CSqlite3Connect::insertWithinBatch(const char* sql, int parentId, const std::string& text) {
-  const std::optional<std::int64_t> inserted = insertRow(sql, parentId, text);
-  if (!inserted) return 0;
-  const std::int64_t rowId = *inserted;
+  if (parentId != m_parentFoundInBatch) {
+    if (!isStoredParent(parentId)) return 0;
+    m_parentFoundInBatch = parentId;
+  }
+  const std::int64_t rowId = insertRow(sql, parentId, text);
   if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) return static_cast<int>(rowId);
   platform::SqliteStatement& undo = cachedStatement(kDeleteRow);
   undo.bindInt(1, rowId);
@@ -181,6 +181,7 @@ bool CSqlite3Connect::RenameArticleNode(int id, const std::string& name) {
 // nothing: a child is never left under a deleted stage. A savepoint rather than BEGIN, so
 // that this also runs inside a batch bracketed by BeginTransaction.
 bool CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
+  m_parentFoundInBatch = 0;
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kStageDeletion);
@@ -209,11 +210,13 @@ bool CSqlite3Connect::DeleteArticleStage(int id) {
 }
 
 bool CSqlite3Connect::DeleteBook(int id) {
+  m_parentFoundInBatch = 0;
   return orFailure(false, [&] { return connection().execute(statementText(kDeleteNode, id)) == 0; });
 }
 
 // The node and its content go together or not at all: no content row outlives its node.
 bool CSqlite3Connect::DeleteArticle(int id) {
+  m_parentFoundInBatch = 0;
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kArticleDeletion);
@@ -262,6 +265,7 @@ struct CSqlite3Connect::SubtreeDeletion {
 bool CSqlite3Connect::deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress,
                                     const SubtreeDeletion& kind) {
   if (ids.empty()) return true;
+  m_parentFoundInBatch = 0;
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kSubtreeDeletion);
@@ -322,6 +326,7 @@ bool CSqlite3Connect::IsNodeGone(int id) {
 // add may be given one of them.
 bool CSqlite3Connect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
   const std::size_t before = ids.size();
+  m_parentFoundInBatch = 0;
   const bool stored = orFailure(false, [&] {
     SqliteConnection& db = connection();
     if (db.execute(database::kBeginWrite) != 0) return false;

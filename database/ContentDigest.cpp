@@ -17,9 +17,8 @@ std::uint64_t word(const char* bytes) {
   return value;
 }
 
-std::uint64_t round(std::uint64_t lane, std::uint64_t input) {
-  return rotateLeft(lane + input * kPrime2, 31) * kPrime1;
-}
+// One multiplication per word: the digest of a large value is bound by the speed of memory.
+std::uint64_t round(std::uint64_t lane, std::uint64_t input) { return rotateLeft((lane ^ input) * kPrime1, 29); }
 
 // Every bit of the result depends on every bit of the input.
 std::uint64_t avalanche(std::uint64_t value) {
@@ -30,18 +29,20 @@ std::uint64_t avalanche(std::uint64_t value) {
   return value ^ (value >> 32);
 }
 
-// Four independent lanes over 32-byte blocks keep the processor busy, then the rest word
+// Eight independent lanes over 64-byte blocks keep the processor busy, then the rest word
 // by word and byte by byte.
 std::uint64_t digestOf(std::string_view bytes) {
+  constexpr int kLanes = 8;
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
-  std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-  for (; end - at >= 32; at += 32)
-    for (int lane = 0; lane < 4; ++lane) lanes[lane] = round(lanes[lane], word(at + 8 * lane));
-  std::uint64_t digest = rotateLeft(lanes[0], 1) + rotateLeft(lanes[1], 7) + rotateLeft(lanes[2], 12) +
-                         rotateLeft(lanes[3], 18) + bytes.size();
-  for (; end - at >= 8; at += 8) digest = rotateLeft(digest ^ round(0, word(at)), 27) * kPrime1 + kPrime3;
-  for (; at < end; ++at) digest = rotateLeft(digest ^ (static_cast<unsigned char>(*at) * kPrime3), 11) * kPrime1;
+  std::uint64_t lanes[kLanes];
+  for (int lane = 0; lane < kLanes; ++lane) lanes[lane] = kPrime2 * static_cast<std::uint64_t>(lane + 1);
+  for (; end - at >= 8 * kLanes; at += 8 * kLanes)
+    for (int lane = 0; lane < kLanes; ++lane) lanes[lane] = round(lanes[lane], word(at + 8 * lane));
+  std::uint64_t digest = bytes.size();
+  for (int lane = 0; lane < kLanes; ++lane) digest = avalanche(digest ^ lanes[lane]);
+  for (; end - at >= 8; at += 8) digest = round(digest, word(at)) + kPrime3;
+  for (; at < end; ++at) digest = round(digest, static_cast<unsigned char>(*at)) + kPrime3;
   return avalanche(digest);
 }
 
