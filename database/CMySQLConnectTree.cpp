@@ -21,11 +21,21 @@ const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
 
-// %1% the parent id, %2% the text as a value quoted by the connection.
-const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (%1%, %2%);";
-const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (%1%, 1, %2%);";
-const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (%1%, %2%, 0);";
-const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (%1%, %2%, 1);";
+// %1% the parent id, %2% the text as a value quoted by the connection. A row goes in only
+// under the top level or a parent that is stored (another program may have deleted it); the
+// look and the insert are one statement.
+const char kInsertBookStage[] =
+    "INSERT INTO tree_table (parent_id, path_name) SELECT %1%, %2% FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
+const char kInsertBook[] =
+    "INSERT INTO tree_table (parent_id, type, path_name) SELECT %1%, 1, %2% FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
+const char kInsertArticleStage[] =
+    "INSERT INTO tree_table (parent_id, name, type) SELECT %1%, %2%, 0 FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
+const char kInsertArticle[] =
+    "INSERT INTO tree_table (parent_id, name, type) SELECT %1%, %2%, 1 FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
 // %1% the new text as a quoted value, %2% the id.
 const char kRenameBookStage[] = "UPDATE tree_table SET path_name=%1% WHERE id=%2% AND type=0;";
 const char kRenameArticleNode[] = "UPDATE tree_table SET name=%1% WHERE id=%2%;";
@@ -80,6 +90,7 @@ int CMySQLConnect::insertNode(const char* statement, int parentId, const std::st
   return whenConnected(0, [&] {
     mysqlpp::Query query = m_pConnection->query();
     query.exec(statementText(statement, parentId, database::quotedMySQLValue(*m_pConnection, text)));
+    if (query.affected_rows() == 0) return 0;  // the parent is gone
     return static_cast<int>(static_cast<std::uint32_t>(query.insert_id()));
   });
 }
