@@ -9,7 +9,10 @@
 #include "database/ErrorSink.h"
 #include "database/MySQLSession.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace mysqlpp {
 class Connection;
@@ -53,6 +56,10 @@ class CMySQLConnect : public CDatabaseLayer {
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
+  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
+                                            const std::filesystem::path& richTextFile,
+                                            const std::filesystem::path& codeFile,
+                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -85,12 +92,18 @@ class CMySQLConnect : public CDatabaseLayer {
   bool updateNodeText(const char* statement, int id, const std::string& text);
   bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
   bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
+  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          const std::string& language, bool onlyIfUnchanged);
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;
   database::ErrorSink m_errorSink;
   database::ErrorReport m_defaultReport;
   database::MySQLTimeouts m_timeouts;
+  // For each article this connection loaded or stored: a digest of what it then held
+  // (database::contentDigest), or nothing when it had no content row.
+  std::map<int, std::optional<std::uint64_t>> m_knownContent;
 };
 
 // The barrier every operation runs behind: the failure result without a message when not
