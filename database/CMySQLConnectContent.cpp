@@ -91,10 +91,10 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
     query.reset();
     if (onlyIfUnchanged) {
       const auto known = m_knownContent.find(nodeId);
-      const std::optional<std::uint64_t> expected = known != m_knownContent.end() ? known->second : std::nullopt;
-      const std::optional<std::uint64_t> stored =
-          rows.empty() ? std::nullopt : std::optional<std::uint64_t>(digestOf(content_table(rows[0])));
-      if (stored != expected) return ContentSave::ChangedElsewhere;
+      const bool expectsContent = known != m_knownContent.end() && known->second.has_value();
+      if (rows.empty() == expectsContent) return ContentSave::ChangedElsewhere;
+      if (expectsContent && digestOf(content_table(rows[0])) != known->second.value())
+        return ContentSave::ChangedElsewhere;
     }
     if (!rows.empty()) {
       const content_table stored(rows[0]);
