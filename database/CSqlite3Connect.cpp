@@ -160,7 +160,7 @@ bool CSqlite3Connect::CreateBookTables() {
 }
 
 void CSqlite3Connect::BeginTransaction() {
-  m_parentFoundInBatch = 0;
+  m_storedInBatch.clear();
   ignoringFailure([&] { connection().execute(database::kBeginWrite); });
 }
 

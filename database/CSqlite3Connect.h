@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 class CSqlite3Connect : public CDatabaseLayer {
  public:
@@ -103,8 +104,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   const void* m_statementsHandle = nullptr;
   std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
   std::function<void()> m_waitObserver;
-  // A parent found stored within the batch now open (0: none yet); no deletion came since.
-  int m_parentFoundInBatch = 0;
+  // Nodes found or added within the batch now open; no deletion came since.
+  std::unordered_set<int> m_storedInBatch;
   // For each article this connection loaded or stored, what it then held.
   std::map<int, KnownContent> m_knownContent;
 };

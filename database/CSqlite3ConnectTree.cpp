@@ -104,8 +104,8 @@ bool CSqlite3Connect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
 //
 // A node goes in only under the top level or a parent that is stored: another program may
 // have deleted the parent. The look and the insert are one transaction, so the parent
-// cannot go in between; within a batch (which holds the write lock) a parent found once
-// is not looked up again for each row.
+// cannot go in between; within a batch (which holds the write lock) a parent found or
+// added once is not looked up again for each row.
 int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string& text) {
   return orFailure(0, [&] {
     SqliteConnection& db = connection();
@@ -131,12 +131,16 @@ std::int64_t CSqlite3Connect::insertRow(const char* sql, int parentId, const std
 }
 
 int CSqlite3Connect::insertWithinBatch(const char* sql, int parentId, const std::string& text) {
-  if (parentId != m_parentFoundInBatch) {
+  if (parentId != 0 && m_storedInBatch.count(parentId) == 0) {
     if (!isStoredParent(parentId)) return 0;
-    m_parentFoundInBatch = parentId;
+    m_storedInBatch.insert(parentId);
   }
   const std::int64_t rowId = insertRow(sql, parentId, text);
-  if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) return static_cast<int>(rowId);
+  if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) {
+    // An import adds its stages and then fills them: their rows need no look-up.
+    m_storedInBatch.insert(static_cast<int>(rowId));
+    return static_cast<int>(rowId);
+  }
   platform::SqliteStatement& undo = cachedStatement(kDeleteRow);
   undo.bindInt(1, rowId);
   undo.execute();
@@ -181,7 +185,7 @@ bool CSqlite3Connect::RenameArticleNode(int id, const std::string& name) {
 // nothing: a child is never left under a deleted stage. A savepoint rather than BEGIN, so
 // that this also runs inside a batch bracketed by BeginTransaction.
 bool CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
-  m_parentFoundInBatch = 0;
+  m_storedInBatch.clear();
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kStageDeletion);
@@ -210,13 +214,13 @@ bool CSqlite3Connect::DeleteArticleStage(int id) {
 }
 
 bool CSqlite3Connect::DeleteBook(int id) {
-  m_parentFoundInBatch = 0;
+  m_storedInBatch.clear();
   return orFailure(false, [&] { return connection().execute(statementText(kDeleteNode, id)) == 0; });
 }
 
 // The node and its content go together or not at all: no content row outlives its node.
 bool CSqlite3Connect::DeleteArticle(int id) {
-  m_parentFoundInBatch = 0;
+  m_storedInBatch.clear();
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kArticleDeletion);
@@ -265,7 +269,7 @@ struct CSqlite3Connect::SubtreeDeletion {
 bool CSqlite3Connect::deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress,
                                     const SubtreeDeletion& kind) {
   if (ids.empty()) return true;
-  m_parentFoundInBatch = 0;
+  m_storedInBatch.clear();
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kSubtreeDeletion);
@@ -326,7 +330,7 @@ bool CSqlite3Connect::IsNodeGone(int id) {
 // add may be given one of them.
 bool CSqlite3Connect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
   const std::size_t before = ids.size();
-  m_parentFoundInBatch = 0;
+  m_storedInBatch.clear();
   const bool stored = orFailure(false, [&] {
     SqliteConnection& db = connection();
     if (db.execute(database::kBeginWrite) != 0) return false;
