@@ -20,4 +20,9 @@ bool BatchTransaction::end() {
   return false;
 }
 
+void BatchTransaction::rollBack() {
+  m_ended = true;
+  m_database.RollbackTransaction();
+}
+
 }  // namespace database

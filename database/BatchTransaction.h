@@ -19,6 +19,8 @@ class BatchTransaction {
   bool isOpen() const;
   // Commits; false when the commit was refused and the batch rolled back instead.
   bool end();
+  // Undoes the whole batch: a change that failed part way stores nothing of it.
+  void rollBack();
 
  private:
   CDatabaseLayer& m_database;

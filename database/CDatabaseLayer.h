@@ -1,7 +1,7 @@
 #pragma once
 // The one interface through which the tree panes and the article document reach a
 // database, whatever keeps it. No operation throws: failures are results (false, 0 for
-// a new id, nothing for the deletes), and a failed operation leaves the object usable.
+// a new id), and a failed operation leaves the object usable.
 // Texts are UTF-8.
 
 #include "database/NodeRecords.h"
@@ -26,6 +26,11 @@ class CDatabaseLayer {
                     const std::string& password) = 0;
   virtual bool Close() = 0;
 
+  // Called, on the caller's thread, while an operation waits for a lock another program
+  // holds on the database: as the wait starts and then several times a second until it
+  // ends. It must not call this object. A back end that never waits so ignores it.
+  virtual void SetWaitObserver(std::function<void()> observer) { (void)observer; }
+
   // Brackets a batch of changes; failures are swallowed and the brackets do not nest.
   virtual void BeginTransaction() = 0;
   // True when the held batch is now stored; false when none was held, or when the commit
@@ -41,13 +46,19 @@ class CDatabaseLayer {
   // Appends every node to the vector (not cleared first).
   virtual bool LoadBookTree(std::vector<BookNodeRecord>& nodes) = 0;
   virtual int AddBookStage(int parentId, const std::string& name) = 0;
-  virtual void DeleteBookStage(int id) = 0;
+  // The single-node deletes answer whether the database stored the deletion: true also
+  // when no node matched (there was nothing to delete), false when a statement failed,
+  // and then nothing of that deletion is stored.
+  virtual bool DeleteBookStage(int id) = 0;
   virtual bool RenameBookStage(int id, const std::string& name) = 0;
   virtual int AddBook(int parentId, const std::string& filePath) = 0;
   virtual bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) = 0;
-  virtual void DeleteBook(int id) = 0;
-  virtual void DeleteBookNode(int id) = 0;
+  virtual bool DeleteBook(int id) = 0;
+  virtual bool DeleteBookNode(int id) = 0;
   virtual bool HasNoChildren(int id) = 0;
+  // True only when the database answered that no node has the id (another program may
+  // have deleted it); false when it is stored, and when the database could not be asked.
+  virtual bool IsNodeGone(int id) = 0;
   // Called now and then during a bulk deletion with the number of nodes deleted so far.
   using DeletionProgress = std::function<void(std::size_t deleted)>;
   // Deletes a subtree whose ids are listed root first (database::collectSubtreeIds), as
@@ -66,23 +77,41 @@ class CDatabaseLayer {
                                   const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                                   std::string& language) = 0;
 
+  // What a save that first looks at the stored article found.
+  enum class ContentSave { Stored, Failed, ChangedElsewhere, ArticleDeleted };
+  // Stores as SaveArticleContent does, but only while the stored article is as this object
+  // last saw it: the node is still an article, and its content is what this object last
+  // loaded or stored for it (no content, when it did neither). Otherwise nothing is written
+  // and the answer says what changed: another program saved the article (ChangedElsewhere)
+  // or deleted it (ArticleDeleted). A back end that cannot tell stores without looking.
+  virtual ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
+                                                    const std::filesystem::path& richTextFile,
+                                                    const std::filesystem::path& codeFile,
+                                                    const std::string& language) {
+    return SaveArticleContent(nodeId, {}, htmlFile, richTextFile, codeFile, language) ? ContentSave::Stored
+                                                                                      : ContentSave::Failed;
+  }
+
   // Appends every node to the vector (not cleared first).
   virtual bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) = 0;
+  // The adds answer 0 when the parent (other than the top level, 0) is no longer stored:
+  // a node is never added under a parent another program deleted.
   virtual int AddArticleStage(int parentId, const std::string& name) = 0;
-  virtual void DeleteArticleStage(int id) = 0;
+  virtual bool DeleteArticleStage(int id) = 0;
   virtual bool RenameArticleNode(int id, const std::string& name) = 0;
   virtual int AddArticle(int parentId, const std::string& name) = 0;
-  virtual void DeleteArticle(int id) = 0;
-  virtual void DeleteArticleNode(int id) = 0;
+  virtual bool DeleteArticle(int id) = 0;
+  virtual bool DeleteArticleNode(int id) = 0;
   // As DeleteBookNodes, for articles: an article's content goes with it.
   virtual bool DeleteArticleNodes(const std::vector<int>& ids, const DeletionProgress& progress) {
     return deleteEach(ids, progress, &CDatabaseLayer::DeleteArticleNode);
   }
 
  private:
-  bool deleteEach(const std::vector<int>& ids, const DeletionProgress& progress, void (CDatabaseLayer::*erase)(int)) {
+  // Stops at the first deletion that was not stored.
+  bool deleteEach(const std::vector<int>& ids, const DeletionProgress& progress, bool (CDatabaseLayer::*erase)(int)) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
-      (this->*erase)(ids[i]);
+      if (!(this->*erase)(ids[i])) return false;
       if (progress) progress(i + 1);
     }
     return true;

@@ -101,6 +101,7 @@ bool CMySQLConnect::Close() {
   // The server drops an open transaction with the session; a transaction object kept past
   // that would let a later CommitTransaction report lost work as stored.
   m_pTransaction.reset();
+  m_knownContent.clear();
   m_pConnection->disconnect();
   return true;
 }

@@ -9,7 +9,10 @@
 #include "database/ErrorSink.h"
 #include "database/MySQLSession.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace mysqlpp {
 class Connection;
@@ -38,13 +41,14 @@ class CMySQLConnect : public CDatabaseLayer {
 
   bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
   int AddBookStage(int parentId, const std::string& name) override;
-  void DeleteBookStage(int id) override;
+  bool DeleteBookStage(int id) override;
   bool RenameBookStage(int id, const std::string& name) override;
   int AddBook(int parentId, const std::string& filePath) override;
   bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) override;
-  void DeleteBook(int id) override;
-  void DeleteBookNode(int id) override;
+  bool DeleteBook(int id) override;
+  bool DeleteBookNode(int id) override;
   bool HasNoChildren(int id) override;
+  bool IsNodeGone(int id) override;
 
   bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
@@ -52,14 +56,18 @@ class CMySQLConnect : public CDatabaseLayer {
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
+  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
+                                            const std::filesystem::path& richTextFile,
+                                            const std::filesystem::path& codeFile,
+                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
-  void DeleteArticleStage(int id) override;
+  bool DeleteArticleStage(int id) override;
   bool RenameArticleNode(int id, const std::string& name) override;
   int AddArticle(int parentId, const std::string& name) override;
-  void DeleteArticle(int id) override;
-  void DeleteArticleNode(int id) override;
+  bool DeleteArticle(int id) override;
+  bool DeleteArticleNode(int id) override;
 
   bool IsTransactionOpen() const override;
   void RollbackTransaction() override;
@@ -82,14 +90,20 @@ class CMySQLConnect : public CDatabaseLayer {
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* statement, int parentId, const std::string& text);
   bool updateNodeText(const char* statement, int id, const std::string& text);
-  void deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
-  void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
+  bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
+  bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
+  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          const std::string& language, bool onlyIfUnchanged);
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;
   database::ErrorSink m_errorSink;
   database::ErrorReport m_defaultReport;
   database::MySQLTimeouts m_timeouts;
+  // For each article this connection loaded or stored: a digest of what it then held
+  // (database::contentDigest), or nothing when it had no content row.
+  std::map<int, std::optional<std::uint64_t>> m_knownContent;
 };
 
 // The barrier every operation runs behind: the failure result without a message when not

@@ -2,6 +2,7 @@
 // through MySQL++'s specialised structure so that the library quotes every value.
 
 #include "database/CMySQLConnect.h"
+#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
 #include "database/StatementText.h"
 
@@ -19,6 +20,11 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
 
   const char kSelectContent[] =
       "SELECT node_id,html_text,rich_text,code,language FROM content_table WHERE node_id = %1%;";
+  // Locks the row (or the gap where it goes) until the save's transaction ends.
+  const char kSelectContentForUpdate[] =
+      "SELECT node_id,html_text,rich_text,code,language FROM content_table WHERE node_id = %1% FOR UPDATE;";
+  // Whether the node is still stored as an article; locked like the content row.
+  const char kArticleNode[] = "SELECT id FROM tree_table WHERE id = %1% AND type = 1 LOCK IN SHARE MODE;";
 
   struct ContentTexts {
     std::string html, richText, code;
@@ -41,21 +47,55 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
 
   std::string textOf(const mysqlpp::Null<std::string>& value) { return value.is_null ? std::string() : value.data; }
 
+  std::uint64_t digestOf(const content_table& row) {
+    return database::contentDigest({bytesOf(row.html_text), bytesOf(row.rich_text), bytesOf(row.code),
+                                    textOf(row.language)});
+  }
+
 }  // namespace
 
 bool CMySQLConnect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
                                        const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                                        const std::string& language) {
-  if (!isConnected()) return false;
+  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, false) == ContentSave::Stored;
+}
+
+CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContentIfUnchanged(int nodeId,
+                                                                         const std::filesystem::path& htmlFile,
+                                                                         const std::filesystem::path& richTextFile,
+                                                                         const std::filesystem::path& codeFile,
+                                                                         const std::string& language) {
+  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, true);
+}
+
+// The look at the stored row and the write are one transaction (the caller's batch, when
+// one is open), with the rows locked: no other connection writes in between.
+CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::filesystem::path& htmlFile,
+                                                       const std::filesystem::path& richTextFile,
+                                                       const std::filesystem::path& codeFile,
+                                                       const std::string& language, bool onlyIfUnchanged) {
+  if (!isConnected()) return ContentSave::Failed;
   ContentTexts texts;
   // Nothing is written unless every file was read whole.
   if (!database::readContentFile(htmlFile, texts.html) || !database::readContentFile(richTextFile, texts.richText) ||
       !database::readContentFile(codeFile, texts.code))
-    return false;
-  return whenConnected(false, [&] {
+    return ContentSave::Failed;
+  return whenConnected(ContentSave::Failed, [&] {
+    std::unique_ptr<mysqlpp::Transaction> own;
+    if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
     mysqlpp::Query query = m_pConnection->query();
-    mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContent, nodeId));
+    if (onlyIfUnchanged && query.store(statementText(kArticleNode, nodeId)).empty())
+      return ContentSave::ArticleDeleted;
     query.reset();
+    mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
+    query.reset();
+    if (onlyIfUnchanged) {
+      const auto known = m_knownContent.find(nodeId);
+      const bool expectsContent = known != m_knownContent.end() && known->second.has_value();
+      if (rows.empty() == expectsContent) return ContentSave::ChangedElsewhere;
+      if (expectsContent && digestOf(content_table(rows[0])) != known->second.value())
+        return ContentSave::ChangedElsewhere;
+    }
     if (!rows.empty()) {
       const content_table stored(rows[0]);
       content_table changed = stored;
@@ -68,7 +108,9 @@ bool CMySQLConnect::SaveArticleContent(int nodeId, const std::string&, const std
       query.insert(row);
     }
     query.execute();  // a value too long for its column throws in the strict session
-    return true;
+    if (own) own->commit();
+    m_knownContent[nodeId] = database::contentDigest({texts.html, texts.richText, texts.code, language});
+    return ContentSave::Stored;
   });
 }
 
@@ -77,11 +119,17 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
                                        std::string& language) {
   return whenConnected(false, [&] {
     mysqlpp::StoreQueryResult rows = m_pConnection->query().store(statementText(kSelectContent, nodeId));
-    if (rows.empty()) return false;
+    if (rows.empty()) {
+      m_knownContent[nodeId] = std::nullopt;
+      return false;
+    }
     const content_table row(rows[0]);
     language = textOf(row.language);  // assigned before any output, and kept if one fails
-    return database::writeContentFile(htmlFile, bytesOf(row.html_text)) &&
-           database::writeContentFile(richTextFile, bytesOf(row.rich_text)) &&
-           database::writeContentFile(codeFile, bytesOf(row.code));
+    const bool loaded = database::writeContentFile(htmlFile, bytesOf(row.html_text)) &&
+                        database::writeContentFile(richTextFile, bytesOf(row.rich_text)) &&
+                        database::writeContentFile(codeFile, bytesOf(row.code));
+    // Known only once the caller has it: a later checked save then stores over this row.
+    if (loaded) m_knownContent[nodeId] = digestOf(row);
+    return loaded;
   });
 }

@@ -21,11 +21,21 @@ const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
 
-// %1% the parent id, %2% the text as a value quoted by the connection.
-const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (%1%, %2%);";
-const char kInsertBook[] = "INSERT INTO tree_table (parent_id, type, path_name) VALUES (%1%, 1, %2%);";
-const char kInsertArticleStage[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (%1%, %2%, 0);";
-const char kInsertArticle[] = "INSERT INTO tree_table (parent_id, name, type) VALUES (%1%, %2%, 1);";
+// %1% the parent id, %2% the text as a value quoted by the connection. A row goes in only
+// under the top level or a parent that is stored (another program may have deleted it); the
+// look and the insert are one statement.
+const char kInsertBookStage[] =
+    "INSERT INTO tree_table (parent_id, path_name) SELECT %1%, %2% FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
+const char kInsertBook[] =
+    "INSERT INTO tree_table (parent_id, type, path_name) SELECT %1%, 1, %2% FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
+const char kInsertArticleStage[] =
+    "INSERT INTO tree_table (parent_id, name, type) SELECT %1%, %2%, 0 FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
+const char kInsertArticle[] =
+    "INSERT INTO tree_table (parent_id, name, type) SELECT %1%, %2%, 1 FROM DUAL"
+    " WHERE %1% = 0 OR EXISTS (SELECT 1 FROM tree_table WHERE id = %1%);";
 // %1% the new text as a quoted value, %2% the id.
 const char kRenameBookStage[] = "UPDATE tree_table SET path_name=%1% WHERE id=%2% AND type=0;";
 const char kRenameArticleNode[] = "UPDATE tree_table SET name=%1% WHERE id=%2%;";
@@ -80,6 +90,7 @@ int CMySQLConnect::insertNode(const char* statement, int parentId, const std::st
   return whenConnected(0, [&] {
     mysqlpp::Query query = m_pConnection->query();
     query.exec(statementText(statement, parentId, database::quotedMySQLValue(*m_pConnection, text)));
+    if (query.affected_rows() == 0) return 0;  // the parent is gone
     return static_cast<int>(static_cast<std::uint32_t>(query.insert_id()));
   });
 }
@@ -129,8 +140,8 @@ bool CMySQLConnect::RenameArticleNode(int id, const std::string& name) {
 
 // Moves the stage's direct children up to the stage's parent, then deletes the stage. A
 // failing statement throws and stops the rest, so no child is left under a deleted stage.
-void CMySQLConnect::deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement) {
-  whenConnected([&] {
+bool CMySQLConnect::deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement) {
+  return whenConnected(false, [&] {
     mysqlpp::Query query = m_pConnection->query();
     mysqlpp::StoreQueryResult parent = query.store(parentQuery);
     if (!parent.empty()) {
@@ -143,48 +154,58 @@ void CMySQLConnect::deleteStage(const std::string& parentQuery, int id, const st
     }
     query.reset();
     query.exec(deleteStatement);
+    return true;
   });
 }
 
-void CMySQLConnect::DeleteBookStage(int id) {
-  deleteStage(statementText(kSelectParent, id), id, statementText(kDeleteNode, id));
+bool CMySQLConnect::DeleteBookStage(int id) {
+  return deleteStage(statementText(kSelectParent, id), id, statementText(kDeleteNode, id));
 }
 
-void CMySQLConnect::DeleteArticleStage(int id) {
-  deleteStage(statementText(kSelectParentOfType, id, NODE_STAGE), id, statementText(kDeleteNodeOfType, id, NODE_STAGE));
+bool CMySQLConnect::DeleteArticleStage(int id) {
+  return deleteStage(statementText(kSelectParentOfType, id, NODE_STAGE), id,
+                     statementText(kDeleteNodeOfType, id, NODE_STAGE));
 }
 
-void CMySQLConnect::DeleteBook(int id) {
-  whenConnected([&] { m_pConnection->query().exec(statementText(kDeleteNode, id)); });
+bool CMySQLConnect::DeleteBook(int id) {
+  return whenConnected(false, [&] {
+    m_pConnection->query().exec(statementText(kDeleteNode, id));
+    return true;
+  });
 }
 
-void CMySQLConnect::DeleteArticle(int id) {
-  whenConnected([&] {
+bool CMySQLConnect::DeleteArticle(int id) {
+  return whenConnected(false, [&] {
     mysqlpp::Query query = m_pConnection->query();
     query.exec(statementText(kDeleteArticleNode, id, NODE_LEAF));
     query.reset();
     query.exec(statementText(kDeleteArticleContent, id));
+    return true;
   });
 }
 
-void CMySQLConnect::deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int),
-                                       void (CDatabaseLayer::*deleteStage)(int)) {
-  whenConnected([&] {
+bool CMySQLConnect::deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int),
+                                       bool (CDatabaseLayer::*deleteStage)(int)) {
+  return whenConnected(false, [&] {
     mysqlpp::StoreQueryResult rows = m_pConnection->query().store(statementText(kSelectType, id));
-    if (rows.empty()) return;
+    if (rows.empty()) return true;  // no such node: nothing to delete
     // Through the interface, so that the back end's own operation runs.
-    (this->*(intField(rows[0]["type"]) == NODE_LEAF ? deleteLeaf : deleteStage))(id);
+    return (this->*(intField(rows[0]["type"]) == NODE_LEAF ? deleteLeaf : deleteStage))(id);
   });
 }
 
-void CMySQLConnect::DeleteBookNode(int id) {
-  deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
+bool CMySQLConnect::DeleteBookNode(int id) {
+  return deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
 }
 
-void CMySQLConnect::DeleteArticleNode(int id) {
-  deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
+bool CMySQLConnect::DeleteArticleNode(int id) {
+  return deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
 }
 
 bool CMySQLConnect::HasNoChildren(int id) {
   return whenConnected(false, [&] { return m_pConnection->query().store(statementText(kSelectChild, id)).empty(); });
+}
+
+bool CMySQLConnect::IsNodeGone(int id) {
+  return whenConnected(false, [&] { return m_pConnection->query().store(statementText(kSelectType, id)).empty(); });
 }

@@ -62,6 +62,11 @@ void CSqlite3Connect::SetBusyTimeout(std::chrono::milliseconds timeout) {
   if (m_pConnection) m_pConnection->setBusyTimeout(timeout);
 }
 
+void CSqlite3Connect::SetWaitObserver(std::function<void()> observer) {
+  m_waitObserver = std::move(observer);
+  if (m_pConnection) m_pConnection->setBusyObserver(m_waitObserver);
+}
+
 SqliteConnection& CSqlite3Connect::connection() {
   if (!m_pConnection) throw platform::SqliteError(platform::SqliteError::kWrapperError, "Database not open");
   return *m_pConnection;
@@ -72,8 +77,10 @@ SqliteConnection& CSqlite3Connect::preparedConnection() {
   if (!m_pConnection) {
     m_pConnection = std::make_unique<SqliteConnection>();
     m_pConnection->setBusyTimeout(m_busyTimeout);
+    m_pConnection->setBusyObserver(m_waitObserver);
   }
   dropCachedStatements();
+  m_knownContent.clear();
   m_pConnection->close();
   return *m_pConnection;
 }
@@ -120,6 +127,7 @@ bool CSqlite3Connect::Close() {
   return orFailure(false, [&] {
     if (!m_pConnection) return false;
     dropCachedStatements();
+    m_knownContent.clear();
     m_pConnection->close();
     return true;
   });
@@ -152,6 +160,7 @@ bool CSqlite3Connect::CreateBookTables() {
 }
 
 void CSqlite3Connect::BeginTransaction() {
+  m_storedInBatch.clear();
   ignoringFailure([&] { connection().execute(database::kBeginWrite); });
 }
 

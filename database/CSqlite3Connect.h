@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 class CSqlite3Connect : public CDatabaseLayer {
  public:
@@ -30,13 +31,14 @@ class CSqlite3Connect : public CDatabaseLayer {
 
   bool LoadBookTree(std::vector<BookNodeRecord>& nodes) override;
   int AddBookStage(int parentId, const std::string& name) override;
-  void DeleteBookStage(int id) override;
+  bool DeleteBookStage(int id) override;
   bool RenameBookStage(int id, const std::string& name) override;
   int AddBook(int parentId, const std::string& filePath) override;
   bool AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) override;
-  void DeleteBook(int id) override;
-  void DeleteBookNode(int id) override;
+  bool DeleteBook(int id) override;
+  bool DeleteBookNode(int id) override;
   bool HasNoChildren(int id) override;
+  bool IsNodeGone(int id) override;
   bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
   bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
@@ -45,18 +47,23 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
+  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
+                                            const std::filesystem::path& richTextFile,
+                                            const std::filesystem::path& codeFile,
+                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
-  void DeleteArticleStage(int id) override;
+  bool DeleteArticleStage(int id) override;
   bool RenameArticleNode(int id, const std::string& name) override;
   int AddArticle(int parentId, const std::string& name) override;
-  void DeleteArticle(int id) override;
-  void DeleteArticleNode(int id) override;
+  bool DeleteArticle(int id) override;
+  bool DeleteArticleNode(int id) override;
   bool DeleteArticleNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
   // How long a statement waits for a lock held by another connection (60 s unless set).
   void SetBusyTimeout(std::chrono::milliseconds timeout);
+  void SetWaitObserver(std::function<void()> observer) override;
 
  private:
   platform::SqliteConnection& connection();  // raises "Database not open" until Create/Open
@@ -67,14 +74,25 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* sql, int parentId, const std::string& text);
   std::int64_t insertRow(const char* sql, int parentId, const std::string& text);  // the new row id
+  bool isStoredParent(int parentId);  // true for the top level, 0
   int insertWithinBatch(const char* sql, int parentId, const std::string& text);
   bool updateNodeText(const char* sql, int id, const std::string& text);
-  void deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
-  void deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int), void (CDatabaseLayer::*deleteStage)(int));
+  bool deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
+  bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
   struct SubtreeDeletion;
   bool deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress, const SubtreeDeletion& kind);
-  bool storeContent(const char* statement, int nodeId, const std::string& html, const std::string& richText,
-                    const std::string& code, const std::string& language);
+  struct ContentValues;
+  // An article's content as this connection last loaded or stored it.
+  struct KnownContent {
+    std::uint64_t digest;      // of the stored values (database::contentDigest)
+    std::int64_t dataVersion;  // the file's data version then (PRAGMA data_version)
+    bool present;              // false: the article had no content row
+  };
+  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile,
+                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                          const std::string& language, bool onlyIfUnchanged);
+  ContentSave storeContent(int nodeId, const ContentValues& content, bool onlyIfUnchanged, KnownContent& stored);
+  bool contentUnchanged(int nodeId, std::int64_t dataVersion);
 
   // Statements prepared once per connection and run again (the rows of a large import).
   // Dropped before the connection closes, and whenever the connection's handle changed.
@@ -85,6 +103,11 @@ class CSqlite3Connect : public CDatabaseLayer {
   std::map<const char*, platform::SqliteStatement> m_statements;  // after the connection: goes first
   const void* m_statementsHandle = nullptr;
   std::chrono::milliseconds m_busyTimeout = platform::SqliteConnection::kDefaultBusyTimeout;
+  std::function<void()> m_waitObserver;
+  // Nodes found or added within the batch now open; no deletion came since.
+  std::unordered_set<int> m_storedInBatch;
+  // For each article this connection loaded or stored, what it then held.
+  std::map<int, KnownContent> m_knownContent;
 };
 
 // The creator registered under "sqlite3": a new back end, not yet connected.

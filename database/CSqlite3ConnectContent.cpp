@@ -2,6 +2,7 @@
 // content_table, the files stored as blobs of their exact bytes.
 
 #include "database/CSqlite3Connect.h"
+#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
 #include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
@@ -19,64 +20,137 @@ const char kUpdateContent[] =
 const char kInsertContent[] =
     "INSERT INTO content_table (node_id, html_text, rich_text, code, language ) VALUES (%1%, ?, ?, ?, ?); ";
 const char kLoadContent[] = "SELECT * FROM content_table WHERE node_id = %1%;";
+// Whether the node is still stored as an article.
+const char kArticleNode[] = "SELECT 1 FROM tree_table WHERE id = %1% AND type = 1;";
+// Changes only when another connection commits a change to the file.
+const char kDataVersion[] = "PRAGMA data_version;";
 
 // The bytes of one content column. The program stores blobs; a value that another tool
 // stored as text is read as its UTF-8 text, not as the file's UTF-16 form of it.
-bool writeColumnFile(const platform::SqliteQuery& row, const char* column, const std::filesystem::path& file) {
+std::string_view columnBytes(const platform::SqliteQuery& row, const char* column, std::string& textHolder) {
   const int index = row.columnIndex(column);
-  if (row.isBlob(index) || row.isNull(index)) return database::writeContentFile(file, row.blobView(index));
-  return database::writeContentFile(file, row.textValue(index));
+  if (row.isBlob(index) || row.isNull(index)) return row.blobView(index);
+  textHolder = row.textValue(index);
+  return textHolder;
 }
+
+// The stored values of a content row as the files get them, and the language.
+struct RowValues {
+  std::string htmlText, richTextText, codeText;
+  std::string_view html, richText, code;
+  std::string language;
+  explicit RowValues(const platform::SqliteQuery& row)
+      : html(columnBytes(row, "html_text", htmlText)),
+        richText(columnBytes(row, "rich_text", richTextText)),
+        code(columnBytes(row, "code", codeText)),
+        language(row.textValue("language")) {}
+  std::uint64_t digest() const { return database::contentDigest({html, richText, code, language}); }
+};
 
 }  // namespace
 
-// True when exactly one row took the content.
-bool CSqlite3Connect::storeContent(const char* statement, int nodeId, const std::string& html,
-                                   const std::string& richText, const std::string& code, const std::string& language) {
-  return orFailure(false, [&] {
-    auto store = connection().prepare(statementText(statement, nodeId));
-    // Blobs, not texts: the bytes must not be converted to the file's text encoding.
-    // Bound in place: the buffers outlive the statement, and the content is not doubled.
-    store.bindBlobInPlace(1, html);
-    store.bindBlobInPlace(2, richText);
-    store.bindBlobInPlace(3, code);
-    store.bindText(4, language);
-    return store.execute() == 1;
+struct CSqlite3Connect::ContentValues {
+  std::string html, richText, code, language;
+};
+
+CDatabaseLayer::ContentSave CSqlite3Connect::saveContent(int nodeId, const std::filesystem::path& htmlFile,
+                                                         const std::filesystem::path& richTextFile,
+                                                         const std::filesystem::path& codeFile,
+                                                         const std::string& language, bool onlyIfUnchanged) {
+  return orFailure(ContentSave::Failed, [&] {
+    ContentValues content{{}, {}, {}, language};
+    if (!database::readContentFile(htmlFile, content.html) ||
+        !database::readContentFile(richTextFile, content.richText) ||
+        !database::readContentFile(codeFile, content.code)) {
+      return ContentSave::Failed;
+    }
+    SqliteConnection& db = connection();
+    // IMMEDIATE: no other connection writes between the look at the stored row and the
+    // write, and none can add a second content row for the article.
+    if (db.execute(database::kBeginWrite) != 0) return ContentSave::Failed;
+    KnownContent stored{};
+    const ContentSave saved =
+        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, onlyIfUnchanged, stored); });
+    const bool committed = database::commitOrRollBack(db);
+    if (saved != ContentSave::Stored) return saved;
+    if (!committed) return ContentSave::Failed;
+    m_knownContent[nodeId] = stored;
+    return ContentSave::Stored;
   });
+}
+
+// Whether the article's stored content is still what this connection last loaded or
+// stored (no content, when it did neither). Inside a transaction: when no other connection
+// committed anything since, it is, and the stored row need not be read.
+bool CSqlite3Connect::contentUnchanged(int nodeId, std::int64_t dataVersion) {
+  const auto found = m_knownContent.find(nodeId);
+  const KnownContent known = found != m_knownContent.end() ? found->second : KnownContent{};
+  if (found != m_knownContent.end() && known.dataVersion == dataVersion) return true;
+  auto row = connection().query(statementText(kLoadContent, nodeId));
+  if (row.eof()) return !known.present;
+  return known.present && RowValues(row).digest() == known.digest;
+}
+
+// Inside the write transaction; `stored` receives what the article then holds.
+CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const ContentValues& content,
+                                                          bool onlyIfUnchanged, KnownContent& stored) {
+  SqliteConnection& db = connection();
+  const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
+  if (onlyIfUnchanged) {
+    if (db.query(statementText(kArticleNode, nodeId)).eof()) return ContentSave::ArticleDeleted;
+    if (!contentUnchanged(nodeId, dataVersion)) return ContentSave::ChangedElsewhere;
+  }
+  const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
+  auto store = db.prepare(statementText(hasContent ? kUpdateContent : kInsertContent, nodeId));
+  // Blobs, not texts: the bytes must not be converted to the file's text encoding.
+  // Bound in place: the buffers outlive the statement, and the content is not doubled.
+  store.bindBlobInPlace(1, content.html);
+  store.bindBlobInPlace(2, content.richText);
+  store.bindBlobInPlace(3, content.code);
+  store.bindText(4, content.language);
+  // True when exactly one row took the content.
+  if (store.execute() != 1) return ContentSave::Failed;
+  stored = {database::contentDigest({content.html, content.richText, content.code, content.language}), dataVersion,
+            true};
+  return ContentSave::Stored;
 }
 
 bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
                                          const std::filesystem::path& richTextFile,
                                          const std::filesystem::path& codeFile, const std::string& language) {
-  return orFailure(false, [&] {
-    std::string html, richText, code;
-    if (!database::readContentFile(htmlFile, html) || !database::readContentFile(richTextFile, richText) ||
-        !database::readContentFile(codeFile, code)) {
-      return false;
-    }
-    SqliteConnection& db = connection();
-    if (db.execute(database::kBeginWrite) != 0) return false;
-    // Whether the row exists is asked inside the write transaction: another process cannot
-    // add it in between, so an article never gets two content rows.
-    const bool stored = orFailure(false, [&] {
-      const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
-      return storeContent(hasContent ? kUpdateContent : kInsertContent, nodeId, html, richText, code, language);
-    });
-    const bool committed = database::commitOrRollBack(db);
-    return stored && committed;
-  });
+  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, false) == ContentSave::Stored;
+}
+
+CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContentIfUnchanged(int nodeId,
+                                                                           const std::filesystem::path& htmlFile,
+                                                                           const std::filesystem::path& richTextFile,
+                                                                           const std::filesystem::path& codeFile,
+                                                                           const std::string& language) {
+  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, true);
 }
 
 bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
                                          const std::filesystem::path& richTextFile,
                                          const std::filesystem::path& codeFile, std::string& language) {
   return orFailure(false, [&] {
-    auto row = connection().query(statementText(kLoadContent, nodeId));
-    if (row.eof()) return false;
-    language = row.textValue("language");
+    SqliteConnection& db = connection();
+    // Taken before the row is read: a commit in between makes the next checked save compare
+    // the stored row rather than take it for known.
+    const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
+    auto row = db.query(statementText(kLoadContent, nodeId));
+    if (row.eof()) {
+      m_knownContent[nodeId] = {0, dataVersion, false};
+      return false;
+    }
     // A blob is written from SQLite's own copy of the column, which lasts while the query
     // stays on this row.
-    return writeColumnFile(row, "html_text", htmlFile) && writeColumnFile(row, "rich_text", richTextFile) &&
-           writeColumnFile(row, "code", codeFile);
+    const RowValues values(row);
+    language = values.language;
+    const bool loaded = database::writeContentFile(htmlFile, values.html) &&
+                        database::writeContentFile(richTextFile, values.richText) &&
+                        database::writeContentFile(codeFile, values.code);
+    // Known only once the caller has it: a later checked save then stores over this row.
+    if (loaded) m_knownContent[nodeId] = {values.digest(), dataVersion, true};
+    return loaded;
   });
 }

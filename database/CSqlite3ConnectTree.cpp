@@ -101,15 +101,25 @@ bool CSqlite3Connect::LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) {
 // learnt of stays behind. On its own an add is one savepoint; inside a caller's batch (an
 // import adds thousands) a savepoint per row would cost more than the row, so a row whose
 // id cannot be answered is deleted again instead.
+//
+// A node goes in only under the top level or a parent that is stored: another program may
+// have deleted the parent. The look and the insert are one transaction, so the parent
+// cannot go in between; within a batch (which holds the write lock) a parent found or
+// added once is not looked up again for each row.
 int CSqlite3Connect::insertNode(const char* sql, int parentId, const std::string& text) {
   return orFailure(0, [&] {
     SqliteConnection& db = connection();
     if (db.inTransaction()) return insertWithinBatch(sql, parentId, text);
     platform::SqliteSavepoint savepoint(db, kNodeInsertion);
+    if (!isStoredParent(parentId)) return 0;
     const int id = newNodeId(insertRow(sql, parentId, text));
     savepoint.release();
     return id;
   });
+}
+
+bool CSqlite3Connect::isStoredParent(int parentId) {
+  return parentId == 0 || !connection().query(statementText(kSelectType, parentId)).eof();
 }
 
 std::int64_t CSqlite3Connect::insertRow(const char* sql, int parentId, const std::string& text) {
@@ -121,8 +131,16 @@ std::int64_t CSqlite3Connect::insertRow(const char* sql, int parentId, const std
 }
 
 int CSqlite3Connect::insertWithinBatch(const char* sql, int parentId, const std::string& text) {
+  if (parentId != 0 && m_storedInBatch.count(parentId) == 0) {
+    if (!isStoredParent(parentId)) return 0;
+    m_storedInBatch.insert(parentId);
+  }
   const std::int64_t rowId = insertRow(sql, parentId, text);
-  if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) return static_cast<int>(rowId);
+  if (rowId > 0 && rowId <= std::numeric_limits<int>::max()) {
+    // An import adds its stages and then fills them: their rows need no look-up.
+    m_storedInBatch.insert(static_cast<int>(rowId));
+    return static_cast<int>(rowId);
+  }
   platform::SqliteStatement& undo = cachedStatement(kDeleteRow);
   undo.bindInt(1, rowId);
   undo.execute();
@@ -166,8 +184,9 @@ bool CSqlite3Connect::RenameArticleNode(int id, const std::string& name) {
 // Moves the stage's direct children up to the stage's parent and deletes the stage, all or
 // nothing: a child is never left under a deleted stage. A savepoint rather than BEGIN, so
 // that this also runs inside a batch bracketed by BeginTransaction.
-void CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
-  ignoringFailure([&] {
+bool CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement) {
+  m_storedInBatch.clear();
+  return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kStageDeletion);
     std::optional<std::int64_t> parentId;
@@ -177,56 +196,61 @@ void CSqlite3Connect::deleteStage(int id, const std::string& parentQuery, const 
     }
     if (parentId) {
       if (*parentId == id) parentId = 0;  // a stage stored as its own parent: its children go to the top
-      if (db.execute(statementText(kMoveChildrenUp, *parentId, id)) != 0) return;
+      if (db.execute(statementText(kMoveChildrenUp, *parentId, id)) != 0) return false;
     }
-    if (db.execute(deleteStatement) != 0) return;
+    if (db.execute(deleteStatement) != 0) return false;
     savepoint.release();
+    return true;
   });
 }
 
-void CSqlite3Connect::DeleteBookStage(int id) {
-  deleteStage(id, statementText(kSelectParent, id), statementText(kDeleteNode, id));
+bool CSqlite3Connect::DeleteBookStage(int id) {
+  return deleteStage(id, statementText(kSelectParent, id), statementText(kDeleteNode, id));
 }
 
-void CSqlite3Connect::DeleteArticleStage(int id) {
-  deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE), statementText(kDeleteNodeOfType, id, NODE_STAGE));
+bool CSqlite3Connect::DeleteArticleStage(int id) {
+  return deleteStage(id, statementText(kSelectParentOfType, id, NODE_STAGE),
+                     statementText(kDeleteNodeOfType, id, NODE_STAGE));
 }
 
-void CSqlite3Connect::DeleteBook(int id) {
-  ignoringFailure([&] { connection().execute(statementText(kDeleteNode, id)); });
+bool CSqlite3Connect::DeleteBook(int id) {
+  m_storedInBatch.clear();
+  return orFailure(false, [&] { return connection().execute(statementText(kDeleteNode, id)) == 0; });
 }
 
 // The node and its content go together or not at all: no content row outlives its node.
-void CSqlite3Connect::DeleteArticle(int id) {
-  ignoringFailure([&] {
+bool CSqlite3Connect::DeleteArticle(int id) {
+  m_storedInBatch.clear();
+  return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kArticleDeletion);
-    if (db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF)) != 0) return;
-    if (db.execute(statementText(kDeleteArticleContent, id)) != 0) return;
+    if (db.execute(statementText(kDeleteArticleNode, id, NODE_LEAF)) != 0) return false;
+    if (db.execute(statementText(kDeleteArticleContent, id)) != 0) return false;
     savepoint.release();
+    return true;
   });
 }
 
-void CSqlite3Connect::deleteByStoredType(int id, void (CDatabaseLayer::*deleteLeaf)(int),
-                                         void (CDatabaseLayer::*deleteStage)(int)) {
-  ignoringFailure([&] {
+bool CSqlite3Connect::deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int),
+                                         bool (CDatabaseLayer::*deleteStage)(int)) {
+  return orFailure(false, [&] {
     std::int64_t type = 0;
     {
       auto rows = connection().query(statementText(kSelectType, id));
-      if (rows.eof()) return;
+      if (rows.eof()) return true;  // no such node: nothing to delete
       type = rows.int64Value("type");
     }
     // Through the interface, so that the back end's own operation runs.
-    (this->*(type == NODE_LEAF ? deleteLeaf : deleteStage))(id);
+    return (this->*(type == NODE_LEAF ? deleteLeaf : deleteStage))(id);
   });
 }
 
-void CSqlite3Connect::DeleteBookNode(int id) {
-  deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
+bool CSqlite3Connect::DeleteBookNode(int id) {
+  return deleteByStoredType(id, &CDatabaseLayer::DeleteBook, &CDatabaseLayer::DeleteBookStage);
 }
 
-void CSqlite3Connect::DeleteArticleNode(int id) {
-  deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
+bool CSqlite3Connect::DeleteArticleNode(int id) {
+  return deleteByStoredType(id, &CDatabaseLayer::DeleteArticle, &CDatabaseLayer::DeleteArticleStage);
 }
 
 // What a bulk deletion does by kind: the parent query of the root (by its id), and the
@@ -245,6 +269,7 @@ struct CSqlite3Connect::SubtreeDeletion {
 bool CSqlite3Connect::deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress,
                                     const SubtreeDeletion& kind) {
   if (ids.empty()) return true;
+  m_storedInBatch.clear();
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     platform::SqliteSavepoint savepoint(db, kSubtreeDeletion);
@@ -297,10 +322,15 @@ bool CSqlite3Connect::HasNoChildren(int id) {
   return orFailure(true, [&] { return connection().query(statementText(kSelectChild, id)).eof(); });
 }
 
+bool CSqlite3Connect::IsNodeGone(int id) {
+  return orFailure(false, [&] { return connection().query(statementText(kSelectType, id)).eof(); });
+}
+
 // A batch that is not stored answers no ids: those of its rows are free again, and the next
 // add may be given one of them.
 bool CSqlite3Connect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
   const std::size_t before = ids.size();
+  m_storedInBatch.clear();
   const bool stored = orFailure(false, [&] {
     SqliteConnection& db = connection();
     if (db.execute(database::kBeginWrite) != 0) return false;

@@ -8,6 +8,7 @@
 #include "panes/CFindInDatabaseDlg.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
+#include "panes/DatabaseWaitSign.h"
 #include "panes/MaskedImageList.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
@@ -40,6 +41,11 @@ using framework::MessageService;
 // Shown when a deletion was not stored.
 constexpr const char* kDeleteNotStoredText =
     "The database did not store the deletion; the tree shows what the database holds.";
+
+// Shown when a node's parent stage is no longer stored; %1 is the stage's name.
+constexpr const char* kParentGoneText =
+    "The stage \"%1\" is no longer in the database: another program deleted it. Nothing was added; the tree "
+    "now shows what the database holds.";
 
 // Shown when a database opened but its tree could not be read; %s is the file's path.
 constexpr const char* kUnreadableDatabaseText =
@@ -96,7 +102,9 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
             return update;
           },
           Qt::WidgetWithChildrenShortcut),
-      m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)) {
+      m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)),
+      m_waitSign(new DatabaseWaitSign([this] { return m_database.path(); }, this)) {
+  m_database.setWaitObserver([sign = m_waitSign] { sign->stillWaiting(); });
   m_wndTree->setParent(this);
   m_wndTree->setObjectName(QStringLiteral("tree%1").arg(m_setup.treeControlId));
   // Without images the items simply show no icon.
@@ -125,6 +133,7 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
 }
 
 DatabaseTreePane::~DatabaseTreePane() {
+  m_database.setWaitObserver({});
   m_database.close();
   m_database.setOpen(false);
 }
@@ -144,12 +153,24 @@ bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>&
     MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
     return false;
   }
+  // A deletion that failed part way is undone whole, also by a back end whose statements
+  // are not undone on their own.
   const bool done = deletion(database);
-  const bool stored = transaction.end();
-  if (done && stored) return true;
+  if (!done) transaction.rollBack();
+  if (done && transaction.end()) return true;
   MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
   RebuildTree();
   return false;
+}
+
+void DatabaseTreePane::ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText) {
+  CDatabaseLayer* database = GetDatabase();
+  if (parentId == 0 || !database || !database->IsNodeGone(parentId)) {
+    MessageService::show(QString::fromUtf8(failureText), QMessageBox::Ok, MessageIcon::Error);
+    return;
+  }
+  MessageService::show(QString::fromUtf8(kParentGoneText).arg(parentName), QMessageBox::Ok, MessageIcon::Error);
+  RebuildTree();
 }
 
 void DatabaseTreePane::ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const {

@@ -38,6 +38,7 @@ class QTreeWidgetItem;
 
 namespace panes {
 
+class DatabaseWaitSign;
 class OpenDatabase;
 
 class DatabaseTreePane : public QWidget, public framework::CommandTarget {
@@ -97,6 +98,8 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   QTreeView* TreeView() const { return m_wndTree; }
   QToolBar* ToolBar() const { return m_wndToolBar; }
   QAction* Action(int commandId) const { return m_commands.find(commandId); }
+  // Shown while the database waits for a lock another program holds.
+  const DatabaseWaitSign& WaitSign() const { return *m_waitSign; }
 
  protected:
   // A pane that shows its tree through a model: the tree view comes with its model set.
@@ -134,10 +137,15 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   OpenDatabase& Database() const { return m_database; }
   const Dialogs& PaneDialogs() const { return m_dialogs; }
   CSearchResultView* SearchResults() const;
-  // Runs a deletion as one batch; the deletion answers whether it ran. False, with a
-  // message, when the database did not store it; when it failed or its commit was refused
-  // the tree is read again (RebuildTree), so no node shows as deleted that is still stored.
+  // Runs a deletion as one batch; the deletion answers whether it was stored. False, with a
+  // message, when the database did not store it: a failed deletion is rolled back whole,
+  // and when it failed or its commit was refused the tree is read again (RebuildTree), so
+  // no node shows as deleted that is still stored.
   bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion);
+  // Says why the database added no node under the stage `parentId` (0: the top level),
+  // named `parentName`: when the stage is no longer stored (another program deleted it),
+  // that, and the tree is read again to show what the file holds; otherwise `failureText`.
+  void ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText);
   // Drops the rows of deleted nodes from the search results when they are of `resultKind`.
   void ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const;
   // The main window (the dialogs' parent), else this pane's window.
@@ -168,6 +176,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   mutable std::map<std::pair<int, int>, QIcon> m_iconCache;
   Dialogs m_dialogs;
   std::function<CSearchResultView*()> m_searchResults;
+  DatabaseWaitSign* m_waitSign;
 };
 
 }  // namespace panes

@@ -8,7 +8,13 @@ OpenDatabase::~OpenDatabase() { close(); }
 
 bool OpenDatabase::makeConnection() {
   m_database.reset(DatabaseFactory::Instance().CreateObject("sqlite3"));
+  if (m_database) m_database->SetWaitObserver(m_waitObserver);
   return m_database != nullptr;
+}
+
+void OpenDatabase::setWaitObserver(std::function<void()> observer) {
+  m_waitObserver = std::move(observer);
+  if (m_database) m_database->SetWaitObserver(m_waitObserver);
 }
 
 void OpenDatabase::close() {

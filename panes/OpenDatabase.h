@@ -35,6 +35,9 @@ class OpenDatabase {
   // Closes and drops the connection and forgets the path; the open flag stays as it is
   // until the pane decides what comes next.
   void close();
+  // Given to every connection made from now on (and to the current one): called while the
+  // connection waits for a lock another program holds (CDatabaseLayer::SetWaitObserver).
+  void setWaitObserver(std::function<void()> observer);
   // Called whenever an open connection is closed (another database replaces it, or none
   // does), so what shows that database's data (search results) can drop it.
   void addCloseListener(std::function<void()> listener);
@@ -42,6 +45,7 @@ class OpenDatabase {
  private:
   std::unique_ptr<CDatabaseLayer> m_database;
   std::vector<std::function<void()>> m_closeListeners;
+  std::function<void()> m_waitObserver;
   std::string m_path;
   bool m_open = false;
 };

@@ -5,6 +5,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <iterator>
+#include <thread>
+
 namespace platform {
 namespace {
 
@@ -50,7 +54,7 @@ void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
     throw SqliteError(rc, message);
   }
   m_db = db;
-  sqlite3_busy_timeout(m_db, static_cast<int>(m_busyTimeout.count()));
+  sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
 }
 
 void SqliteConnection::close() {
@@ -60,9 +64,30 @@ void SqliteConnection::close() {
   m_db = nullptr;
 }
 
-void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) {
-  m_busyTimeout = timeout;
-  if (m_db != nullptr) sqlite3_busy_timeout(m_db, static_cast<int>(m_busyTimeout.count()));
+void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
+
+int SqliteConnection::onBusy(void* connection, int retries) noexcept {
+  return static_cast<SqliteConnection*>(connection)->waitForLock(retries) ? 1 : 0;
+}
+
+// SQLite's own busy timeout, with the observer told at each step: short sleeps first (a
+// lock is mostly let go soon), then a tenth of a second each. False: give up.
+bool SqliteConnection::waitForLock(int retries) noexcept {
+  static constexpr int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  const auto now = std::chrono::steady_clock::now();
+  if (retries == 0) m_waitStart = now;
+  const auto waited = now - m_waitStart;
+  if (waited >= m_busyTimeout) return false;
+  if (m_busyObserver) {
+    try {
+      m_busyObserver();
+    } catch (...) {
+    }
+  }
+  const std::size_t step = std::min<std::size_t>(static_cast<std::size_t>(retries), std::size(kStepsMs) - 1);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_busyTimeout - waited);
+  std::this_thread::sleep_for(std::min(std::chrono::milliseconds(kStepsMs[step]), left));
+  return true;
 }
 
 sqlite3* SqliteConnection::checkedHandle() const {

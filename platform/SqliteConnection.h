@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 struct sqlite3;
@@ -39,6 +40,12 @@ class SqliteConnection {
 
   // Applies now (when open) and to every later open.
   void setBusyTimeout(std::chrono::milliseconds timeout);
+  // Called while a statement waits for a lock another connection holds: as the wait starts
+  // and then every tenth of a second or so until the lock is taken or the busy timeout
+  // ends. It runs on the thread of the statement, inside SQLite: it must not use this
+  // connection, and what it throws is dropped.
+  using BusyObserver = std::function<void()>;
+  void setBusyObserver(BusyObserver observer) { m_busyObserver = std::move(observer); }
 
   // Runs a statement that yields no rows to use. Raises for a statement that cannot be
   // prepared and for SQLITE_ERROR; otherwise answers SQLite's outcome: 0 (SQLITE_OK) on
@@ -66,8 +73,12 @@ class SqliteConnection {
 
  private:
   sqlite3* checkedHandle() const;
+  static int onBusy(void* connection, int retries) noexcept;
+  bool waitForLock(int retries) noexcept;
   sqlite3* m_db = nullptr;
   std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
+  BusyObserver m_busyObserver;
+  std::chrono::steady_clock::time_point m_waitStart;
 };
 
 }  // namespace platform

@@ -24,6 +24,27 @@ void reportSaveFailure() {
                                         framework::MessageIcon::Error);
 }
 
+// %1 is the article's title.
+constexpr const char* kChangedElsewhereText =
+    "The article \"%1\" was changed in the database by another program after you opened it.\n\n"
+    "Save: store your version over it.\n"
+    "Discard: drop your changes and show the stored version.\n"
+    "Cancel: go on editing; nothing is saved.";
+constexpr const char* kDeletedElsewhereText =
+    "The article \"%1\" was deleted from the database by another program. Your changes to it were not saved.";
+
+QMessageBox::StandardButton askAboutStoredChange(const std::string& title) {
+  return framework::MessageService::show(
+      QString::fromUtf8(kChangedElsewhereText).arg(QString::fromStdString(title)),
+      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, framework::MessageIcon::Warning,
+      QMessageBox::Cancel);
+}
+
+void reportDeletedElsewhere(const std::string& title) {
+  framework::MessageService::show(QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)),
+                                  QMessageBox::Ok, framework::MessageIcon::Error);
+}
+
 }  // namespace
 
 CArticleDoc::CArticleDoc(Links links) : m_links(std::move(links)) {
@@ -66,33 +87,52 @@ bool CArticleDoc::NeedsSaving() const {
   return (html != nullptr && html->IsModified()) || (code != nullptr && code->IsModified());
 }
 
-void CArticleDoc::SaveArticle() {
-  if (m_discarded || !NeedsSaving()) return;
+bool CArticleDoc::SaveChanges() {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  if (m_discarded || !NeedsSaving()) return true;
   CHtmlTextView* html = HtmlView();
   CCodeEditView* code = CodeView();
   // Storing one editor's content without the other's would overwrite it with nothing.
-  if (html == nullptr || code == nullptr || !StoreContent(*html, *code)) {
+  ContentSave saved = html && code ? StoreContent(*html, *code, false) : ContentSave::Failed;
+  if (saved == ContentSave::ChangedElsewhere) {
+    const QMessageBox::StandardButton choice = askAboutStoredChange(m_articleTitle);
+    if (choice == QMessageBox::Discard) {
+      LoadArticle(m_articleTitle, m_articleId);
+      return true;
+    }
+    if (choice != QMessageBox::Save) return false;
+    saved = StoreContent(*html, *code, true);
+  }
+  if (saved == ContentSave::ArticleDeleted) {
+    reportDeletedElsewhere(m_articleTitle);
+    return true;
+  }
+  if (saved != ContentSave::Stored) {
     reportSaveFailure();
-    return;
+    return true;
   }
   html->EnterDesignMode();
   code->SetSavePoint();
+  return true;
 }
 
-bool CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code) {
+CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code, bool overwrite) {
+  using ContentSave = CDatabaseLayer::ContentSave;
   CDatabaseLayer* database = Database();
   // The rich-text file stays empty: an article's rich text is stored empty.
   const articles::ArticleTempFiles files;
-  if (database == nullptr || !files.valid()) return false;
-  if (!html.SaveHtml(files.html()) || !code.SaveFile(files.code())) return false;
-  return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
-                                      code.GetLanguage());
+  if (database == nullptr || !files.valid()) return ContentSave::Failed;
+  if (!html.SaveHtml(files.html()) || !code.SaveFile(files.code())) return ContentSave::Failed;
+  if (overwrite)
+    return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
+                                        code.GetLanguage())
+               ? ContentSave::Stored
+               : ContentSave::Failed;
+  return database->SaveArticleContentIfUnchanged(m_articleId, files.html(), files.richText(), files.code(),
+                                                 code.GetLanguage());
 }
 
-bool CArticleDoc::saveModified() {
-  SaveArticle();
-  return true;
-}
+bool CArticleDoc::saveModified() { return SaveChanges(); }
 
 void CArticleDoc::onCloseDocument() {
   SaveArticle();

@@ -10,13 +10,13 @@
 
 #include "articles/widgets/ArticleEditors.h"
 #include "articles/widgets/IArticleDocument.h"
+#include "database/CDatabaseLayer.h"
 #include "framework/Document.h"
 
 #include <functional>
 #include <string>
 
 class CCodeEditView;
-class CDatabaseLayer;
 class CHtmlTextView;
 
 namespace panes {
@@ -41,12 +41,17 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // Stores the content when either editor changed. Nothing is stored when a temporary file
   // cannot be made or written; that and a failed store show "Saving to database failed!",
   // and the editors then stay modified. Nothing at all after DiscardContent.
-  void SaveArticle();
+  // Stored content is never overwritten unseen: when another program saved the article
+  // since this document loaded or stored it, the user chooses to store over it, to take
+  // the stored version instead (the editors' changes go), or to go on editing unsaved;
+  // when another program deleted the article, nothing is stored and a message says so.
+  void SaveArticle() { SaveChanges(); }
   void DiscardContent() override { m_discarded = true; }
 
-  // Stores the article as Save does, without asking (closing an article never asks), so
-  // that saving every open document stores each changed article. Always true: a failed
-  // store has said so, and the document may still close.
+  // Stores the article as Save does (closing an article asks nothing unless the stored
+  // article changed), so that saving every open document stores each changed article.
+  // False only when the user chose to go on editing: a failed store has said so, and the
+  // document may still close.
   bool saveModified() override;
   void onCloseDocument() override;
 
@@ -56,7 +61,11 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
 
  private:
   bool NeedsSaving() const;
-  bool StoreContent(CHtmlTextView& html, CCodeEditView& code);
+  // False when the user chose to go on editing without saving.
+  bool SaveChanges();
+  // `overwrite`: store whatever the database holds now; otherwise only over what this
+  // document last saw.
+  CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code, bool overwrite);
   CDatabaseLayer* Database() const;
 
   Links m_links;

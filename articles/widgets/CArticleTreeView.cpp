@@ -196,7 +196,7 @@ QModelIndex CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
   // A node the database did not add gets no item: an item with id 0 would stand for the
   // whole top level in later commands.
   if (nodeId == 0) {
-    MessageService::show(QString::fromUtf8(kind.failureText), QMessageBox::Ok, MessageIcon::Error);
+    ReportRefusedAdd(target, m_model->indexOfId(target).data().toString(), kind.failureText);
     return {};
   }
   // Appended as a reload would read it: rows come in the order they were added.
@@ -246,10 +246,7 @@ void CArticleTreeView::OnDeleteArticle() {
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, node.data().toString()))) return;
   const int articleId = articles::ArticleNodeModel::idOf(node);
   // The windows close once the deletion is stored: a refused one loses no edits.
-  if (!StoreDeletion([articleId](CDatabaseLayer& database) {
-        database.DeleteArticle(articleId);
-        return true;
-      }))
+  if (!StoreDeletion([articleId](CDatabaseLayer& database) { return database.DeleteArticle(articleId); }))
     return;
   CloseDeletedArticles({articleId});
   // No entry may outlive its node: those of the nodes shown below it go too.
@@ -264,10 +261,7 @@ void CArticleTreeView::OnDeleteStage() {
   if (!GetDatabase() || !SelectedIsOfImage(articles::kStageImage)) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, node.data().toString()))) return;
   const int stageId = articles::ArticleNodeModel::idOf(node);
-  if (!StoreDeletion([stageId](CDatabaseLayer& database) {
-        database.DeleteArticleStage(stageId);
-        return true;
-      }))
+  if (!StoreDeletion([stageId](CDatabaseLayer& database) { return database.DeleteArticleStage(stageId); }))
     return;
   // The children move one level up in place, as the database moved them.
   m_model->removeStageKeepingChildren(stageId);

@@ -271,7 +271,7 @@ void CBookTreeView::OnNewStage() {
   FillStage(target.item);
   const int id = AddStageRecord(target.id, kNewStageName);
   if (id == 0) {
-    MessageService::show(QString::fromUtf8(kAddStageFailedText), QMessageBox::Ok, MessageIcon::Error);
+    ReportRefusedAdd(target.id, target.item ? target.item->text(0) : QString(), kAddStageFailedText);
     return;
   }
   QTreeWidgetItem* item = InsertBookItem(NODE_STAGE, kNewStageName, target.item, id);
@@ -290,7 +290,7 @@ void CBookTreeView::OnNewBook() {
   FillStage(target.item);
   const int id = AddBookRecord(target.id, *path);
   if (id == 0) {
-    MessageService::show(QString::fromUtf8(kAddBookFailedText), QMessageBox::Ok, MessageIcon::Error);
+    ReportRefusedAdd(target.id, target.item ? target.item->text(0) : QString(), kAddBookFailedText);
     return;
   }
   Tree()->setCurrentItem(InsertBookItem(NODE_LEAF, *path, target.item, id));
@@ -303,10 +303,7 @@ void CBookTreeView::OnDeleteBook() {
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_BOOK, item->text(0)))) return;
   const int id = ItemId(item);
   // The file stays on disk.
-  if (!StoreDeletion([id](CDatabaseLayer& database) {
-        database.DeleteBook(id);
-        return true;
-      }))
+  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBook(id); }))
     return;
   ForgetRecords({id});
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
@@ -318,10 +315,7 @@ void CBookTreeView::OnDeleteStage() {
   if (!GetDatabase() || !item || ItemImage(item) != kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
   const int id = ItemId(item);
-  if (!StoreDeletion([id](CDatabaseLayer& database) {
-        database.DeleteBookStage(id);
-        return true;
-      }))
+  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBookStage(id); }))
     return;
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
   MoveChildrenUp(item);

@@ -143,6 +143,57 @@ INSTANTIATE_TEST_SUITE_P(Faults, Sqlite3StageDeletionFailure,
                                   (std::get<1>(info.param) ? "InsideABatch" : "OnItsOwn");
                          });
 
+// A single-node deletion answers whether it was stored: false when a statement was
+// refused, and then the file holds what it held; true when it ran, also for an id that
+// names nothing (there was nothing to delete).
+TEST(Sqlite3SingleDeletion, AnswersWhetherTheDeletionWasStored) {
+  const char* const kRefuseDeletes =
+      "CREATE TRIGGER t BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;";
+  const char* const kRefuseContentDeletes =
+      "CREATE TRIGGER t BEFORE DELETE ON content_table BEGIN SELECT RAISE(ABORT, 'no'); END;";
+  const struct {
+    const char* what;
+    bool articles;
+    bool (CDatabaseLayer::*erase)(int);
+    int id;
+    const char* trigger;
+    bool stored;
+  } cases[] = {
+      {"DeleteArticle", true, &CDatabaseLayer::DeleteArticle, 3, nullptr, true},
+      {"DeleteArticle refused", true, &CDatabaseLayer::DeleteArticle, 3, kRefuseDeletes, false},
+      {"DeleteArticle, its content refused", true, &CDatabaseLayer::DeleteArticle, 3, kRefuseContentDeletes, false},
+      {"DeleteArticleStage", true, &CDatabaseLayer::DeleteArticleStage, 2, nullptr, true},
+      {"DeleteArticleStage refused", true, &CDatabaseLayer::DeleteArticleStage, 2, kRefuseDeletes, false},
+      {"DeleteArticleNode of an article refused", true, &CDatabaseLayer::DeleteArticleNode, 3, kRefuseDeletes, false},
+      {"DeleteArticleNode of a stage refused", true, &CDatabaseLayer::DeleteArticleNode, 2, kRefuseDeletes, false},
+      {"DeleteArticleNode of no node", true, &CDatabaseLayer::DeleteArticleNode, 99, kRefuseDeletes, true},
+      {"DeleteBook", false, &CDatabaseLayer::DeleteBook, 3, nullptr, true},
+      {"DeleteBook refused", false, &CDatabaseLayer::DeleteBook, 3, kRefuseDeletes, false},
+      {"DeleteBookStage refused", false, &CDatabaseLayer::DeleteBookStage, 2, kRefuseDeletes, false},
+      {"DeleteBookNode of a book refused", false, &CDatabaseLayer::DeleteBookNode, 3, kRefuseDeletes, false},
+      {"DeleteBookNode of a stage refused", false, &CDatabaseLayer::DeleteBookNode, 2, kRefuseDeletes, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto file = qvtest::freshFolder() / (c.articles ? "tree.adb" : "tree.bdb");
+    auto db = c.articles ? dbtest::newArticleDatabase(file) : dbtest::newBookDatabase(file);
+    ASSERT_TRUE(db);
+    const std::string column = c.articles ? "name" : "path_name";
+    runSqliteTool(file, "INSERT INTO tree_table (id, parent_id, type, " + column +
+                            ") VALUES (1, 0, 0, 'top'), (2, 1, 0, 'stage'), (3, 2, 1, 'leaf');");
+    if (c.articles) runSqliteTool(file, "INSERT INTO content_table (node_id, html_text) VALUES (3, 'a');");
+    if (c.trigger) runSqliteTool(file, c.trigger);
+    const std::string before = treeDump(file, column);
+
+    EXPECT_EQ(((*db).*c.erase)(c.id), c.stored);
+    const bool deletedSomething = c.stored && c.id != 99;
+    EXPECT_EQ(treeDump(file, column) != before, deletedSomething);
+    if (!c.stored && c.articles) {
+      EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "3\n");
+    }
+  }
+}
+
 // A subtree deleted in one go: the listed nodes (and an article's content) go as one unit,
 // and a child stored below them but not listed (added elsewhere) ends under the root's
 // parent, as deleting node by node would leave it.

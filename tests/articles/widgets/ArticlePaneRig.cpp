@@ -3,6 +3,7 @@
 #include "database/DatabaseFactory.h"
 #include "framework/Application.h"
 #include "panes/COfficeTreeCtrl.h"
+#include "platform/SqliteConnection.h"
 #include "resources/ResourceIds.h"
 #include "tests/panes/PaneCommands.h"
 
@@ -109,12 +110,18 @@ void makeDatabase(const std::filesystem::path& path, const std::vector<NodeSpec>
   std::unique_ptr<CDatabaseLayer> database(DatabaseFactory::Instance().CreateObject("sqlite3"));
   QVERIFY(database->Create(path.string(), {}, {}, {}));
   QVERIFY(database->CreateArticleTables());
-  for (const NodeSpec& node : nodes) {
-    const int id = node.type == NODE_LEAF ? database->AddArticle(node.parent, node.name)
-                                          : database->AddArticleStage(node.parent, node.name);
-    QVERIFY(id != 0);
-  }
   database->Close();
+  // Rows written as given, as another program may have: a node may name a parent that
+  // comes later, or none that is stored, which the program itself never adds.
+  platform::SqliteConnection writer;
+  writer.open(path);
+  auto insert = writer.prepare("INSERT INTO tree_table (parent_id, type, name) VALUES (?1, ?2, ?3);");
+  for (const NodeSpec& node : nodes) {
+    insert.bindInt(1, node.parent);
+    insert.bindInt(2, node.type);
+    insert.bindText(3, node.name);
+    QCOMPARE(insert.execute(), 1);
+  }
 }
 
 std::vector<ArticleNodeRecord> storedNodes(const std::filesystem::path& path) {

@@ -74,6 +74,8 @@ class ArticleWindowTest : public QObject {
  private slots:
   void storedArticleOpensEditsSavesAndReopens();
   void closingStoresChangesSilentlyAndNothingElse();
+  void anotherProgramsSaveIsNeverOverwrittenUnseen();
+  void anArticleAnotherProgramDeletedIsNotSavedAndSaysSo();
   void saveArticleDatabaseStoresEveryChangedArticle();
   void aLanguageChangeIsAChangeOfTheArticle();
   void deletedArticlesCloseTheirWindowsUnstored();
@@ -91,6 +93,71 @@ class ArticleWindowTest : public QObject {
   void codeEditorContextMenuTargetsTheView();
   void richTextViewSavesAndLoadsRtf();
 };
+
+// Another program (a second connection) saves the article while this window has it open
+// and changed: Save asks, and the answer decides what is stored and what the window shows.
+void ArticleWindowTest::anotherProgramsSaveIsNeverOverwrittenUnseen() {
+  const StoredContent theirs{"<html><body><p>EDIT-B</p></body></html>", "", "// theirs\n", "Python"};
+  const struct {
+    const char* what;
+    QMessageBox::StandardButton answer;
+    const char* storedHtml;  // what the file's HTML then contains
+    QString shown;           // and the window's HTML text
+    bool stillModified;
+  } cases[] = {
+      {"store mine over it", QMessageBox::Save, "EDIT-A", QStringLiteral("Hello world Grüße EDIT-A"), false},
+      {"take the stored version", QMessageBox::Discard, "EDIT-B", QStringLiteral("EDIT-B"), false},
+      {"go on editing", QMessageBox::Cancel, "EDIT-B", QStringLiteral("Hello world Grüße EDIT-A"), true},
+  };
+  for (const auto& c : cases) {
+    ArticleWindowRig rig(qvtest::freshFolder("conflict"));
+    const int id = rig.addArticle("Shared", kSample);
+    CArticleDoc* doc = rig.open(id);
+    QVERIFY(doc != nullptr);
+    CHtmlTextView* html = rig.html(doc);
+    typeInto(html, QStringLiteral(" EDIT-A"));
+    rig.store(id, theirs);
+
+    framework::ScriptedMessages messages;
+    messages.answer(c.answer);
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().front().contains(QStringLiteral("\"Shared\" was changed in the database by another")),
+             qPrintable(messages.texts().front()));
+    QCOMPARE(messages.shown().front().defaultButton, QMessageBox::Cancel);
+    const std::string storedHtml =
+        rig.tool("SELECT hex(html_text) FROM content_table WHERE node_id = " + std::to_string(id) + ";");
+    QVERIFY2(storedHtml.find(hex(c.storedHtml)) != std::string::npos, c.what);
+    QCOMPARE(rig.tool("SELECT count(*) FROM content_table;"), std::string("1\n"));
+    QVERIFY2(htmlText(html) == c.shown, qPrintable(htmlText(html)));
+    QVERIFY2(html->IsModified() == c.stillModified, c.what);
+
+    // A second Save stores at once when the answer made the stored version the known one.
+    typeInto(html, QStringLiteral(" again"));
+    messages.answer(QMessageBox::Cancel);
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+    QCOMPARE(messages.texts().size(), c.answer == QMessageBox::Cancel ? 2 : 1);
+  }
+}
+
+void ArticleWindowTest::anArticleAnotherProgramDeletedIsNotSavedAndSaysSo() {
+  ArticleWindowRig rig(qvtest::freshFolder("deleted elsewhere"));
+  const int id = rig.addArticle("Gone", kSample);
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  typeInto(rig.html(doc), QStringLiteral(" EDIT-A"));
+  rig.tool("DELETE FROM tree_table WHERE id = " + std::to_string(id) + "; DELETE FROM content_table;");
+
+  framework::ScriptedMessages messages;
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(messages.texts(), QStringList{QStringLiteral("The article \"Gone\" was deleted from the database by another "
+                                                        "program. Your changes to it were not saved.")});
+  QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Error);
+  QVERIFY(rig.html(doc)->IsModified());
+  // Nothing of it was written back: no content row without its node.
+  QCOMPARE(rig.tool("SELECT count(*) FROM content_table;"), std::string("0\n"));
+  QCOMPARE(rig.tool("SELECT count(*) FROM tree_table;"), std::string("0\n"));
+}
 
 void ArticleWindowTest::storedArticleOpensEditsSavesAndReopens() {
   ArticleWindowRig rig(qvtest::freshFolder("roundtrip"));

@@ -9,6 +9,7 @@
 #include "framework/MessageService.h"
 #include "framework/PopupMenus.h"
 #include "panes/COfficeTreeCtrl.h"
+#include "panes/DatabaseWaitSign.h"
 #include "platform/SqliteConnection.h"
 #include "resources/ResourceIds.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
@@ -22,9 +23,13 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStatusBar>
+#include <QTimer>
 #include <QTest>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 using articletest::NodeSpec;
 using articletest::PaneRig;
@@ -45,6 +50,22 @@ const std::vector<NodeSpec> kLibrary = {{0, kStage, "Cpp"},       {1, kArticle, 
 const QString kLibraryOutline = QStringLiteral("Cpp[Templates Lambdas Old[Macros]] Net[Sockets] Readme");
 
 QString text(const std::string& s) { return QString::fromStdString(s); }
+
+// Calls `seen` for each event of one type that reaches the object.
+class EventSpy : public QObject {
+ public:
+  EventSpy(QObject* watched, QEvent::Type type, std::function<void()> seen) : m_type(type), m_seen(std::move(seen)) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == m_type) m_seen();
+    return false;
+  }
+
+ private:
+  QEvent::Type m_type;
+  std::function<void()> m_seen;
+};
 
 // A rig with the library database open in the pane.
 struct OpenLibrary {
@@ -75,12 +96,15 @@ class ArticleTreeViewTest : public QObject {
   void newStageAtTheTopLevelKeepsItsNameOnAnEmptyEdit();
   void newArticleBesideTheSelectedArticleOpensItsDocument();
   void failedAddAddsNothing();
+  void noNodeIsAddedUnderAStageAnotherProgramDeleted();
   void renameStoresTheNameAndRetitlesTheDocument();
   void renameTheDatabaseRefusesKeepsTheOldLabel();
   void newNodeWhileRenamingCommitsTheRenameFirst();
   void deleteArticleAsksAndClosesItsDocument();
   void deleteStageMovesItsChildrenUp();
   void deleteSelectedRemovesTheWholeSubtree();
+  void refusedSingleDeletionKeepsTheTreeAndSaysSo();
+  void aWaitForAnotherProgramsLockIsShownWhileItLasts();
   void findListsMatchingArticlesIgnoringCase();
   void recordsFollowEveryChangeThePaneMakes();
   void focusAloneSelectsNothing();
@@ -399,6 +423,30 @@ void ArticleTreeViewTest::failedAddAddsNothing() {
   QCOMPARE(rig.tree()->currentItem(), rig.item("Templates"));
 }
 
+void ArticleTreeViewTest::noNodeIsAddedUnderAStageAnotherProgramDeleted() {
+  for (int command : {res::ID_ARTICLE_NEW_ARTICLE, res::ID_ARTICLE_NEW_STAGE}) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    library.select("Macros");  // New adds beside it, under "Old"
+    // Another program deletes "Old", whose article moves up a level there.
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QVERIFY(other->DeleteArticleStage(4));
+    }
+    ScriptedMessages messages;
+    rig.run(command);
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral(
+                                   "The stage \"Old\" is no longer in the database: another program deleted it. "
+                                   "Nothing was added; the tree now shows what the database holds.")});
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
+    QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() - 1);
+    QVERIFY(rig.labelEditor() == nullptr);
+    QVERIFY(articletest::openArticleDocuments().empty());
+  }
+}
+
 void ArticleTreeViewTest::renameStoresTheNameAndRetitlesTheDocument() {
   OpenLibrary library;
   PaneRig& rig = library.rig;
@@ -578,6 +626,94 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
   QVERIFY(rig.item("Cpp")->isExpanded());
   QVERIFY(!rig.item("Net")->isExpanded());
   QCOMPARE(rig.tree()->currentItem(), rig.item("Macros"));
+}
+
+void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
+  const struct {
+    const char* what;
+    int command;
+    const char* selected;
+    const char* trigger;
+  } cases[] = {
+      {"Delete Article", res::ID_ARTICLE_DELETE_ARTICLE, "Templates",
+       "CREATE TRIGGER refuse BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+      {"Delete Article, its content refused", res::ID_ARTICLE_DELETE_ARTICLE, "Templates",
+       "CREATE TRIGGER refuse BEFORE DELETE ON content_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+      {"Delete Stage", res::ID_ARTICLE_DELETE_STAGE, "Old",
+       "CREATE TRIGGER refuse BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    rig.doubleClick(QStringLiteral("Templates"));
+    QPointer<articletest::TestArticleDoc> document = articletest::openArticleDocuments().front();
+    {
+      platform::SqliteConnection writer;
+      writer.open(library.path);
+      writer.execute("INSERT INTO content_table (node_id, html_text) VALUES (2, 'kept');");
+      writer.execute(c.trigger);
+    }
+    const std::vector<ArticleNodeRecord> before = articletest::storedNodes(library.path);
+    library.select(c.selected);
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(c.command);
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), c.what);
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QVERIFY2(rig.outline() == kLibraryOutline, c.what);
+    QVERIFY2(articletest::storedNodes(library.path).size() == before.size(), c.what);
+    // The article's window stays open with what it holds.
+    QVERIFY2(document && !document->discarded, c.what);
+    QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  }
+}
+
+// Another program holds the write lock for a moment: the deletion waits for it, and while
+// it waits the main window says so, with a busy cursor, and runs nothing queued meanwhile.
+void ArticleTreeViewTest::aWaitForAnotherProgramsLockIsShownWhileItLasts() {
+  OpenLibrary library;
+  PaneRig& rig = library.rig;
+  rig.frame.statusBar()->show();
+  rig.frame.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&rig.frame));
+  QVERIFY(QApplication::overrideCursor() == nullptr);
+  platform::SqliteConnection locker;
+  locker.open(library.path);
+  QCOMPARE(locker.execute("BEGIN IMMEDIATE;"), 0);
+  std::atomic<bool> locked{true};
+  // Paints of the status bar while the lock is still held: the sign is drawn during the wait.
+  int paintsWhileLocked = 0;
+  EventSpy paints(rig.frame.statusBar(), QEvent::Paint, [&] { paintsWhileLocked += locked ? 1 : 0; });
+  bool queuedRanWhileLocked = false;
+  QTimer::singleShot(0, &rig.frame, [&] { queuedRanWhileLocked = locked; });
+  std::thread otherProgram([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    locked = false;
+    locker.execute("COMMIT;");
+  });
+
+  library.select("Readme");
+  ScriptedMessages messages;
+  messages.answer(QMessageBox::Yes);
+  rig.run(res::ID_ARTICLE_DELETE_ARTICLE);
+  otherProgram.join();
+  // The deletion went through once the lock was let go, and the sign is up until the
+  // window runs its event loop again.
+  QCOMPARE(messages.texts().size(), 1);
+  QVERIFY(rig.item("Readme") == nullptr);
+  QVERIFY(rig.pane->WaitSign().isShown());
+  QCOMPARE(rig.frame.statusBar()->currentMessage(),
+           QStringLiteral("Waiting for the database \"library.adb\": another program has locked it. Waiting up to "
+                          "60 seconds..."));
+  QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+  QVERIFY(paintsWhileLocked > 0);
+  QVERIFY(!queuedRanWhileLocked);
+
+  QCoreApplication::processEvents();
+  QVERIFY(!rig.pane->WaitSign().isShown());
+  QVERIFY(rig.frame.statusBar()->currentMessage().isEmpty());
+  QVERIFY(QApplication::overrideCursor() == nullptr);
 }
 
 void ArticleTreeViewTest::deleteSelectedRemovesTheWholeSubtree() {

@@ -158,6 +158,29 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.pane->Tree()->currentItem(), rig.item("Papers"));
   }
 
+  void noNodeIsAddedUnderAStageAnotherProgramDeleted() {
+    for (int command : {res::ID_BOOK_NEW_STAGE, res::ID_BOOK_NEW_BOOK}) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      rig.select("Old");
+      rig.bookPath = library.file("readme");
+      {
+        CSqlite3Connect other;
+        QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+        QVERIFY(other.DeleteBookStage(3));
+      }
+      ScriptedMessages messages;
+      rig.run(command);
+      QCOMPARE(messages.texts(), QStringList{QStringLiteral(
+                                     "The stage \"Old\" is no longer in the database: another program deleted it. "
+                                     "Nothing was added; the tree now shows what the database holds.")});
+      QCOMPARE(booktest::storedOutline(library.path),
+               std::string("Papers(0) Net.PDF(1) old.txt(1) Specs(0) rfc2616.txt(5) readme(0)"));
+      QVERIFY(rig.item("Old") == nullptr);
+      QCOMPARE(rig.pane->Records().size(), std::size_t(6));
+    }
+  }
+
   void deletionsTheDatabaseRefusesKeepTheirItemsAndSaySo() {
     Library library;
     BookPaneRig& rig = library.rig;
@@ -177,6 +200,33 @@ class BookEditingTest : public QObject {
     locker.close();
     QCOMPARE(booktest::storedOutline(library.path),
              std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
+  }
+
+  void deletionsATriggerRefusesKeepTheirItemsAndSaySo() {
+    const struct {
+      const char* selected;
+      int command;
+    } cases[] = {{"Net.PDF", res::ID_BOOK_DELETE_BOOK}, {"Old", res::ID_BOOK_DELETE_STAGE}};
+    for (const auto& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      {
+        platform::SqliteConnection writer;
+        writer.open(library.path);
+        writer.execute("CREATE TRIGGER refuse BEFORE DELETE ON tree_table BEGIN SELECT RAISE(ABORT, 'no'); END;");
+      }
+      rig.select(c.selected);
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(c.command);
+      QCOMPARE(messages.texts().size(), 2);
+      QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), c.selected);
+      QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+      // The tree shows what the file holds.
+      QVERIFY2(rig.item(c.selected) != nullptr, qPrintable(rig.outline()));
+      QCOMPARE(booktest::storedOutline(library.path),
+               std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
+    }
   }
 
   void deleteBookAsksWithItsNameKeepsTheFileAndDropsItsResults() {

@@ -79,6 +79,32 @@ class SharedContentBehaviour : public ::testing::Test {
 
 TYPED_TEST_SUITE(SharedContentBehaviour, dbtest::AllBackEnds);
 
+// Another program (the tool stands in for it) changes or deletes the article after this
+// connection loaded it: a checked save then stores nothing and says which.
+TYPED_TEST(SharedContentBehaviour, ACheckedSaveStoresOnlyOverWhatThisConnectionLastSaw) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  const std::string article = std::to_string(this->m_article);
+  const auto checkedSave = [this](const std::string& html) {
+    writeFile(this->in("html"), html);
+    writeFile(this->in("rtf"), "");
+    writeFile(this->in("code"), "");
+    return this->m_db->SaveArticleContentIfUnchanged(this->m_article, this->in("html"), this->in("rtf"),
+                                                     this->in("code"), "C++");
+  };
+  // Never loaded: no content is expected, and the first save stores.
+  EXPECT_EQ(checkedSave("mine 1"), ContentSave::Stored);
+  EXPECT_EQ(checkedSave("mine 2"), ContentSave::Stored);
+  this->m_db.tool("UPDATE content_table SET html_text = 'theirs' WHERE node_id = " + article + ";");
+  EXPECT_EQ(checkedSave("mine 3"), ContentSave::ChangedElsewhere);
+  EXPECT_EQ(this->m_db.tool("SELECT html_text = 'theirs' FROM content_table;"), "1\n");
+  Content loaded;
+  ASSERT_TRUE(this->load(loaded));
+  EXPECT_EQ(checkedSave("mine 4"), ContentSave::Stored);
+  this->m_db.tool("DELETE FROM content_table; DELETE FROM tree_table;");
+  EXPECT_EQ(checkedSave("mine 5"), ContentSave::ArticleDeleted);
+  EXPECT_EQ(this->m_db.tool("SELECT count(*) FROM content_table;"), "0\n");
+}
+
 TYPED_TEST(SharedContentBehaviour, ContentIsStoredAndLoadedByteForByte) {
   const Content cases[] = {
       {"<p>caf\xC3\xA9</p>", "{\\rtf1 'x'}", bytes("a\0b\0\0c"), "C++"},

@@ -318,6 +318,31 @@ TYPED_TEST(SharedTreeBehaviour, HasNoChildren) {
   EXPECT_EQ(db->HasNoChildren(stage), TypeParam::kHasNoChildrenOnFailure);
 }
 
+// Another program deleted the parent (the tool stands in for it): nothing is added under
+// it, on its own or in a batch, and the parent reads as gone.
+TYPED_TEST(SharedTreeBehaviour, NothingIsAddedUnderAParentThatIsNoLongerStored) {
+  auto articles = TypeParam::newArticleDatabase();
+  auto books = TypeParam::newBookDatabase();
+  ASSERT_TRUE(articles && books);
+  const int stage = articles->AddArticleStage(0, "stage");
+  const int bookStage = books->AddBookStage(0, "stage");
+  EXPECT_FALSE(articles->IsNodeGone(stage));
+  articles.tool("DELETE FROM tree_table WHERE id = " + std::to_string(stage) + ";");
+  books.tool("DELETE FROM tree_table WHERE id = " + std::to_string(bookStage) + ";");
+  EXPECT_TRUE(articles->IsNodeGone(stage));
+  EXPECT_EQ(articles->AddArticle(stage, "orphan"), 0);
+  EXPECT_EQ(articles->AddArticleStage(stage, "orphan"), 0);
+  EXPECT_EQ(books->AddBook(bookStage, "/orphan.pdf"), 0);
+  EXPECT_EQ(books->AddBookStage(bookStage, "orphan"), 0);
+  std::vector<int> ids;
+  EXPECT_TRUE(books->AddBooks(bookStage, {"/a.pdf", "/b.pdf"}, ids));
+  EXPECT_EQ(ids, (std::vector<int>{0, 0}));
+  EXPECT_EQ(articles.treeDump(), "");
+  EXPECT_EQ(books.treeDump("path_name"), "");
+  // The top level always takes new nodes.
+  EXPECT_NE(articles->AddArticle(0, "top"), 0);
+}
+
 TYPED_TEST(SharedTreeBehaviour, AddBooksAddsTheBatchInOrder) {
   auto db = TypeParam::newBookDatabase();
   ASSERT_TRUE(db);
