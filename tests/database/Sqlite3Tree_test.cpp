@@ -232,12 +232,16 @@ TEST(Sqlite3SubtreeDeletion, DeletesTheListedNodesAsOneUnit) {
     EXPECT_EQ(done, c.deleted);
     if (!c.deleted) {
       EXPECT_EQ(treeDump(file, column), before);
-      if (c.articles) EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "3\n5\n7\n");
+      if (c.articles) {
+        EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "3\n5\n7\n");
+      }
       continue;
     }
     EXPECT_EQ(reported, subtree.size());
     EXPECT_EQ(treeDump(file, column), "1|0|0|top\n6|1|1|unlisted\n7|1|1|beside\n");
-    if (c.articles) EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "7\n");
+    if (c.articles) {
+      EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table;"), "7\n");
+    }
   }
 }
 

@@ -60,7 +60,8 @@ struct RecordedOpener {
   ~RecordedOpener() { platform::setDesktopOpener({}); }
   // The argument the opener was started with, waiting for it; "" when it was not started.
   std::string waitForArgument() {
-    QTest::qWaitFor([this] { return qvtest::recordedLines(folder).size() >= 2; }, 5000);
+    // A start that never comes shows as "(0 arguments)" below.
+    (void)QTest::qWaitFor([this] { return qvtest::recordedLines(folder).size() >= 2; }, 5000);
     const std::vector<std::string> lines = qvtest::recordedLines(folder);
     fs::remove(folder / "record.txt");
     return lines.size() == 2 ? lines[1] : "(" + std::to_string(lines.size() - 1) + " arguments)";
