@@ -40,9 +40,11 @@ struct OpenPane {
   panes::OpenDatabase database;
   std::unique_ptr<CArticleTreeView> pane;
   explicit OpenPane(const std::string& name, int nodes = kLibraryNodes) : copy(nodes, name) {
-    // The copy was just written: its pages go to the disk now, not in the first timed commit.
+    // The copy was just written: its pages, and the file system's own records of the new
+    // file and of the copies removed before it, go to the disk now, not in the first timed
+    // commit.
     if (const int file = ::open(copy.path().c_str(), O_RDONLY); file >= 0) {
-      ::fdatasync(file);
+      ::syncfs(file);
       ::close(file);
     }
     bench::qtApplication();

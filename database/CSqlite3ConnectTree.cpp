@@ -19,6 +19,7 @@ using platform::SqliteConnection;
 namespace {
 
 const char kSelectTree[] = "SELECT * FROM tree_table;";
+const char kCountTree[] = "SELECT count(*) FROM tree_table;";
 const char kSelectParent[] = "SELECT parent_id FROM tree_table WHERE id=%1%;";
 const char kSelectParentOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2%;";
 const char kSelectParentOfStage[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=0;";
@@ -72,6 +73,9 @@ int newNodeId(std::int64_t rowId) {
 template <typename Record>
 bool CSqlite3Connect::loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text) {
   return orFailure(false, [&] {
+    // Room for every row at once: grown row by row, a large tree would be moved again and
+    // again while it is read. The count reads the small index of the parent ids.
+    nodes.reserve(nodes.size() + static_cast<std::size_t>(connection().query(kCountTree).int64Value(0)));
     auto rows = connection().query(kSelectTree);
     // Columns by name, looked up once and before any row: the text column is what tells an
     // article tree from a book tree, so the other kind fails here even while it is empty.

@@ -30,29 +30,41 @@ void FoldedTitles::assign(std::size_t count, const std::function<std::string_vie
     FoldedTitles& into = folded[part];
     std::size_t bytes = 0;
     for (std::size_t i = first; i < last; ++i) bytes += title(i).size();
-    into.reserve(last - first, bytes + bytes / 8);
+    if (part == 0) {
+      // The first part becomes the whole, so that its titles are not copied again: room for
+      // every title as long as these on average, and for the titles added and renamed later.
+      const std::size_t estimate = last > first ? bytes / (last - first) * count + bytes : 0;
+      into.reserve(count + count / 8, estimate + estimate / 8);
+    } else {
+      into.reserve(last - first, bytes + bytes / 8);
+    }
     for (std::size_t i = first; i < last; ++i) into.append(title(i));
   };
   std::vector<std::thread> helpers;
   for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(foldPart, part);
   foldPart(0);
   for (std::thread& helper : helpers) helper.join();
-  std::size_t bytes = 0;
-  for (const FoldedTitles& part : folded) bytes += part.m_text.size();
-  clear();
-  // Room for the titles added and renamed later, so that the first of them move nothing.
-  reserve(count + count / 8, bytes + bytes / 8);
-  for (FoldedTitles& part : folded) {
-    // Each part holds its titles in order, one segment each.
-    const std::size_t offset = m_text.size();
-    m_text += part.m_text;
-    for (std::size_t end : part.m_segmentEnd) {
-      m_segmentTitle.push_back(static_cast<Index>(m_segmentOf.size()));
-      m_segmentOf.push_back(static_cast<Index>(m_segmentEnd.size()));
-      m_segmentEnd.push_back(end + offset);
-    }
-    part.clear();
-    part.m_text.shrink_to_fit();
+  FoldedTitles& whole = folded.front();
+  for (std::size_t part = 1; part < parts; ++part) {
+    whole.appendInOrder(folded[part]);
+    folded[part].clear();
+    folded[part].m_text.shrink_to_fit();
+  }
+  *this = std::move(whole);
+  // Room for the titles added and renamed later, so that the first of them move nothing
+  // (also where the titles came out longer than the first part's estimate).
+  if (m_text.capacity() < m_text.size() + m_text.size() / 8 + count)
+    m_text.reserve(m_text.size() + m_text.size() / 8 + count);
+}
+
+void FoldedTitles::appendInOrder(const FoldedTitles& part) {
+  // The part holds its titles in order, one segment each.
+  const std::size_t offset = m_text.size();
+  m_text += part.m_text;
+  for (std::size_t end : part.m_segmentEnd) {
+    m_segmentTitle.push_back(static_cast<Index>(m_segmentOf.size()));
+    m_segmentOf.push_back(static_cast<Index>(m_segmentEnd.size()));
+    m_segmentEnd.push_back(end + offset);
   }
 }
 

@@ -48,6 +48,8 @@ class FoldedTitles {
   std::size_t startOf(std::size_t segment) const { return segment == 0 ? 0 : m_segmentEnd[segment - 1] + 1; }
   std::string_view folded(std::size_t title) const;
   void appendSegment(std::size_t title, std::string_view text);
+  // Appends the titles of another that holds them in order and was never renamed in.
+  void appendInOrder(const FoldedTitles& part);
   // Drops the unused segments and those of the titles not kept, and numbers the titles anew.
   void compact(const std::vector<char>& kept);
 
