@@ -103,9 +103,9 @@ class ArticleNodeTree {
   std::vector<SlotState> m_slotState;
   std::vector<int> m_rowOfSlot;  // a shown record's row under its parent
   std::size_t m_removedCount = 0;
-  NodeIdTable m_firstSlot;            // the first live record of each id
+  NodeIdTable m_firstSlot;                // the first live record of each id
   std::unordered_set<int> m_repeatedIds;  // ids stored on more than one record
-  NodeIdTable m_childListOf;  // children lists by parent id (kTopLevel included)
+  NodeIdTable m_childListOf;              // children lists by parent id (kTopLevel included)
   std::vector<std::vector<int>> m_childLists;
   std::vector<int> m_freeChildLists;  // lists no parent uses any more
 };

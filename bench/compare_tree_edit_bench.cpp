@@ -156,7 +156,9 @@ void newNode(benchmark::State& state, const NewNodeCommand& command) {
   state.counters["peak_MB"] = memory.peakMegabytes();
 }
 
-void BM_NewStage_Project(benchmark::State& state) { newNode(state, {"new-stage", &CArticleTreeView::OnNewStage, 0.25}); }
+void BM_NewStage_Project(benchmark::State& state) {
+  newNode(state, {"new-stage", &CArticleTreeView::OnNewStage, 0.25});
+}
 
 void BM_NewArticle_Project(benchmark::State& state) {
   newNode(state, {"new-article", &CArticleTreeView::OnNewArticle, 0.5});
@@ -305,8 +307,11 @@ void edits(benchmark::internal::Benchmark* benchmark) {
 }
 void editsAtTwoSizes(benchmark::internal::Benchmark* benchmark) { edits(benchmark->Arg(kSmallerLibraryNodes)); }
 void firstEdits(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(kSmallerLibraryNodes)->Arg(kLibraryNodes)->Iterations(
-      kFirstEdits);
+  benchmark->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Arg(kSmallerLibraryNodes)
+      ->Arg(kLibraryNodes)
+      ->Iterations(kFirstEdits);
 }
 void subtrees(benchmark::internal::Benchmark* benchmark) {
   benchmark->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(1000)->Arg(50000)->Iterations(kSubtrees);

@@ -92,9 +92,8 @@ class CMySQLConnect : public CDatabaseLayer {
   bool updateNodeText(const char* statement, int id, const std::string& text);
   bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
   bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
-  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          const std::string& language, bool onlyIfUnchanged);
+  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
+                          const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;

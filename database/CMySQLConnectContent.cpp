@@ -48,8 +48,8 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
   std::string textOf(const mysqlpp::Null<std::string>& value) { return value.is_null ? std::string() : value.data; }
 
   std::uint64_t digestOf(const content_table& row) {
-    return database::contentDigest({bytesOf(row.html_text), bytesOf(row.rich_text), bytesOf(row.code),
-                                    textOf(row.language)});
+    return database::contentDigest(
+        {bytesOf(row.html_text), bytesOf(row.rich_text), bytesOf(row.code), textOf(row.language)});
   }
 
 }  // namespace
@@ -84,8 +84,7 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
     std::unique_ptr<mysqlpp::Transaction> own;
     if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
     mysqlpp::Query query = m_pConnection->query();
-    if (onlyIfUnchanged && query.store(statementText(kArticleNode, nodeId)).empty())
-      return ContentSave::ArticleDeleted;
+    if (onlyIfUnchanged && query.store(statementText(kArticleNode, nodeId)).empty()) return ContentSave::ArticleDeleted;
     query.reset();
     mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
     query.reset();

@@ -74,7 +74,7 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* sql, int parentId, const std::string& text);
   std::int64_t insertRow(const char* sql, int parentId, const std::string& text);  // the new row id
-  bool isStoredParent(int parentId);  // true for the top level, 0
+  bool isStoredParent(int parentId);                                               // true for the top level, 0
   int insertWithinBatch(const char* sql, int parentId, const std::string& text);
   bool updateNodeText(const char* sql, int id, const std::string& text);
   bool deleteStage(int id, const std::string& parentQuery, const std::string& deleteStatement);
@@ -88,9 +88,8 @@ class CSqlite3Connect : public CDatabaseLayer {
     std::int64_t dataVersion;  // the file's data version then (PRAGMA data_version)
     bool present;              // false: the article had no content row
   };
-  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          const std::string& language, bool onlyIfUnchanged);
+  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
+                          const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);
   ContentSave storeContent(int nodeId, const ContentValues& content, bool onlyIfUnchanged, KnownContent& stored);
   bool contentUnchanged(int nodeId, std::int64_t dataVersion);
 

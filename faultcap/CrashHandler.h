@@ -10,8 +10,8 @@
 // the signal with its default action so the process ends by it. Where the dump cannot be
 // written beside the program, it goes to the user's state folders (CrashPaths) and the
 // reporter starts there. A dump that was not written whole is removed, so the last good
-// one stays; where no dump could be written, the reporter does not start. Other threads that crash meanwhile wait for that end. Nothing on the crash
-// path allocates; failures are not reported.
+// one stays; where no dump could be written, the reporter does not start. Other threads that crash meanwhile wait for
+// that end. Nothing on the crash path allocates; failures are not reported.
 
 #include "faultcap/CrashPaths.h"
 

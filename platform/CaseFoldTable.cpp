@@ -2,6 +2,9 @@
 // full case folding (CaseFolding.txt, status C and F), with U+0130 folded to a plain "i".
 // Do not edit; run the script again to change it.
 
+// The rows stay as the script writes them.
+// clang-format off
+
 #include "platform/CaseFoldTable.h"
 
 namespace platform::casefold {

@@ -151,8 +151,8 @@ std::vector<std::size_t> FoldedTitles::find(std::string_view query) const {
     const void* hit = ::memmem(m_text.data() + from, m_text.size() - from, wanted.data(), wanted.size());
     if (!hit) break;
     const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - m_text.data());
-    const auto segment = static_cast<std::size_t>(
-        std::upper_bound(m_segmentEnd.begin(), m_segmentEnd.end(), at) - m_segmentEnd.begin());
+    const auto segment =
+        static_cast<std::size_t>(std::upper_bound(m_segmentEnd.begin(), m_segmentEnd.end(), at) - m_segmentEnd.begin());
     if (m_segmentTitle[segment] != kUnused) found.push_back(m_segmentTitle[segment]);
     from = m_segmentEnd[segment] + 1;
   }

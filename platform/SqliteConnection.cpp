@@ -3,10 +3,9 @@
 #include "platform/NumberParse.h"
 #include "platform/SqliteError.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <iterator>
+#include <sqlite3.h>
 #include <thread>
 
 namespace platform {

@@ -65,6 +65,7 @@ def main():
                   % (".".join(map(str, sys.version_info[:3])), unicodedata.unidata_version))
         out.write("// full case folding (CaseFolding.txt, status C and F), with U+0130 folded to a plain \"i\".\n")
         out.write("// Do not edit; run the script again to change it.\n\n")
+        out.write("// The rows stay as the script writes them.\n// clang-format off\n\n")
         out.write('#include "platform/CaseFoldTable.h"\n\n')
         out.write("namespace platform::casefold {\n\n")
         out.write("const char32_t kEnd = %#x;\n\n" % ((len(block_of)) << BLOCK_BITS))

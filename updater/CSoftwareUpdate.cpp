@@ -233,7 +233,7 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   if (CFileMD5().GetMD5String(downloaded) != entry.hash) {
     fs::remove(downloaded, ec);
     Fail(entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
-                    " does not have the digest its list gives.");
+         " does not have the digest its list gives.");
     return;
   }
   std::string why;

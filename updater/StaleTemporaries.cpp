@@ -41,7 +41,8 @@ void removeRecordedTemporaries(const fs::path& record) {
   std::error_code ec;
   if (!platform::readWholeFile(record, content, ec)) return;
   std::size_t start = 0;
-  for (std::size_t end = content.find(kEnd); end != std::string::npos; start = end + 1, end = content.find(kEnd, start)) {
+  for (std::size_t end = content.find(kEnd); end != std::string::npos;
+       start = end + 1, end = content.find(kEnd, start)) {
     const fs::path temporary = content.substr(start, end - start);
     std::error_code statusError;
     if (!temporary.is_absolute() || !hasTemporaryForm(temporary) ||

@@ -34,10 +34,9 @@ constexpr const char* kDeletedElsewhereText =
     "The article \"%1\" was deleted from the database by another program. Your changes to it were not saved.";
 
 QMessageBox::StandardButton askAboutStoredChange(const std::string& title) {
-  return framework::MessageService::show(
-      QString::fromUtf8(kChangedElsewhereText).arg(QString::fromStdString(title)),
-      QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, framework::MessageIcon::Warning,
-      QMessageBox::Cancel);
+  return framework::MessageService::show(QString::fromUtf8(kChangedElsewhereText).arg(QString::fromStdString(title)),
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                         framework::MessageIcon::Warning, QMessageBox::Cancel);
 }
 
 void reportDeletedElsewhere(const std::string& title) {

@@ -246,8 +246,7 @@ void CArticleTreeView::OnDeleteArticle() {
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, node.data().toString()))) return;
   const int articleId = articles::ArticleNodeModel::idOf(node);
   // The windows close once the deletion is stored: a refused one loses no edits.
-  if (!StoreDeletion([articleId](CDatabaseLayer& database) { return database.DeleteArticle(articleId); }))
-    return;
+  if (!StoreDeletion([articleId](CDatabaseLayer& database) { return database.DeleteArticle(articleId); })) return;
   CloseDeletedArticles({articleId});
   // No entry may outlive its node: those of the nodes shown below it go too.
   ForgetDocumentsOf(m_model->shownSubtreeIds(articleId));
@@ -261,8 +260,7 @@ void CArticleTreeView::OnDeleteStage() {
   if (!GetDatabase() || !SelectedIsOfImage(articles::kStageImage)) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, node.data().toString()))) return;
   const int stageId = articles::ArticleNodeModel::idOf(node);
-  if (!StoreDeletion([stageId](CDatabaseLayer& database) { return database.DeleteArticleStage(stageId); }))
-    return;
+  if (!StoreDeletion([stageId](CDatabaseLayer& database) { return database.DeleteArticleStage(stageId); })) return;
   // The children move one level up in place, as the database moved them.
   m_model->removeStageKeepingChildren(stageId);
   ForgetDeletedResults(CSearchResultView::kArticleResults, {stageId});

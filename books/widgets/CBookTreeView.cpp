@@ -303,8 +303,7 @@ void CBookTreeView::OnDeleteBook() {
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_BOOK, item->text(0)))) return;
   const int id = ItemId(item);
   // The file stays on disk.
-  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBook(id); }))
-    return;
+  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBook(id); })) return;
   ForgetRecords({id});
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
   RemoveItem(item);
@@ -315,8 +314,7 @@ void CBookTreeView::OnDeleteStage() {
   if (!GetDatabase() || !item || ItemImage(item) != kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
   const int id = ItemId(item);
-  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBookStage(id); }))
-    return;
+  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBookStage(id); })) return;
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
   MoveChildrenUp(item);
 }

@@ -3,8 +3,8 @@
 
 #include "articles/ArticleNodeTree.h"
 
-#include <gtest/gtest.h>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,8 +84,8 @@ TEST(ArticleNodeTree, ADeepChainDoesNotExhaustTheStack) {
 
 TEST(ArticleNodeTree, EveryChangeLeavesWhatAReloadOfTheRecordsShows) {
   // Stage 1 holds 2 and stage 3, 3 holds 4; 5 and 6 at the top; 7 repeats id 2 under 5.
-  const std::vector<ArticleNodeRecord> start = {node(1, 0), node(2, 1, 1), node(3, 1), node(4, 3, 1),
-                                                node(5, 0), node(6, 0, 1), {2, 5, NODE_LEAF, "repeat"}};
+  const std::vector<ArticleNodeRecord> start = {
+      node(1, 0), node(2, 1, 1), node(3, 1), node(4, 3, 1), node(5, 0), node(6, 0, 1), {2, 5, NODE_LEAF, "repeat"}};
   const auto moveChildrenUp = [](ArticleNodeTree& tree, int stage) {
     const int parent = tree.parentOf(stage);
     while (tree.childCount(stage) > 0) tree.moveTo(tree.childAt(stage, 0), parent);
@@ -98,22 +98,29 @@ TEST(ArticleNodeTree, EveryChangeLeavesWhatAReloadOfTheRecordsShows) {
     std::vector<std::string> expected;
   };
   const std::vector<Case> cases = {
-      {"a node appended under a stage", [](ArticleNodeTree& t) { t.append(node(8, 3, 1)); },
+      {"a node appended under a stage",
+       [](ArticleNodeTree& t) { t.append(node(8, 3, 1)); },
        {"1<0", "2<1", "3<1", "4<3", "8<3", "5<0", "6<0"}},
-      {"a node appended under a node that does not show", [](ArticleNodeTree& t) { t.append(node(8, 42)); },
+      {"a node appended under a node that does not show",
+       [](ArticleNodeTree& t) { t.append(node(8, 42)); },
        {"1<0", "2<1", "3<1", "4<3", "5<0", "6<0"}},
-      {"an appended repeat of a shown id", [](ArticleNodeTree& t) { t.append(node(4, 0)); },
+      {"an appended repeat of a shown id",
+       [](ArticleNodeTree& t) { t.append(node(4, 0)); },
        {"1<0", "2<1", "3<1", "4<3", "5<0", "6<0"}},
-      {"a subtree removed root first", [](ArticleNodeTree& t) {
+      {"a subtree removed root first",
+       [](ArticleNodeTree& t) {
          t.hide(3);
          t.markRemoved({3, 4});
        },
        {"1<0", "2<1", "5<0", "6<0"}},
       {"a stage removed with its children moved up among its siblings in record order",
-       [&](ArticleNodeTree& t) { moveChildrenUp(t, 1); }, {"2<0", "3<0", "4<3", "5<0", "6<0"}},
-      {"an inner stage removed with its child moved up", [&](ArticleNodeTree& t) { moveChildrenUp(t, 3); },
+       [&](ArticleNodeTree& t) { moveChildrenUp(t, 1); },
+       {"2<0", "3<0", "4<3", "5<0", "6<0"}},
+      {"an inner stage removed with its child moved up",
+       [&](ArticleNodeTree& t) { moveChildrenUp(t, 3); },
        {"1<0", "2<1", "4<1", "5<0", "6<0"}},
-      {"a repeated id removed takes all its records", [](ArticleNodeTree& t) {
+      {"a repeated id removed takes all its records",
+       [](ArticleNodeTree& t) {
          t.hide(2);
          t.markRemoved({2});
        },

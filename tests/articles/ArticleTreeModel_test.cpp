@@ -2,6 +2,7 @@
 // order, and the guards against id 0, repeated ids and cycles.
 
 #include "articles/ArticleTreeModel.h"
+
 #include "database/NodeRecords.h"
 #include "database/SubtreeIds.h"
 

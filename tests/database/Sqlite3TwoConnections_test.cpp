@@ -58,8 +58,8 @@ class Sqlite3TwoConnections : public ::testing::Test {
   }
   // The article's stored HTML, one line per content row (the tool gives it in hexadecimal).
   std::string storedHtml(int article) const {
-    const std::string hex =
-        runSqliteTool(file, "SELECT hex(html_text) FROM content_table WHERE node_id = " + std::to_string(article) + ";");
+    const std::string hex = runSqliteTool(
+        file, "SELECT hex(html_text) FROM content_table WHERE node_id = " + std::to_string(article) + ";");
     std::string bytes;
     for (std::size_t i = 0; i < hex.size(); ++i) {
       if (hex[i] == '\n') {
@@ -114,8 +114,9 @@ TEST_F(Sqlite3TwoConnections, ASaveStoresOnlyOverTheContentItsConnectionLastSaw)
     EXPECT_EQ(storedHtml(c.article), c.storedAfter);
     // Whatever happened, the article never has two content rows, and none outlives its node.
     EXPECT_EQ(runSqliteTool(file, "SELECT count(*) FROM content_table GROUP BY node_id HAVING count(*) > 1;"), "");
-    EXPECT_EQ(runSqliteTool(file, "SELECT node_id FROM content_table WHERE node_id NOT IN (SELECT id FROM "
-                                  "tree_table);"),
+    EXPECT_EQ(runSqliteTool(file,
+                            "SELECT node_id FROM content_table WHERE node_id NOT IN (SELECT id FROM "
+                            "tree_table);"),
               "");
   }
 }

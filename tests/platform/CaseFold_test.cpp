@@ -4,7 +4,6 @@
 #include "platform/CaseFold.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 namespace {
@@ -27,15 +26,15 @@ TEST(CaseFold, TextsThatDifferOnlyInCaseFoldAlikeAndOtherBytesStayAsTheyAre) {
       {"Ǆ ǅ ǆ", "ǆ ǆ ǆ"},
       {"ＡＢＣ 𐐀", "ａｂｃ 𐐨"},
       {"ꭰ Ꭰ", "Ꭰ Ꭰ"},  // Cherokee folds to its capitals
-      {"\u212a", "k"},   // the Kelvin sign
+      {"\u212a", "k"},     // the Kelvin sign
       {"日本語 🙂", "日本語 🙂"},
       {"", ""},
       // Not UTF-8: kept byte for byte, the letters around folded.
       {"A\xff B\xc3 \xe2\x82 C", "a\xff b\xc3 \xe2\x82 c"},
-      {"\xc1\x81", "\xc1\x81"},                  // an overlong "A" is no letter
-      {"\xe0\x83\x89", "\xe0\x83\x89"},          // nor an overlong "É"
+      {"\xc1\x81", "\xc1\x81"},                                            // an overlong "A" is no letter
+      {"\xe0\x83\x89", "\xe0\x83\x89"},                                    // nor an overlong "É"
       {"\xed\xa0\x80 \xf4\x90\x80\x80", "\xed\xa0\x80 \xf4\x90\x80\x80"},  // a surrogate, past U+10FFFF
-      {"Ä\xc3", "ä\xc3"},                        // a sequence cut short at the end
+      {"Ä\xc3", "ä\xc3"},                                                  // a sequence cut short at the end
       {std::string("A\0B", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {

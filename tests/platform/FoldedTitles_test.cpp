@@ -5,7 +5,6 @@
 #include "platform/FoldedTitles.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -25,8 +24,8 @@ void expectFinds(const FoldedTitles& titles, const std::vector<Query>& queries) 
 
 TEST(FoldedTitles, AQueryFindsTheTitlesThatHoldItInAnyLetterCase) {
   FoldedTitles titles;
-  for (const char* title : {"Σίσυφος", "İZMİR", "İstanbul", "Straße", "ПРИВЕТ мир", "Bad \xff\xc3 Bytes \xc1\x81",
-                            "Ünïcode"})
+  for (const char* title :
+       {"Σίσυφος", "İZMİR", "İstanbul", "Straße", "ПРИВЕТ мир", "Bad \xff\xc3 Bytes \xc1\x81", "Ünïcode"})
     titles.append(title);
   expectFinds(titles, {
                           {"ΣΊΣΥΦΟΣ", {0}},

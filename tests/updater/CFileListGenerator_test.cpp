@@ -213,7 +213,10 @@ TEST_F(CFileListGeneratorTest, NamesWithControlCharactersAreLeftOutWithAWarning)
 TEST_F(CFileListGeneratorTest, NamesThatAreNotUtf8AreLeftOutAndToldWithoutAByteATerminalWouldObey) {
   const fs::path tree = m_module / "tree";
   // Latin-1 bytes, with an escape sequence and a C1 control that a terminal would obey.
-  for (const char* name : {"esc\xff\x1b[31mRED.txt", "caf\xe9.txt", "csi\xc2\x9b" "2J\xfe.txt", "cut\xe2\x82.txt"})
+  for (const char* name : {"esc\xff\x1b[31mRED.txt", "caf\xe9.txt",
+                           "csi\xc2\x9b"
+                           "2J\xfe.txt",
+                           "cut\xe2\x82.txt"})
     writeFile(tree / name, "x");
   writeFile(tree / "caf\xc3\xa9.txt", "UTF-8 is fine");
   writeConfig("scanpath='tree' include='*'");
@@ -222,9 +225,9 @@ TEST_F(CFileListGeneratorTest, NamesThatAreNotUtf8AreLeftOutAndToldWithoutAByteA
   expectValidForXmllint();
   EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{"tree/caf\xc3\xa9.txt"});
   const std::string leftOut = "Left out, its name is not UTF-8: ";
-  EXPECT_EQ(warnings, (std::vector<std::string>{leftOut + "tree/caf\\xe9.txt", leftOut + "tree/csi?2J\\xfe.txt",
-                                                leftOut + "tree/cut\\xe2\\x82.txt",
-                                                leftOut + "tree/esc\\xff?[31mRED.txt"}));
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{leftOut + "tree/caf\\xe9.txt", leftOut + "tree/csi?2J\\xfe.txt",
+                                      leftOut + "tree/cut\\xe2\\x82.txt", leftOut + "tree/esc\\xff?[31mRED.txt"}));
 }
 
 TEST_F(CFileListGeneratorTest, EachUnreadableFileLeftOutIsToldOnItsOwnLine) {

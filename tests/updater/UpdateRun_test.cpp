@@ -397,7 +397,7 @@ TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNext
     ASSERT_TRUE(updater::recordTemporary(m_module / updater::kTemporaryRecordName, product / name));
   }
   // The user's own files, however much they look like temporaries of listed files.
-  const std::vector<std::string> kept = {"bin/.tool.Ef34Gh.tmp", ".ro.txt.backup.tmp",  "bin/.tool.Ab12Cd.tmp.keep",
+  const std::vector<std::string> kept = {"bin/.tool.Ef34Gh.tmp", ".ro.txt.backup.tmp",    "bin/.tool.Ab12Cd.tmp.keep",
                                          "bin/.tool.Ab-2Cd.tmp", "bin/.other.Ab12Cd.tmp", "data/.new.txt.tmp"};
   for (const auto& name : kept) writeInstalled(product, name, "the user's");
   const std::vector<updatertest::ListedFile> files = {{"bin/tool", m_newTool, md5(m_newTool)},

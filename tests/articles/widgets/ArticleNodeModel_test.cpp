@@ -3,8 +3,8 @@
 
 #include "articles/widgets/ArticleNodeModel.h"
 
-#include "articles/ArticleTreeModel.h"
 #include "articles/ArticleNodeTree.h"
+#include "articles/ArticleTreeModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -77,7 +77,8 @@ void ArticleNodeModelTest::showsTheTreeOfNodesOnAnyLinks() {
     }
     QCOMPARE(shown, nodes);
     std::size_t shownInTree = 0;
-    for (std::size_t row = 0; row < tree.childCount(0); ++row) shownInTree += tree.shownSubtreeIds(tree.childAt(0, row)).size();
+    for (std::size_t row = 0; row < tree.childCount(0); ++row)
+      shownInTree += tree.shownSubtreeIds(tree.childAt(0, row)).size();
     QCOMPARE(shown.size(), shownInTree);
     for (int hidden : {0, 6, 8, 9, 99}) QVERIFY(!model.indexOfId(hidden).isValid());
   }
@@ -154,23 +155,53 @@ void ArticleNodeModelTest::everyCommandKeepsExpandedStagesAndTheCurrentNode() {
     int currentAfter;
   };
   const std::vector<Case> cases = {
-      {"a new article in an expanded stage", 4, [](ArticleNodeModel& m) { m.appendRecord({7, 3, NODE_LEAF, "new"}); },
-       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {7, 3}, {5, 0}, {6, 5}}, 4},
-      {"a new stage at the top level", 4, [](ArticleNodeModel& m) { m.appendRecord({7, 0, NODE_STAGE, "new"}); },
-       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 0}, {6, 5}, {7, 0}}, 4},
-      {"a rename", 4, [](ArticleNodeModel& m) { m.renameRecords(4, "renamed"); },
-       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 0}, {6, 5}}, 4},
-      {"an article before the current one deleted", 4, [](ArticleNodeModel& m) { m.removeRecords({2}); },
-       {{1, 0}, {3, 1}, {4, 3}, {5, 0}, {6, 5}}, 4},
-      {"a subtree beside the current one deleted", 4, [](ArticleNodeModel& m) { m.removeRecords({5, 6}); },
-       {{1, 0}, {2, 1}, {3, 1}, {4, 3}}, 4},
-      {"the stage above the current node's stage deleted", 4,
-       [](ArticleNodeModel& m) { m.removeStageKeepingChildren(1); }, {{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 5}}, 4},
-      {"the current node's stage deleted", 4, [](ArticleNodeModel& m) { m.removeStageKeepingChildren(3); },
-       {{1, 0}, {2, 1}, {4, 1}, {5, 0}, {6, 5}}, 4},
+      {"a new article in an expanded stage",
+       4,
+       [](ArticleNodeModel& m) {
+         m.appendRecord({7, 3, NODE_LEAF, "new"});
+       },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {7, 3}, {5, 0}, {6, 5}},
+       4},
+      {"a new stage at the top level",
+       4,
+       [](ArticleNodeModel& m) {
+         m.appendRecord({7, 0, NODE_STAGE, "new"});
+       },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 0}, {6, 5}, {7, 0}},
+       4},
+      {"a rename",
+       4,
+       [](ArticleNodeModel& m) { m.renameRecords(4, "renamed"); },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 0}, {6, 5}},
+       4},
+      {"an article before the current one deleted",
+       4,
+       [](ArticleNodeModel& m) { m.removeRecords({2}); },
+       {{1, 0}, {3, 1}, {4, 3}, {5, 0}, {6, 5}},
+       4},
+      {"a subtree beside the current one deleted",
+       4,
+       [](ArticleNodeModel& m) {
+         m.removeRecords({5, 6});
+       },
+       {{1, 0}, {2, 1}, {3, 1}, {4, 3}},
+       4},
+      {"the stage above the current node's stage deleted",
+       4,
+       [](ArticleNodeModel& m) { m.removeStageKeepingChildren(1); },
+       {{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 5}},
+       4},
+      {"the current node's stage deleted",
+       4,
+       [](ArticleNodeModel& m) { m.removeStageKeepingChildren(3); },
+       {{1, 0}, {2, 1}, {4, 1}, {5, 0}, {6, 5}},
+       4},
       // The current stage goes: the node that takes its row becomes current.
-      {"the current stage deleted", 1, [](ArticleNodeModel& m) { m.removeStageKeepingChildren(1); },
-       {{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 5}}, 2},
+      {"the current stage deleted",
+       1,
+       [](ArticleNodeModel& m) { m.removeStageKeepingChildren(1); },
+       {{2, 0}, {3, 0}, {4, 3}, {5, 0}, {6, 5}},
+       2},
   };
   for (const Case& c : cases) {
     ArticleNodeModel model({});

@@ -24,8 +24,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStatusBar>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <fstream>
@@ -436,9 +436,9 @@ void ArticleTreeViewTest::noNodeIsAddedUnderAStageAnotherProgramDeleted() {
     }
     ScriptedMessages messages;
     rig.run(command);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral(
-                                   "The stage \"Old\" is no longer in the database: another program deleted it. "
-                                   "Nothing was added; the tree now shows what the database holds.")});
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. "
+                                        "Nothing was added; the tree now shows what the database holds.")});
     QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
     QCOMPARE(rig.outline(), QStringLiteral("Cpp[Templates Lambdas Macros] Net[Sockets] Readme"));
     QCOMPARE(articletest::storedNodes(library.path).size(), kLibrary.size() - 1);

@@ -171,9 +171,9 @@ class BookEditingTest : public QObject {
       }
       ScriptedMessages messages;
       rig.run(command);
-      QCOMPARE(messages.texts(), QStringList{QStringLiteral(
-                                     "The stage \"Old\" is no longer in the database: another program deleted it. "
-                                     "Nothing was added; the tree now shows what the database holds.")});
+      QCOMPARE(messages.texts(),
+               QStringList{QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. "
+                                          "Nothing was added; the tree now shows what the database holds.")});
       QCOMPARE(booktest::storedOutline(library.path),
                std::string("Papers(0) Net.PDF(1) old.txt(1) Specs(0) rfc2616.txt(5) readme(0)"));
       QVERIFY(rig.item("Old") == nullptr);

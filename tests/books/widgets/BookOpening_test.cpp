@@ -230,11 +230,13 @@ class BookOpeningTest : public QObject {
     booktest::makeBookDatabase(folder / "gone.bdb", {{0, NODE_LEAF, book.string()}});
     const fs::path release = folder / "release";
     const fs::path ended = folder / "ended";
-    platform::setDesktopOpener(qvtest::writeRecordingScript(
-        folder, 3,
-        "i=0; while [ ! -e '" + release.string() + "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
-        "touch '" + ended.string() + "'\n",
-        "opener"));
+    platform::setDesktopOpener(
+        qvtest::writeRecordingScript(folder, 3,
+                                     "i=0; while [ ! -e '" + release.string() +
+                                         "' ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                         "touch '" +
+                                         ended.string() + "'\n",
+                                     "opener"));
     framework::ScriptedMessages messages;
     {
       BookPaneRig rig;
