@@ -1,15 +1,20 @@
 #pragma once
-// What a person sees of a window, measured: whether its caption fits its title bar and
-// whether a label shows all of its text.
+// What a person sees of a window, measured: whether its caption fits its title bar,
+// whether a label shows all of its text, and where a new window opens.
 
 #include <QApplication>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
+#include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <set>
+#include <vector>
 
 namespace qvtest {
 
@@ -40,5 +45,39 @@ inline int colourCount(const QImage& image, int enough = 64) {
   }
   return static_cast<int>(colours.size());
 }
+
+// The parents a new window may open over, with the centre it should take: over a shown
+// parent its centre, over a hidden one or none the screen's.
+class PlacementParents {
+ public:
+  struct Case {
+    const char* what;
+    QWidget* parent;
+    QPoint centre;
+  };
+
+  PlacementParents() {
+    m_shown.setGeometry(300, 200, 400, 300);
+    m_shown.show();
+    m_exposed = QTest::qWaitForWindowExposed(&m_shown);
+  }
+  // False when the shown parent never reached the screen.
+  bool ready() const { return m_exposed; }
+  std::vector<Case> cases() {
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    return {{"a shown parent", &m_shown, m_shown.frameGeometry().center()},
+            {"a hidden parent", &m_hidden, screenCentre},
+            {"no parent", nullptr, screenCentre}};
+  }
+  // How far a window's centre is from the case's, for a failure message.
+  static QString offText(const Case& c, QPoint off) {
+    return QStringLiteral("%1: off by %2, %3").arg(c.what).arg(off.x()).arg(off.y());
+  }
+
+ private:
+  QWidget m_shown;
+  QWidget m_hidden;
+  bool m_exposed = false;
+};
 
 }  // namespace qvtest

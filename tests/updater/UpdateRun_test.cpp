@@ -426,12 +426,8 @@ TEST_F(UpdateRunTest, AListedNameThatEndsInAFolderRemovesNoneOfTheUsersFilesTher
     registerProduct("P", "P", listAddress(), product.string(), "p.png");
     writeInstalled(product, "bin/tool", m_oldTool);
 
-    updatertest::RecordingMessages messages;
     CDoUpdate controller;
-    controller.SetMessages(&messages);
-    ASSERT_TRUE(controller.LoadSoftwareList());
-    int completions = 0;
-    ASSERT_TRUE(runToCompletion(controller, completions));
+    ASSERT_TRUE(loadAndRun(controller));
     EXPECT_TRUE(controller.AllSucceeded()) << "the folder's entry is refused when the list is read";
     EXPECT_EQ(qvtest::readFile(product / "bin/tool"), m_newTool);
     EXPECT_EQ(qvtest::readFile(product / "bin/keep.dll"), "the user's library");

@@ -12,6 +12,7 @@
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WindowChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -198,22 +199,9 @@ class BookImportTest : public QObject {
     const fs::path folder = documentFolder();
     ImportRig fixture;
     CBookTreeView* pane = fixture.rig.pane;
-    QWidget shownWindow;
-    shownWindow.setGeometry(300, 200, 400, 300);
-    shownWindow.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shownWindow));
-    QWidget hiddenWindow;
-    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-    const struct {
-      const char* what;
-      QWidget* parent;
-      QPoint centre;
-    } cases[] = {
-        {"a shown parent", &shownWindow, shownWindow.frameGeometry().center()},
-        {"a hidden parent", &hiddenWindow, screenCentre},
-        {"no parent", nullptr, screenCentre},
-    };
-    for (const auto& c : cases) {
+    qvtest::PlacementParents parents;
+    QVERIFY(parents.ready());
+    for (const auto& c : parents.cases()) {
       ProgressShowing showing;
       books::runImport(
           *pane->GetDatabase(), folder.string(), true, 0, books::ExtensionList(".pdf"),
@@ -224,8 +212,7 @@ class BookImportTest : public QObject {
       // window where it likes.
       QVERIFY2(showing.givenByTheProgram, c.what);
       const QPoint offset = showing.place->center() - c.centre;
-      QVERIFY2(offset.manhattanLength() <= 4,
-               qPrintable(QStringLiteral("%1: off by %2,%3").arg(c.what).arg(offset.x()).arg(offset.y())));
+      QVERIFY2(offset.manhattanLength() <= 4, qPrintable(qvtest::PlacementParents::offText(c, offset)));
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include "updater/widgets/CPromptDialog.h"
 
+#include "tests/support/WindowChecks.h"
 #include "tests/updater/RecordingMessages.h"
 #include "tests/updater/widgets/UpdateSite.h"
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
@@ -59,27 +60,15 @@ class PromptDialogTest : public QObject {
   // middle of the screen, not where the hidden parent would be.
   void opensCentredOverAShownParentElseOnTheScreen() {
     loadProducts({"Alpha"});
-    QWidget shownParent;
-    shownParent.setGeometry(200, 150, 400, 300);
-    shownParent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&shownParent));
-    QWidget hiddenParent;
-    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-    const struct {
-      const char* name;
-      QWidget* parent;
-      QPoint centre;
-    } cases[] = {{"shown parent", &shownParent, shownParent.frameGeometry().center()},
-                 {"hidden parent", &hiddenParent, screenCentre},
-                 {"no parent", nullptr, screenCentre}};
-    for (const auto& c : cases) {
+    qvtest::PlacementParents parents;
+    QVERIFY(parents.ready());
+    for (const auto& c : parents.cases()) {
       CPromptDialog prompt(*m_controller, m_site->module(), c.parent);
       prompt.show();
       QVERIFY(QTest::qWaitForWindowExposed(&prompt));
       // Within a pixel: an even size has no middle pixel.
       const QPoint off = prompt.frameGeometry().center() - c.centre;
-      QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1,
-               qPrintable(QString("%1: off by %2, %3").arg(c.name).arg(off.x()).arg(off.y())));
+      QVERIFY2(std::abs(off.x()) <= 1 && std::abs(off.y()) <= 1, qPrintable(qvtest::PlacementParents::offText(c, off)));
     }
   }
 
