@@ -2,6 +2,7 @@
 
 #include "database/CSqlite3Connect.h"
 #include "database/ErrorBarrier.h"
+#include "database/SqliteTreeRead.h"
 #include "database/StatementText.h"
 #include "database/TransactionEnd.h"
 #include "platform/SqliteError.h"
@@ -14,12 +15,11 @@
 using database::ignoringFailure;
 using database::orFailure;
 using database::statementText;
+using database::storedInt;
 using platform::SqliteConnection;
 
 namespace {
 
-const char kSelectTree[] = "SELECT * FROM tree_table;";
-const char kCountTree[] = "SELECT count(*) FROM tree_table;";
 const char kSelectParent[] = "SELECT parent_id FROM tree_table WHERE id=%1%;";
 const char kSelectParentOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2%;";
 const char kSelectParentOfStage[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=0;";
@@ -53,15 +53,6 @@ const char kSubtreeDeletion[] = "delete_subtree";
 const char kArticleDeletion[] = "delete_article";
 const char kNodeInsertion[] = "insert_node";
 
-// Ids travel as int above this back end. A stored value beyond that range (a file whose
-// ids were pushed past it) is an error, never cut down to the id of another node.
-int storedInt(std::int64_t value) {
-  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
-    throw platform::SqliteError(platform::SqliteError::kWrapperError, "Value out of range");
-  }
-  return static_cast<int>(value);
-}
-
 // A new node's id: positive, since 0 answers a failed add and stands for the top level.
 int newNodeId(std::int64_t rowId) {
   if (rowId <= 0) throw platform::SqliteError(platform::SqliteError::kWrapperError, "Id out of range");
@@ -73,22 +64,7 @@ int newNodeId(std::int64_t rowId) {
 template <typename Record>
 bool CSqlite3Connect::loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text) {
   return orFailure(false, [&] {
-    // Room for every row at once: grown row by row, a large tree would be moved again and
-    // again while it is read. The count reads the small index of the parent ids.
-    nodes.reserve(nodes.size() + static_cast<std::size_t>(connection().query(kCountTree).int64Value(0)));
-    auto rows = connection().query(kSelectTree);
-    // Columns by name, looked up once and before any row: the text column is what tells an
-    // article tree from a book tree, so the other kind fails here even while it is empty.
-    const int id = rows.columnIndex("id"), parentId = rows.columnIndex("parent_id"),
-              name = rows.columnIndex(textColumn), type = rows.columnIndex("type");
-    for (; !rows.eof(); rows.nextRow()) {
-      Record node;
-      node.id = storedInt(rows.int64Value(id));
-      node.parent_id = storedInt(rows.int64Value(parentId));
-      node.*text = rows.textValue(name);
-      node.type = storedInt(rows.int64Value(type));
-      nodes.push_back(std::move(node));
-    }
+    database::readTreeTable(connection(), textColumn, text, nodes);
     return true;
   });
 }

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace platform {
@@ -23,9 +25,15 @@ sqlite3_stmt* compile(sqlite3* db, const std::string& sql) {
 }
 
 int openFlags(SqliteConnection::OpenMode mode) {
-  int flags = SQLITE_OPEN_READWRITE;
-  if (mode == SqliteConnection::OpenMode::ReadWriteCreate) flags |= SQLITE_OPEN_CREATE;
-  return flags;
+  switch (mode) {
+    case SqliteConnection::OpenMode::ReadOnly:
+      return SQLITE_OPEN_READONLY;
+    case SqliteConnection::OpenMode::ReadWrite:
+      return SQLITE_OPEN_READWRITE;
+    case SqliteConnection::OpenMode::ReadWriteCreate:
+      break;
+  }
+  return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
 }
 
 // SQLite reads some names as something other than a file: "file:..." as a URI with
@@ -33,6 +41,22 @@ int openFlags(SqliteConnection::OpenMode mode) {
 // anchored at "./", so every name given here is the file of that name.
 std::filesystem::path plainFileName(const std::filesystem::path& path) {
   return path.is_absolute() ? path : std::filesystem::path(".") / path;
+}
+
+std::optional<SqliteConnection::FileIdentity> identityOf(const std::filesystem::path& path) {
+  struct stat status {};
+  if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return SqliteConnection::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                        static_cast<std::uint64_t>(status.st_ino)};
+}
+
+// SQLite counts every allocation under one lock for the whole process unless told not to
+// before it starts; a large tree read on several connections at once would spend its time
+// waiting on that lock. Nothing here reads the counts. Too late (SQLite already started)
+// changes nothing.
+void leaveAllocationsUncounted() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
 }
 
 }  // namespace
@@ -44,6 +68,7 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
   close();
+  leaveAllocationsUncounted();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, openFlags(mode), nullptr);
   if (rc != SQLITE_OK) {
@@ -54,6 +79,7 @@ void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
   }
   m_db = db;
   sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
+  m_openedFile = identityOf(fileName());
 }
 
 void SqliteConnection::close() {
@@ -61,6 +87,12 @@ void SqliteConnection::close() {
   int rc = sqlite3_close(m_db);
   if (rc != SQLITE_OK) raiseSqliteError(m_db, rc);
   m_db = nullptr;
+  m_openedFile.reset();
+}
+
+std::filesystem::path SqliteConnection::fileName() const {
+  const char* name = sqlite3_db_filename(checkedHandle(), "main");
+  return name != nullptr ? std::filesystem::path(name) : std::filesystem::path();
 }
 
 void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
@@ -143,6 +175,7 @@ bool SqliteConnection::abandonTransaction() noexcept {
   if (sqlite3_get_autocommit(m_db) != 0) return true;
   sqlite3_close_v2(m_db);
   m_db = nullptr;
+  m_openedFile.reset();
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -19,7 +20,7 @@ namespace platform {
 
 class SqliteConnection {
  public:
-  enum class OpenMode { ReadWrite, ReadWriteCreate };
+  enum class OpenMode { ReadOnly, ReadWrite, ReadWriteCreate };
 
   // How long a statement waits for a lock another connection holds.
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{60000};
@@ -37,6 +38,16 @@ class SqliteConnection {
   // statement of this connection must have been destroyed first.
   void close();
   bool isOpen() const { return m_db != nullptr; }
+  // The full path of the open file, as SQLite resolved it.
+  std::filesystem::path fileName() const;
+  // Which file the path named just after the open: two connections with the same identity
+  // opened the same file, whatever happened to its name since. Empty when it could not be told.
+  struct FileIdentity {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
+    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
+  };
+  std::optional<FileIdentity> openedFile() const { return m_openedFile; }
 
   // Applies now (when open) and to every later open.
   void setBusyTimeout(std::chrono::milliseconds timeout);
@@ -79,6 +90,7 @@ class SqliteConnection {
   std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
   BusyObserver m_busyObserver;
   std::chrono::steady_clock::time_point m_waitStart;
+  std::optional<FileIdentity> m_openedFile;
 };
 
 }  // namespace platform

@@ -1,0 +1,104 @@
+#include "database/SqliteTreeRead.h"
+
+#include "database/StatementText.h"
+#include "platform/SqliteError.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace database {
+
+namespace {
+
+const char kCountTree[] = "SELECT count(*) FROM tree_table;";
+const char kJournalMode[] = "PRAGMA journal_mode;";
+// Each end on its own, so that each is read from the end of the table's b-tree.
+const char kRowIdSpan[] = "SELECT (SELECT min(rowid) FROM tree_table), (SELECT max(rowid) FROM tree_table);";
+const char kRangeQuery[] = "SELECT * FROM tree_table WHERE rowid BETWEEN %1% AND %2%;";
+
+std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
+  if (rowsPerRange == 0) return 1;
+  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(rows / rowsPerRange, 1, processors);
+}
+
+}  // namespace
+
+const char kWholeTreeQuery[] = "SELECT * FROM tree_table;";
+
+int storedInt(std::int64_t value) {
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max()) {
+    throw platform::SqliteError(platform::SqliteError::kWrapperError, "Value out of range");
+  }
+  return static_cast<int>(value);
+}
+
+std::vector<RowRange> splitRowIds(std::int64_t first, std::int64_t last, std::size_t parts) {
+  if (last < first || parts == 0) return {};
+  // In unsigned arithmetic: the span of all 64-bit ids does not fit a signed one, and their
+  // count (span + 1) fits neither, so the ids per part are worked out from the span.
+  const std::uint64_t span = static_cast<std::uint64_t>(last) - static_cast<std::uint64_t>(first);
+  const std::uint64_t step = span / parts + (span % parts + 1) / parts;
+  if (step == 0) return {{first, last}};
+  std::vector<RowRange> ranges;
+  for (std::size_t part = 0; part < parts; ++part) {
+    const auto start = static_cast<std::int64_t>(static_cast<std::uint64_t>(first) + step * part);
+    const auto end = part + 1 == parts ? last : static_cast<std::int64_t>(static_cast<std::uint64_t>(start) + step - 1);
+    ranges.push_back({start, end});
+  }
+  return ranges;
+}
+
+TreeReadPlan planTreeRead(platform::SqliteConnection& connection, std::size_t rowsPerRange) {
+  TreeReadPlan plan;
+  plan.rows = static_cast<std::size_t>(std::max<std::int64_t>(0, connection.query(kCountTree).int64Value(0)));
+  const std::size_t wanted = rangesWanted(plan.rows, rowsPerRange);
+  if (wanted < 2 || connection.query(kJournalMode).textValue(0) == "wal") return plan;
+  try {
+    platform::SqliteQuery span = connection.query(kRowIdSpan);
+    if (span.isNull(0) || span.isNull(1)) return plan;
+    plan.ranges = splitRowIds(span.int64Value(0), span.int64Value(1), wanted);
+  } catch (const platform::SqliteError&) {
+    // A table without row ids: read whole.
+  }
+  return plan;
+}
+
+std::string treeRangeQuery(const RowRange& range) { return statementText(kRangeQuery, range.first, range.last); }
+
+RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, std::size_t ranges, ReadRange read)
+    : m_file(connection.fileName()),
+      m_identity(connection.openedFile()),
+      m_read(std::move(read)),
+      m_readWhole(ranges, 0) {
+  if (!m_identity) return;  // which file this is cannot be told: none is opened beside it
+  for (std::size_t range = 1; range < ranges; ++range) m_threads.emplace_back(&RangesReadAside::readOne, this, range);
+}
+
+RangesReadAside::~RangesReadAside() {
+  for (std::thread& thread : m_threads)
+    if (thread.joinable()) thread.join();
+}
+
+std::vector<char> RangesReadAside::wait() {
+  for (std::thread& thread : m_threads)
+    if (thread.joinable()) thread.join();
+  return m_readWhole;
+}
+
+void RangesReadAside::readOne(std::size_t range) noexcept {
+  try {
+    platform::SqliteConnection connection;
+    // Never waits: a lock it cannot take at once means a writer waits for the caller's
+    // connection to let go, and the caller reads this range itself instead.
+    connection.setBusyTimeout(std::chrono::milliseconds(0));
+    connection.open(m_file, platform::SqliteConnection::OpenMode::ReadOnly);
+    if (connection.openedFile() != m_identity) return;  // the name leads to another file now
+    m_read(connection, range);
+    m_readWhole[range] = 1;
+  } catch (...) {
+    // Read by the caller's connection instead.
+  }
+}
+
+}  // namespace database

@@ -1,0 +1,207 @@
+// A tree table read in ranges of rows on several connections gives what one read of the
+// whole table gives, row for row and in the table's order, and falls back to one
+// connection wherever the ranges could disagree. The sqlite3 tool makes the files and
+// reads them beside the program.
+
+#include "database/SqliteTreeRead.h"
+
+#include "tests/database/DatabaseTestSupport.h"
+#include "tests/database/SqliteTool.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <atomic>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <limits>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using database::RowRange;
+using dbtest::runSqliteTool;
+using platform::SqliteConnection;
+
+constexpr std::size_t kRowsPerRange = 500;  // 3,000 rows: as many ranges as there are processors, up to six
+const char kProgramsTable[] =
+    "CREATE TABLE tree_table (id integer PRIMARY KEY AUTOINCREMENT, parent_id integer DEFAULT 0, "
+    "type integer DEFAULT 0, name char(512));";
+
+// The rows in the table's own order, as the tool reads them: one "id|parent_id|type|name" line each.
+std::string toolRows(const fs::path& file) {
+  return runSqliteTool(file, "SELECT id, parent_id, type, name FROM tree_table;");
+}
+
+std::string lines(const std::vector<ArticleNodeRecord>& records) {
+  std::string text;
+  for (const ArticleNodeRecord& record : records) {
+    text += std::to_string(record.id) + '|' + std::to_string(record.parent_id) + '|' + std::to_string(record.type) +
+            '|' + record.name + '\n';
+  }
+  return text;
+}
+
+std::vector<ArticleNodeRecord> readTree(SqliteConnection& db, std::size_t rowsPerRange) {
+  std::vector<ArticleNodeRecord> records;
+  database::readTreeTable(db, "name", &ArticleNodeRecord::name, records, rowsPerRange);
+  return records;
+}
+
+bool severalProcessors() { return std::thread::hardware_concurrency() > 1; }
+
+struct TableCase {
+  const char* what;
+  std::string script;  // run by the tool on a new UTF-16 file
+  bool inRanges;       // read side by side (with more than one processor)
+};
+
+TEST(SqliteTreeRead, RangesReadSideBySideGiveTheWholeTableInItsOwnOrder) {
+  const std::string deleteEverySeventh = "DELETE FROM tree_table WHERE id % 7 = 0;";
+  const auto filled = [&](const std::string& table, const std::string& idOfRow, const std::string& after = "") {
+    return "PRAGMA encoding='UTF-16le'; " + table + " " + after +
+           " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+           "INSERT INTO tree_table (id, parent_id, type, name) SELECT " +
+           idOfRow + ", i / 10, i % 2, 'Knoten ' || i || ' Größe Σίσυφος 𝄞' FROM n; " + deleteEverySeventh;
+  };
+  const TableCase cases[] = {
+      {"the program's table, with gaps in the ids", filled(kProgramsTable, "i"), true},
+      {"negative and positive row ids", filled(kProgramsTable, "i - 1500"), true},
+      {"ids that are not the row ids, stored from the highest down",
+       filled("CREATE TABLE tree_table (id integer, parent_id integer, type integer, name char(512));", "3001 - i"),
+       true},
+      {"a table without row ids",
+       filled("CREATE TABLE tree_table (id integer PRIMARY KEY, parent_id integer, type integer, name char(512)) "
+              "WITHOUT ROWID;",
+              "i"),
+       false},
+      {"a file in WAL mode", filled(kProgramsTable, "i", "PRAGMA journal_mode=WAL;"), false},
+  };
+  for (const TableCase& table : cases) {
+    SCOPED_TRACE(table.what);
+    const fs::path file = qvtest::freshFolder() / "tree.adb";
+    runSqliteTool(file, table.script);
+    const std::string expected = toolRows(file);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 2500);
+
+    SqliteConnection db;
+    db.open(file, SqliteConnection::OpenMode::ReadWrite);
+    EXPECT_EQ(database::planTreeRead(db, kRowsPerRange).ranges.size() > 1, table.inRanges && severalProcessors());
+    EXPECT_EQ(lines(readTree(db, kRowsPerRange)), expected);
+    EXPECT_EQ(lines(readTree(db, 0)), expected);
+    EXPECT_FALSE(db.inTransaction());
+  }
+}
+
+// A file of 3,000 rows in the program's table, open on a connection.
+struct ProgramsFile {
+  ProgramsFile() : file(qvtest::freshFolder() / "tree.adb") {
+    runSqliteTool(file,
+                  "PRAGMA encoding='UTF-16le'; " + std::string(kProgramsTable) +
+                      " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                      "INSERT INTO tree_table (parent_id, type, name) SELECT i / 10, i % 2, 'Node ' || i FROM n;");
+    db.open(file, SqliteConnection::OpenMode::ReadWrite);
+  }
+  fs::path file;
+  SqliteConnection db;
+};
+
+TEST(SqliteTreeRead, ChangesOnlyTheReadingConnectionSeesAreRead) {
+  ProgramsFile tree;
+  tree.db.execute("BEGIN;");
+  tree.db.execute("INSERT INTO tree_table (parent_id, type, name) VALUES (0, 0, 'Not yet committed');");
+  tree.db.execute("DELETE FROM tree_table WHERE id = 2000;");
+  const std::string seen = lines(readTree(tree.db, kRowsPerRange));
+  EXPECT_NE(seen.find("3001|0|0|Not yet committed\n"), std::string::npos);
+  EXPECT_EQ(seen.find("\n2000|"), std::string::npos);
+  EXPECT_TRUE(tree.db.inTransaction());  // the caller's transaction is left open
+  tree.db.execute("ROLLBACK;");
+}
+
+TEST(SqliteTreeRead, AFileWhoseNameNowLeadsElsewhereIsReadOnItsOwnConnection) {
+  ProgramsFile tree;
+  const std::string expected = toolRows(tree.file);
+  fs::rename(tree.file, tree.file.parent_path() / "moved.adb");
+  runSqliteTool(tree.file, std::string(kProgramsTable) +
+                               " INSERT INTO tree_table (id, parent_id, type, name) VALUES (1500, 0, 0, 'Elsewhere');");
+  EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
+}
+
+TEST(SqliteTreeRead, NoRangeIsReadAsideWhileAWriterWaitsToCommit) {
+  ProgramsFile tree;
+  const auto readAside = [&] {
+    std::atomic<int> reads{0};
+    database::RangesReadAside others(tree.db, 3, [&](SqliteConnection& on, std::size_t) {
+      on.query("SELECT count(*) FROM tree_table;");
+      ++reads;
+    });
+    const std::vector<char> whole = others.wait();
+    EXPECT_EQ(whole.size(), 3u);
+    EXPECT_FALSE(whole.front());
+    return std::count(whole.begin(), whole.end(), 1) == reads.load() ? reads.load() : -1;
+  };
+  // Another program reads, and a writer waits for it to end before it can commit: it
+  // holds back every new reader, and a range's connection does not wait for it.
+  dbtest::ToolLockHolder reader(tree.file, dbtest::ToolLockHolder::Kind::Reading);
+  ASSERT_TRUE(reader.locked());
+  std::atomic<bool> writerWaits{false};
+  std::thread writer([&] {
+    SqliteConnection w;
+    w.setBusyTimeout(std::chrono::seconds(20));
+    w.setBusyObserver([&] { writerWaits = true; });
+    w.open(tree.file, SqliteConnection::OpenMode::ReadWrite);
+    w.execute("BEGIN IMMEDIATE;");
+    w.execute("INSERT INTO tree_table (parent_id, type, name) VALUES (0, 0, 'Later');");
+    EXPECT_EQ(w.execute("COMMIT;"), 0);
+  });
+  while (!writerWaits) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(readAside(), 0);
+  reader.release();
+  writer.join();
+  EXPECT_EQ(readAside(), 2);
+}
+
+TEST(SqliteTreeRead, RowIdsSplitIntoRangesThatCoverThemOnce) {
+  constexpr std::int64_t kLow = std::numeric_limits<std::int64_t>::min();
+  constexpr std::int64_t kHigh = std::numeric_limits<std::int64_t>::max();
+  struct Split {
+    std::int64_t first, last;
+    std::size_t parts;
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+  };
+  const Split splits[] = {
+      {1, 10, 3, {{1, 3}, {4, 6}, {7, 10}}},
+      {-5, 4, 2, {{-5, -1}, {0, 4}}},
+      {7, 7, 4, {{7, 7}}},
+      {5, 6, 4, {{5, 6}}},
+      {kLow, kHigh, 2, {{kLow, -1}, {0, kHigh}}},
+      {3, 2, 2, {}},
+  };
+  for (const Split& split : splits) {
+    SCOPED_TRACE(std::to_string(split.first) + ".." + std::to_string(split.last) + " in " +
+                 std::to_string(split.parts));
+    const std::vector<RowRange> ranges = database::splitRowIds(split.first, split.last, split.parts);
+    std::vector<std::pair<std::int64_t, std::int64_t>> got;
+    for (const RowRange& range : ranges) got.emplace_back(range.first, range.last);
+    EXPECT_EQ(got, split.ranges);
+  }
+  // Three parts of the whole 64-bit span: in order and touching, from end to end.
+  const std::vector<RowRange> thirds = database::splitRowIds(kLow, kHigh, 3);
+  ASSERT_EQ(thirds.size(), 3u);
+  EXPECT_EQ(thirds.front().first, kLow);
+  EXPECT_EQ(thirds.back().last, kHigh);
+  for (std::size_t i = 1; i < thirds.size(); ++i) EXPECT_EQ(thirds[i].first, thirds[i - 1].last + 1);
+}
+
+TEST(SqliteTreeRead, TheBackEndReadsALargeTreeWholeAndInOrder) {
+  // Large enough for the ranges the back end uses on its own.
+  const fs::path file = qvtest::freshFolder() / "large.adb";
+  auto db = dbtest::newArticleDatabase(file);
+  ASSERT_TRUE(db);
+  runSqliteTool(file,
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 250000) "
+                "INSERT INTO tree_table (parent_id, type, name) SELECT i / 10, i % 2, 'Node ' || i FROM n; "
+                "DELETE FROM tree_table WHERE id % 1000 = 0;");
+  EXPECT_EQ(lines(dbtest::articleTree(*db)), toolRows(file));
+}
+
+}  // namespace
