@@ -14,7 +14,7 @@ const char kCountTree[] = "SELECT count(*) FROM tree_table;";
 const char kJournalMode[] = "PRAGMA journal_mode;";
 // Each end on its own, so that each is read from the end of the table's b-tree.
 const char kRowIdSpan[] = "SELECT (SELECT min(rowid) FROM tree_table), (SELECT max(rowid) FROM tree_table);";
-const char kRangeQuery[] = "SELECT * FROM tree_table WHERE rowid BETWEEN %1% AND %2%;";
+const char kRangeQuery[] = "SELECT rowid AS range_row_id, * FROM tree_table WHERE rowid BETWEEN %1% AND %2%;";
 
 std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
   if (rowsPerRange == 0) return 1;
@@ -65,6 +65,17 @@ TreeReadPlan planTreeRead(platform::SqliteConnection& connection, std::size_t ro
 }
 
 std::string treeRangeQuery(const RowRange& range) { return statementText(kRangeQuery, range.first, range.last); }
+
+RangeRowCheck::RangeRowCheck(const platform::SqliteQuery& rows, const RowRange& range)
+    : m_column(rows.columnIndex("range_row_id")), m_range(range) {}
+
+void RangeRowCheck::operator()(const platform::SqliteQuery& rows) {
+  const std::int64_t rowId = rows.int64Value(m_column);
+  if (rowId < m_range.first || rowId > m_range.last || (!m_first && rowId <= m_previous))
+    throw platform::SqliteError(platform::SqliteError::kWrapperError, "Rows out of their range");
+  m_first = false;
+  m_previous = rowId;
+}
 
 RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, std::size_t ranges, ReadRange read)
     : m_file(connection.fileName()),

@@ -14,6 +14,11 @@
 // sees), a table without row ids, and a file whose name now leads to another file. A range
 // whose connection cannot take its lock at once, because a writer already waits to commit,
 // is read on the caller's connection after the others.
+//
+// The ranges are trusted only when each gave its rows in order and within its bounds, and
+// all of them together as many rows as the table counts. Otherwise (a damaged file, for
+// one) the whole table is read on the caller's connection, as a small table is, so a
+// damaged file gives what it always gave: its rows, or a failure.
 
 #include "database/NodeRecords.h"
 #include "platform/SqliteConnection.h"
@@ -81,22 +86,73 @@ class RangesReadAside {
   std::vector<std::thread> m_threads;
 };
 
-// Appends the rows of one query. The column of the node's text is what tells an article
-// tree from a book tree, so a table of the other kind raises here, even while empty.
+// Raises unless each row of a range's query lies within the range and comes after the one
+// before: a damaged table can lead a range's seek astray where the walk of the whole table
+// would have found the damage, or every row.
+class RangeRowCheck {
+ public:
+  RangeRowCheck(const platform::SqliteQuery& rows, const RowRange& range);
+  void operator()(const platform::SqliteQuery& rows);
+
+ private:
+  int m_column;
+  RowRange m_range;
+  bool m_first = true;
+  std::int64_t m_previous = 0;
+};
+
+// How the rows of one kind of tree become records.
 template <typename Record>
-void readTreeRows(platform::SqliteQuery& rows, const char* textColumn, std::string Record::*text,
-                  std::vector<Record>& into) {
-  const int id = rows.columnIndex("id"), parentId = rows.columnIndex("parent_id"), name = rows.columnIndex(textColumn),
-            type = rows.columnIndex("type");
-  for (; !rows.eof(); rows.nextRow()) {
-    Record node;
-    node.id = storedInt(rows.int64Value(id));
-    node.parent_id = storedInt(rows.int64Value(parentId));
-    node.*text = rows.textValue(name);
-    node.type = storedInt(rows.int64Value(type));
-    into.push_back(std::move(node));
+struct TreeRowReader {
+  const char* textColumn;
+  std::string Record::*text;
+
+  // Appends the rows of one query, each checked first. The column of the node's text is
+  // what tells an article tree from a book tree, so a table of the other kind raises here,
+  // even while empty.
+  template <typename Check>
+  void read(platform::SqliteQuery& rows, std::vector<Record>& into, Check&& check) const {
+    const int id = rows.columnIndex("id"), parentId = rows.columnIndex("parent_id"),
+              name = rows.columnIndex(textColumn), type = rows.columnIndex("type");
+    for (; !rows.eof(); rows.nextRow()) {
+      check(rows);
+      Record node;
+      node.id = storedInt(rows.int64Value(id));
+      node.parent_id = storedInt(rows.int64Value(parentId));
+      node.*text = rows.textValue(name);
+      node.type = storedInt(rows.int64Value(type));
+      into.push_back(std::move(node));
+    }
   }
-}
+
+  void readRange(platform::SqliteConnection& on, const RowRange& range, std::vector<Record>& into) const {
+    platform::SqliteQuery rows = on.query(treeRangeQuery(range));
+    read(rows, into, RangeRowCheck(rows, range));
+  }
+
+  // False when the ranges together did not give every row the table counts.
+  bool readInRanges(platform::SqliteConnection& connection, const TreeReadPlan& plan,
+                    std::vector<Record>& nodes) const {
+    const std::size_t before = nodes.size();
+    std::vector<std::vector<Record>> aside(plan.ranges.size());
+    RangesReadAside others(connection, plan.ranges.size(), [&](platform::SqliteConnection& on, std::size_t range) {
+      aside[range].reserve(plan.rows / plan.ranges.size() + plan.rows / 16);
+      readRange(on, plan.ranges[range], aside[range]);
+    });
+    readRange(connection, plan.ranges.front(), nodes);
+    const std::vector<char> readWhole = others.wait();
+    for (std::size_t range = 1; range < plan.ranges.size(); ++range) {
+      if (readWhole[range]) {
+        nodes.insert(nodes.end(), std::make_move_iterator(aside[range].begin()),
+                     std::make_move_iterator(aside[range].end()));
+      } else {
+        readRange(connection, plan.ranges[range], nodes);
+      }
+      std::vector<Record>().swap(aside[range]);
+    }
+    return nodes.size() - before == plan.rows;
+  }
+};
 
 template <typename Record>
 void readTreeTable(platform::SqliteConnection& connection, const char* textColumn, std::string Record::*text,
@@ -105,28 +161,18 @@ void readTreeTable(platform::SqliteConnection& connection, const char* textColum
   const TreeReadPlan plan = planTreeRead(connection, reading.began() ? rowsPerRange : 0);
   // Room for every row at once: grown row by row, a large tree would be moved again and again.
   nodes.reserve(nodes.size() + plan.rows);
-  const auto readQuery = [&](platform::SqliteConnection& on, const std::string& sql, std::vector<Record>& into) {
-    platform::SqliteQuery rows = on.query(sql);
-    readTreeRows(rows, textColumn, text, into);
-  };
-  if (plan.ranges.size() < 2) return readQuery(connection, kWholeTreeQuery, nodes);
-
-  std::vector<std::vector<Record>> aside(plan.ranges.size());
-  RangesReadAside others(connection, plan.ranges.size(), [&](platform::SqliteConnection& on, std::size_t range) {
-    aside[range].reserve(plan.rows / plan.ranges.size() + plan.rows / 16);
-    readQuery(on, treeRangeQuery(plan.ranges[range]), aside[range]);
-  });
-  readQuery(connection, treeRangeQuery(plan.ranges.front()), nodes);
-  const std::vector<char> readWhole = others.wait();
-  for (std::size_t range = 1; range < plan.ranges.size(); ++range) {
-    if (readWhole[range]) {
-      nodes.insert(nodes.end(), std::make_move_iterator(aside[range].begin()),
-                   std::make_move_iterator(aside[range].end()));
-    } else {
-      readQuery(connection, treeRangeQuery(plan.ranges[range]), nodes);
+  const TreeRowReader<Record> reader{textColumn, text};
+  if (plan.ranges.size() > 1) {
+    const std::size_t before = nodes.size();
+    try {
+      if (reader.readInRanges(connection, plan, nodes)) return;
+    } catch (...) {
+      // Whatever went wrong in the ranges, the whole table is read as it always was.
     }
-    std::vector<Record>().swap(aside[range]);
+    nodes.erase(nodes.begin() + static_cast<std::ptrdiff_t>(before), nodes.end());
   }
+  platform::SqliteQuery rows = connection.query(kWholeTreeQuery);
+  reader.read(rows, nodes, [](const platform::SqliteQuery&) {});
 }
 
 }  // namespace database

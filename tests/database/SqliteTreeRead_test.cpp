@@ -126,6 +126,35 @@ TEST(SqliteTreeRead, AFileWhoseNameNowLeadsElsewhereIsReadOnItsOwnConnection) {
   EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
 }
 
+// Sets every key of the table's root page (an interior page) to 1, leaving its child
+// pointers as they are: a walk of the whole table still finds every row, but a seek to a
+// row id goes astray.
+void misleadTheSeeks(const fs::path& file) {
+  const int root = std::stoi(runSqliteTool(file, "SELECT rootpage FROM sqlite_master WHERE name = 'tree_table';"));
+  std::string bytes = qvtest::readFile(file);
+  const std::size_t page = static_cast<std::size_t>(root - 1) * 4096;
+  ASSERT_EQ(bytes.at(page), 0x05) << "the root is not an interior table page";
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
+  const std::size_t cells = byteAt(page + 3) << 8 | byteAt(page + 4);
+  for (std::size_t cell = 0; cell < cells; ++cell) {
+    std::size_t key = page + (byteAt(page + 12 + 2 * cell) << 8 | byteAt(page + 13 + 2 * cell)) + 4;
+    for (; byteAt(key) & 0x80; ++key) bytes[key] = static_cast<char>(0x80);  // the same length, the value 1
+    bytes[key] = 0x01;
+  }
+  dbtest::writeFile(file, bytes);
+}
+
+TEST(SqliteTreeRead, ATableWhoseSeeksGoAstrayIsReadWhole) {
+  ProgramsFile tree;
+  tree.db.close();
+  const std::string expected = toolRows(tree.file);
+  misleadTheSeeks(tree.file);
+  ASSERT_EQ(toolRows(tree.file), expected);
+  ASSERT_NE(runSqliteTool(tree.file, "SELECT count(*) FROM tree_table WHERE rowid BETWEEN 1000 AND 2000;"), "1001\n");
+  tree.db.open(tree.file, SqliteConnection::OpenMode::ReadWrite);
+  EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
+}
+
 TEST(SqliteTreeRead, NoRangeIsReadAsideWhileAWriterWaitsToCommit) {
   ProgramsFile tree;
   const auto readAside = [&] {
