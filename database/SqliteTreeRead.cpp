@@ -1,6 +1,5 @@
 #include "database/SqliteTreeRead.h"
 
-#include "database/StatementText.h"
 #include "platform/SqliteError.h"
 
 #include <algorithm>
@@ -64,7 +63,11 @@ TreeReadPlan planTreeRead(platform::SqliteConnection& connection, std::size_t ro
   return plan;
 }
 
-std::string treeRangeQuery(const RowRange& range) { return statementText(kRangeQuery, range.first, range.last); }
+// Made on the range's own thread: the text is built without a locale, which threads would share.
+std::string treeRangeQuery(const RowRange& range) {
+  return "SELECT rowid AS range_row_id, * FROM tree_table WHERE rowid BETWEEN " + std::to_string(range.first) +
+         " AND " + std::to_string(range.last) + ";";
+}
 
 RangeRowCheck::RangeRowCheck(const platform::SqliteQuery& rows, const RowRange& range)
     : m_column(rows.columnIndex("range_row_id")), m_range(range) {}
