@@ -13,7 +13,6 @@ const char kCountTree[] = "SELECT count(*) FROM tree_table;";
 const char kJournalMode[] = "PRAGMA journal_mode;";
 // Each end on its own, so that each is read from the end of the table's b-tree.
 const char kRowIdSpan[] = "SELECT (SELECT min(rowid) FROM tree_table), (SELECT max(rowid) FROM tree_table);";
-const char kRangeQuery[] = "SELECT rowid AS range_row_id, * FROM tree_table WHERE rowid BETWEEN %1% AND %2%;";
 
 std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
   if (rowsPerRange == 0) return 1;
