@@ -76,10 +76,13 @@ TEST(LibraryLoaderTest, AModuleTableIsTakenOnlyFromAModuleOfTheProgramsVersion) 
 }  // namespace
 
 TEST(LibraryLoaderTest, AScopedLibraryIsClosedWhenItGoes) {
-  // Each test case runs in its own process, so nothing else holds the library here.
-  ASSERT_EQ(::dlopen(QV_STAMPED_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  // A copy of its own (another file, so the loader keeps it apart), which no other test of
+  // this process has loaded.
+  const std::filesystem::path copy = qvtest::freshFolder() / "libstamped-copy.so";
+  std::filesystem::copy_file(QV_STAMPED_LIBRARY, copy);
+  ASSERT_EQ(::dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
   {
-    platform::ScopedLibrary library(QV_STAMPED_LIBRARY);
+    platform::ScopedLibrary library(copy);
     ASSERT_TRUE(library.isLoaded()) << library.error();
     EXPECT_EQ(library.error(), "");
     using Answer = int (*)();
@@ -88,7 +91,7 @@ TEST(LibraryLoaderTest, AScopedLibraryIsClosedWhenItGoes) {
     EXPECT_EQ(answer(), 42);
     EXPECT_EQ(library.symbol("no_such_symbol"), nullptr);
   }
-  EXPECT_EQ(::dlopen(QV_STAMPED_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
+  EXPECT_EQ(::dlopen(copy.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 
   platform::ScopedLibrary missing(qvtest::freshFolder() / "libabout.so");
   EXPECT_FALSE(missing.isLoaded());
