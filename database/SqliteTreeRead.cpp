@@ -14,10 +14,13 @@ const char kJournalMode[] = "PRAGMA journal_mode;";
 // Each end on its own, so that each is read from the end of the table's b-tree.
 const char kRowIdSpan[] = "SELECT (SELECT min(rowid) FROM tree_table), (SELECT max(rowid) FROM tree_table);";
 
+// Beyond this many the reads gain little, and each connection keeps a page cache of its own.
+constexpr std::size_t kMostRanges = 8;
+
 std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
   if (rowsPerRange == 0) return 1;
   const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(rows / rowsPerRange, 1, processors);
+  return std::clamp<std::size_t>(rows / rowsPerRange, 1, std::min(processors, kMostRanges));
 }
 
 }  // namespace
