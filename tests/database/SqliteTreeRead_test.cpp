@@ -49,6 +49,18 @@ std::vector<ArticleNodeRecord> readTree(SqliteConnection& db, std::size_t rowsPe
 
 bool severalProcessors() { return std::thread::hardware_concurrency() > 1; }
 
+// A script for the tool that makes a UTF-16 file holding `table` and fills it with 3,000
+// rows (their ids from idOfRow, of i = 1 to 3,000), names in several scripts, and every
+// seventh id deleted again. `before` runs ahead of the rows.
+std::string filledTable(const std::string& table, const std::string& idOfRow = "i", const std::string& before = "") {
+  return "PRAGMA encoding='UTF-16le'; " + table + " " + before +
+         " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+         "INSERT INTO tree_table (id, parent_id, type, name) SELECT " +
+         idOfRow +
+         ", i / 10, i % 2, 'Knoten ' || i || ' Größe Σίσυφος 𝄞' FROM n; "
+         "DELETE FROM tree_table WHERE id % 7 = 0;";
+}
+
 struct TableCase {
   const char* what;
   std::string script;  // run by the tool on a new UTF-16 file
@@ -56,25 +68,19 @@ struct TableCase {
 };
 
 TEST(SqliteTreeRead, RangesReadSideBySideGiveTheWholeTableInItsOwnOrder) {
-  const std::string deleteEverySeventh = "DELETE FROM tree_table WHERE id % 7 = 0;";
-  const auto filled = [&](const std::string& table, const std::string& idOfRow, const std::string& after = "") {
-    return "PRAGMA encoding='UTF-16le'; " + table + " " + after +
-           " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-           "INSERT INTO tree_table (id, parent_id, type, name) SELECT " +
-           idOfRow + ", i / 10, i % 2, 'Knoten ' || i || ' Größe Σίσυφος 𝄞' FROM n; " + deleteEverySeventh;
-  };
   const TableCase cases[] = {
-      {"the program's table, with gaps in the ids", filled(kProgramsTable, "i"), true},
-      {"negative and positive row ids", filled(kProgramsTable, "i - 1500"), true},
+      {"the program's table, with gaps in the ids", filledTable(kProgramsTable), true},
+      {"negative and positive row ids", filledTable(kProgramsTable, "i - 1500"), true},
       {"ids that are not the row ids, stored from the highest down",
-       filled("CREATE TABLE tree_table (id integer, parent_id integer, type integer, name char(512));", "3001 - i"),
+       filledTable("CREATE TABLE tree_table (id integer, parent_id integer, type integer, name char(512));",
+                   "3001 - i"),
        true},
       {"a table without row ids",
-       filled("CREATE TABLE tree_table (id integer PRIMARY KEY, parent_id integer, type integer, name char(512)) "
-              "WITHOUT ROWID;",
-              "i"),
+       filledTable("CREATE TABLE tree_table (id integer PRIMARY KEY, parent_id integer, type integer, name char(512)) "
+                   "WITHOUT ROWID;",
+                   "i"),
        false},
-      {"a file in WAL mode", filled(kProgramsTable, "i", "PRAGMA journal_mode=WAL;"), false},
+      {"a file in WAL mode", filledTable(kProgramsTable, "i", "PRAGMA journal_mode=WAL;"), false},
   };
   for (const TableCase& table : cases) {
     SCOPED_TRACE(table.what);
@@ -92,13 +98,10 @@ TEST(SqliteTreeRead, RangesReadSideBySideGiveTheWholeTableInItsOwnOrder) {
   }
 }
 
-// A file of 3,000 rows in the program's table, open on a connection.
+// A file of the program's table, filled, open on a connection.
 struct ProgramsFile {
   ProgramsFile() : file(qvtest::freshFolder() / "tree.adb") {
-    runSqliteTool(file,
-                  "PRAGMA encoding='UTF-16le'; " + std::string(kProgramsTable) +
-                      " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                      "INSERT INTO tree_table (parent_id, type, name) SELECT i / 10, i % 2, 'Node ' || i FROM n;");
+    runSqliteTool(file, filledTable(kProgramsTable));
     db.open(file, SqliteConnection::OpenMode::ReadWrite);
   }
   fs::path file;
@@ -148,9 +151,12 @@ TEST(SqliteTreeRead, ATableWhoseSeeksGoAstrayIsReadWhole) {
   ProgramsFile tree;
   tree.db.close();
   const std::string expected = toolRows(tree.file);
+  const char countARange[] = "SELECT count(*) FROM tree_table WHERE rowid BETWEEN 1000 AND 2000;";
+  const std::string rangeCount = runSqliteTool(tree.file, countARange);
   misleadTheSeeks(tree.file);
+  // The walk of the whole table still finds every row; a seek into the middle does not.
   ASSERT_EQ(toolRows(tree.file), expected);
-  ASSERT_NE(runSqliteTool(tree.file, "SELECT count(*) FROM tree_table WHERE rowid BETWEEN 1000 AND 2000;"), "1001\n");
+  ASSERT_NE(runSqliteTool(tree.file, countARange), rangeCount);
   tree.db.open(tree.file, SqliteConnection::OpenMode::ReadWrite);
   EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
 }
