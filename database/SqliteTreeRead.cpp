@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 namespace database {
 
@@ -88,7 +89,13 @@ RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, s
       m_read(std::move(read)),
       m_readWhole(ranges, 0) {
   if (!m_identity) return;  // which file this is cannot be told: none is opened beside it
-  for (std::size_t range = 1; range < ranges; ++range) m_threads.emplace_back(&RangesReadAside::readOne, this, range);
+  for (std::size_t range = 1; range < ranges; ++range) {
+    try {
+      m_threads.emplace_back(&RangesReadAside::readOne, this, range);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the caller reads the ranges left
+    }
+  }
 }
 
 RangesReadAside::~RangesReadAside() {
