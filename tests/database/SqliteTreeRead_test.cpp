@@ -135,7 +135,8 @@ TEST(SqliteTreeRead, AFileWhoseNameNowLeadsElsewhereIsReadOnItsOwnConnection) {
 void misleadTheSeeks(const fs::path& file) {
   const int root = std::stoi(runSqliteTool(file, "SELECT rootpage FROM sqlite_master WHERE name = 'tree_table';"));
   std::string bytes = qvtest::readFile(file);
-  const std::size_t page = static_cast<std::size_t>(root - 1) * 4096;
+  const auto pageSize = static_cast<std::size_t>(std::stoi(runSqliteTool(file, "PRAGMA page_size;")));
+  const std::size_t page = static_cast<std::size_t>(root - 1) * pageSize;
   ASSERT_EQ(bytes.at(page), 0x05) << "the root is not an interior table page";
   const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
   const std::size_t cells = byteAt(page + 3) << 8 | byteAt(page + 4);
