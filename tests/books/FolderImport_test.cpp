@@ -165,6 +165,21 @@ TEST(FolderImport, AFolderLinkIntoTheTreeIsNotFollowedSoItsFolderKeepsItsOwnStag
   EXPECT_EQ(report.linksNotFollowed.first, std::vector<std::string>{(docs / "apt" / "bashlink").string()});
 }
 
+TEST(FolderImport, ALinkIntoTheTreeIsKnownWhicheverWayTheTreeAndTheLinkAreSpelled) {
+  // The chosen folder is reached through a link of its own, and the inner link names the
+  // real folder in full: both lead to one place.
+  const fs::path base = qvtest::freshFolder();
+  touch(base / "tree" / "m" / "m.pdf");
+  fs::create_directory_symlink(base / "tree", base / "alias");
+  fs::create_directory_symlink(base / "tree" / "m", base / "tree" / "a-link");
+  RecordingTarget target;
+  const fs::path chosen = base / "alias";
+  const books::ImportReport report =
+      books::importFolder(chosen.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(chosen), "m(0) m/m.pdf(100)");
+  EXPECT_EQ(report.linksNotFollowed.first, std::vector<std::string>{(chosen / "a-link").string()});
+}
+
 TEST(FolderImport, WhereAFolderLinkLeadsDecidesWhetherItIsFollowed) {
   // Every case imports "tree", which holds m/m.pdf; "outside/o.pdf" lies beside the tree.
   // Links are relative to the folder that holds them.
