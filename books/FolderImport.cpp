@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace books {
 
@@ -25,6 +27,64 @@ bool ImportReport::hasProblems() const {
 
 namespace {
 
+using Kind = platform::FolderEntry::Kind;
+
+Kind kindOf(mode_t mode) { return S_ISDIR(mode) ? Kind::Folder : S_ISREG(mode) ? Kind::RegularFile : Kind::Other; }
+
+// The chosen folder as the system knows it (device and inode, so every spelling of a folder
+// counts as one), and the folders that hold it. A folder link that leads to the chosen folder,
+// to a folder below it or to one that holds it would file part of the tree a second time
+// under the link's name, or in place of its own: such links are never followed, so every
+// folder of the tree is imported at its own place whatever order the walk meets them in.
+class ImportedTree {
+ public:
+  // False, with ec set, when the chosen folder's real place cannot be found.
+  bool locate(const fs::path& folder, std::error_code& ec) {
+    const fs::path real = fs::canonical(folder, ec);
+    if (ec) return false;
+    for (fs::path holder = real;; holder = holder.parent_path()) {
+      Identity identity;
+      if (identify(holder, identity, ec)) m_rootAndHolders.insert(identity);
+      if (ec) return false;
+      if (holder == real) m_root = identity;
+      if (holder == holder.parent_path()) return true;
+    }
+  }
+
+  // Whether the folder `link` leads to lies in the tree or holds it; false with ec set when
+  // its real place cannot be found. Costs one status call per folder above the target.
+  bool reachedBy(const std::string& link, std::error_code& ec) const {
+    const fs::path target = fs::canonical(link, ec);
+    if (ec) return false;
+    Identity identity;
+    if (!identify(target, identity, ec)) return false;
+    if (m_rootAndHolders.count(identity) != 0) return true;
+    // A path without links: each folder above it in the text is one that holds it.
+    for (fs::path holder = target; holder.has_relative_path();) {
+      holder = holder.parent_path();
+      if (!identify(holder, identity, ec)) return false;
+      if (identity == m_root) return true;
+    }
+    return false;
+  }
+
+ private:
+  using Identity = std::pair<dev_t, ino_t>;
+
+  static bool identify(const fs::path& folder, Identity& identity, std::error_code& ec) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) != 0) {
+      ec.assign(errno, std::generic_category());
+      return false;
+    }
+    identity = Identity(status.st_dev, status.st_ino);
+    return true;
+  }
+
+  Identity m_root{};
+  std::set<Identity> m_rootAndHolders;
+};
+
 class Walk {
  public:
   Walk(bool recursive, const ExtensionList& extensions, ImportTarget& target, ImportReport& report)
@@ -38,7 +98,7 @@ class Walk {
       return;
     }
     std::vector<platform::FolderEntry> entries;
-    if (!platform::listFolder(folder, entries, ec)) {
+    if (!m_tree.locate(folder, ec) || !platform::listFolder(folder, entries, ec)) {
       m_report.folderError = folder.string() + ": " + ec.message();
       return;
     }
@@ -80,26 +140,50 @@ class Walk {
       m_report.badNames.add(path);
       return;
     }
-    using Kind = platform::FolderEntry::Kind;
     Kind kind = entry.kind;
-    if (kind == Kind::Link || kind == Kind::Unknown) {
-      // What a link leads to counts, as for the chosen folder.
-      struct stat status {};
-      if (::stat(path.c_str(), &status) != 0) {
-        // A broken link, or gone meanwhile: skipped like any other entry that is no book.
-        if (errno != ENOENT) m_report.unreadable.add(path);
-        return;
-      }
-      kind = S_ISDIR(status.st_mode) ? Kind::Folder : S_ISREG(status.st_mode) ? Kind::RegularFile : Kind::Other;
-    }
+    bool link = kind == Kind::Link;
+    if (!resolve(path, kind, link)) return;
     if (kind == Kind::Folder) {
-      if (m_recursive) importSubFolder(path, entry.name, parentId);
+      if (m_recursive && !(link && leadsIntoTree(path))) importSubFolder(path, entry.name, parentId);
     } else if (kind == Kind::RegularFile && m_extensions.matches(entry.name)) {
       if (m_target.AddBook(parentId, path) == 0)
         m_report.notAdded.add(path);
       else
         ++m_report.books;
     }
+  }
+
+  // Turns a kind the listing could not give (a link, or no type at all) into what the entry
+  // leads to, and says whether it is a link. False when the entry is to be skipped: a broken
+  // link or an entry gone meanwhile is skipped like any other entry that is no book.
+  bool resolve(const std::string& path, Kind& kind, bool& link) {
+    struct stat status {};
+    if (kind == Kind::Unknown) {
+      if (::lstat(path.c_str(), &status) != 0) return skip(path);
+      link = S_ISLNK(status.st_mode);
+      if (!link) kind = kindOf(status.st_mode);
+    }
+    if (!link) return true;
+    // What a link leads to counts, as for the chosen folder.
+    if (::stat(path.c_str(), &status) != 0) return skip(path);
+    kind = kindOf(status.st_mode);
+    return true;
+  }
+
+  bool skip(const std::string& path) {
+    if (errno != ENOENT) m_report.unreadable.add(path);
+    return false;
+  }
+
+  // Whether the folder link at `path` is one the walk must not follow; reported when so.
+  bool leadsIntoTree(const std::string& path) {
+    std::error_code ec;
+    const bool into = m_tree.reachedBy(path, ec);
+    if (ec)
+      m_report.unreadable.add(path);
+    else if (into)
+      m_report.linksNotFollowed.add(path);
+    return into || ec;
   }
 
   void importSubFolder(const std::string& folder, const std::string& name, int parentId) {
@@ -125,6 +209,7 @@ class Walk {
   const ExtensionList& m_extensions;
   ImportTarget& m_target;
   ImportReport& m_report;
+  ImportedTree m_tree;
   // Links can reach one folder many times (a chain of folders each linking twice to the next
   // doubles the walk at every level): each folder becomes one stage, once.
   platform::FolderWalkPath m_path{platform::FolderWalkPath::Revisits::Refused};

@@ -4,9 +4,13 @@
 // holding its full path. The chosen folder itself is no stage. Entries are taken in name
 // order. The walk adds nothing itself: it asks an ImportTarget, which stores the nodes.
 //
-// What it never does: descend into a folder it is already inside of (a directory link back
-// up the tree is skipped and reported), walk one folder twice (a second link to a folder, or
-// the folder itself after a link to it, is skipped and reported the same way), place the
+// Folder links (symbolic links to folders) are followed only out of the tree: a link that
+// leads to the chosen folder, to a folder below it or to a folder that holds it is never
+// followed, wherever it lies and whatever the name order, so every folder of the tree becomes
+// its own stage with its own paths. Such links are skipped and reported by the link's path.
+//
+// What it never does besides: descend into a folder it is already inside of, walk one folder
+// outside the tree twice (a second way to it is skipped and reported the same way), place the
 // content of a folder whose stage was not added anywhere else (it is skipped), store a name
 // that is not valid UTF-8 (skipped and reported), or throw. Broken links, pipes, sockets and
 // devices are skipped silently.
@@ -47,7 +51,7 @@ struct ImportReport {
   PathList unreadable;        // entries that could not be examined or listed
   PathList notAdded;          // stages and books the target did not add
   PathList badNames;          // names that are not valid UTF-8
-  PathList linksNotFollowed;  // folder links back into the tree, or to a folder walked already
+  PathList linksNotFollowed;  // folder links into the tree, and second ways to a folder outside it
   bool stopped = false;       // KeepGoing answered false
 
   // Whether anything is worth telling beyond the counts.

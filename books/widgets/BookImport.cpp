@@ -109,8 +109,8 @@ QString importMessage(const ImportOutcome& outcome) {
   text += pathLines("%1 stages or books could not be added:", report.notAdded);
   text += pathLines("%1 names are not valid UTF-8 and were skipped:", report.badNames);
   text += pathLines(
-      "%1 folder links lead back into the imported tree or to a folder imported already, "
-      "and were not followed:",
+      "%1 folder links lead into the imported tree, to a folder that holds it, or to a folder "
+      "imported already, and were not followed:",
       report.linksNotFollowed);
   const bool cancelled = outcome.cancelled && outcome.stored;
   if (text.isEmpty() && !cancelled) return {};

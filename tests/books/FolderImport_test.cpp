@@ -140,19 +140,100 @@ TEST(FolderImport, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
   EXPECT_EQ(report.linksNotFollowed.count, std::size_t(kLevels - 1));  // every "next-b"
   ASSERT_FALSE(report.linksNotFollowed.first.empty());
   EXPECT_EQ(fs::path(report.linksNotFollowed.first[0]).filename(), "next-b");
+}
 
-  // A folder met through a link first is not walked again under its own name, and the
-  // reverse: the first spelling in name order is the one imported.
-  const fs::path other = qvtest::freshFolder();
-  touch(other / "z-real" / "inside.pdf");
-  fs::create_directory_symlink(other / "z-real", other / "a-link");
-  fs::create_directory_symlink(other / "z-real", other / "zz-link");
-  RecordingTarget second;
-  const books::ImportReport secondReport =
-      books::importFolder(other.string(), true, 0, books::ExtensionList(".pdf"), second);
-  EXPECT_EQ(second.outline(other), "a-link(0) a-link/inside.pdf(100)");
-  EXPECT_EQ(secondReport.linksNotFollowed.first,
-            (std::vector<std::string>{(other / "z-real").string(), (other / "zz-link").string()}));
+// Paths below `root`, for comparing what a report lists.
+std::vector<std::string> below(const fs::path& root, const std::vector<std::string>& paths) {
+  std::vector<std::string> relative;
+  for (const std::string& path : paths) relative.push_back(fs::path(path).lexically_relative(root).string());
+  return relative;
+}
+
+TEST(FolderImport, AFolderLinkIntoTheTreeIsNotFollowedSoItsFolderKeepsItsOwnStageAndPaths) {
+  // The link comes first in name order ("apt" before "bash"), so a walk that takes the first
+  // way it meets to a folder would file bash's books under the link.
+  const fs::path docs = qvtest::freshFolder() / "docs";
+  touch(docs / "bash" / "manual.pdf");
+  touch(docs / "bash" / "ref.pdf");
+  fs::create_directories(docs / "apt");
+  fs::create_directory_symlink("../bash", docs / "apt" / "bashlink");
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(docs.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(docs), "apt(0) bash(0) bash/manual.pdf(101) bash/ref.pdf(101)");
+  EXPECT_EQ(report.stages, 2u);
+  EXPECT_EQ(report.books, 2u);
+  EXPECT_EQ(report.linksNotFollowed.first, std::vector<std::string>{(docs / "apt" / "bashlink").string()});
+}
+
+TEST(FolderImport, ALinkIntoTheTreeIsKnownWhicheverWayTheTreeAndTheLinkAreSpelled) {
+  // The chosen folder is reached through a link of its own, and the inner link names the
+  // real folder in full: both lead to one place.
+  const fs::path base = qvtest::freshFolder();
+  touch(base / "tree" / "m" / "m.pdf");
+  fs::create_directory_symlink(base / "tree", base / "alias");
+  fs::create_directory_symlink(base / "tree" / "m", base / "tree" / "a-link");
+  RecordingTarget target;
+  const fs::path chosen = base / "alias";
+  const books::ImportReport report =
+      books::importFolder(chosen.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(chosen), "m(0) m/m.pdf(100)");
+  EXPECT_EQ(report.linksNotFollowed.first, std::vector<std::string>{(chosen / "a-link").string()});
+}
+
+TEST(FolderImport, WhereAFolderLinkLeadsDecidesWhetherItIsFollowed) {
+  // Every case imports "tree", which holds m/m.pdf; "outside/o.pdf" lies beside the tree.
+  // Links are relative to the folder that holds them.
+  struct Link {
+    const char* at;  // below the case's folder
+    const char* to;
+  };
+  struct Case {
+    const char* shape;
+    std::vector<Link> links;
+    const char* outline;
+    std::vector<std::string> notFollowed;  // below "tree"
+  };
+  const std::vector<Case> cases = {
+      {"an ancestor inside the tree", {{"tree/m/up", ".."}}, "m(0) m/m.pdf(100)", {"m/up"}},
+      {"the chosen folder itself", {{"tree/self", "."}}, "m(0) m/m.pdf(100)", {"self"}},
+      {"a sibling after it in name order", {{"tree/a-link", "m"}}, "m(0) m/m.pdf(100)", {"a-link"}},
+      {"a sibling before it in name order", {{"tree/z-link", "m"}}, "m(0) m/m.pdf(100)", {"z-link"}},
+      {"a sibling through a link to a link",
+       {{"tree/a-hop", "z-hop"}, {"tree/z-hop", "m"}},
+       "m(0) m/m.pdf(100)",
+       {"a-hop", "z-hop"}},
+      {"a folder outside the tree", {{"tree/out", "../outside"}}, "m(0) m/m.pdf(100) out(0) out/o.pdf(102)", {}},
+      {"outside through a link to a link",
+       {{"tree/out", "../hop"}, {"hop", "outside"}},
+       "m(0) m/m.pdf(100) out(0) out/o.pdf(102)",
+       {}},
+      {"outside, from where a link leads back into the tree",
+       {{"tree/a-out", "../outside"}, {"outside/back", "../tree/m"}},
+       "a-out(0) a-out/o.pdf(100) m(0) m/m.pdf(102)",
+       {"a-out/back"}},
+      {"outside, into a cycle of links",
+       {{"tree/out", "../outside"}, {"outside/loop", "."}, {"outside/ring/a", "../ring"}},
+       "m(0) m/m.pdf(100) out(0) out/o.pdf(102) ring(102)",
+       {"out/loop", "out/ring/a"}},
+      {"the folder that holds the tree", {{"tree/home", ".."}}, "m(0) m/m.pdf(100)", {"home"}},
+      {"nowhere (a dangling link)", {{"tree/gone", "../missing"}}, "m(0) m/m.pdf(100)", {}},
+  };
+  for (const Case& test : cases) {
+    const fs::path base = qvtest::freshFolder() / test.shape;
+    touch(base / "tree" / "m" / "m.pdf");
+    touch(base / "outside" / "o.pdf");
+    for (const Link& link : test.links) {
+      fs::create_directories((base / link.at).parent_path());
+      fs::create_directory_symlink(link.to, base / link.at);
+    }
+    RecordingTarget target;
+    const fs::path tree = base / "tree";
+    const books::ImportReport report =
+        books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
+    EXPECT_EQ(target.outline(tree), test.outline) << test.shape;
+    EXPECT_EQ(below(tree, report.linksNotFollowed.first), test.notFollowed) << test.shape;
+    EXPECT_EQ(report.unreadable.count, 0u) << test.shape;
+  }
 }
 
 TEST(FolderImport, AStageThatWasNotAddedTakesItsContentWithIt) {

@@ -143,8 +143,26 @@ class BookImportTest : public QObject {
     QCOMPARE(booktest::storedOutline(fixture.path),
              std::string("Target(0) keep.pdf(0) a.PDF(0) b.txt(0) empty(0) x(0) d.chm(6)"));
     QCOMPARE(messages.texts().size(), 1);
-    QVERIFY(messages.texts().front().contains(QStringLiteral("2 folder links lead back")));
+    QVERIFY(messages.texts().front().contains(QStringLiteral("2 folder links lead into the imported tree")));
     QVERIFY(messages.texts().front().contains(QString::fromStdString((folder / "x" / "loop").string())));
+  }
+
+  void aLinkToAFolderOfTheTreeLeavesThatFolderAtItsOwnPlace() {
+    // "apt" comes before "bash": the link is met before the folder it leads to.
+    const fs::path docs = qvtest::freshFolder(std::string(QTest::currentTestFunction()) + "-docs");
+    booktest::touch(docs / "bash" / "manual.pdf");
+    fs::create_directories(docs / "apt");
+    fs::create_directory_symlink("../bash", docs / "apt" / "bashlink");
+    ImportRig fixture;
+    BookPaneRig& rig = fixture.rig;
+    ScriptedMessages messages;
+    rig.import(docs, kDefaultFilter);
+    QCOMPARE(booktest::storedOutline(fixture.path), std::string("Target(0) keep.pdf(0) apt(0) bash(0) manual.pdf(4)"));
+    QCOMPARE(booktest::storedBooks(fixture.path).back().path_name, (docs / "bash" / "manual.pdf").string());
+    QCOMPARE(messages.texts().size(), 1);
+    const QString message = messages.texts().front();
+    QVERIFY(message.contains(QString::fromStdString((docs / "apt" / "bashlink").string())));
+    QVERIFY(!message.contains(QString::fromStdString((docs / "bash").string()) + QLatin1Char('\n')));
   }
 
   void cancelStopsTheWalkAndLeavesTheDatabaseConsistent() {
