@@ -4,6 +4,8 @@
 // signal, and it is reaped by a waiting thread, so no zombie is left and SIGCHLD stays
 // as it is.
 
+#include "platform/WorkerThreads.h"
+
 #include <filesystem>
 #include <future>
 #include <string>
@@ -36,9 +38,10 @@ struct LaunchedProcess {
 // executable program, missing working folder, resources exhausted).
 bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec);
 bool startProcess(const ProcessRequest& request, std::error_code& ec);
-// Starts the program from a thread of its own, which then reaps it: the caller neither
-// waits for the start (the spawn lasts until the child has loaded its program) nor learns
-// whether it worked.
-void startProcessDetached(ProcessRequest request);
+// Starts the program from a thread of its own (from `start`), which then reaps it: the caller
+// neither waits for the start (the spawn lasts until the child has loaded its program) nor
+// learns whether it worked. The child gets the environment as it is at the call. When no
+// thread can be had, the program is started from the calling thread.
+void startProcessDetached(ProcessRequest request, const ThreadStarter& start = startThread);
 
 }  // namespace platform
