@@ -95,12 +95,16 @@ int waitForChild(pid_t pid) {
   return reaped == pid ? waitStatus : kUnknownExitStatus;
 }
 
-// Waits for the child on a thread of its own, so that it never lingers as a zombie.
-std::shared_future<int> reapInBackground(pid_t pid) {
-  std::promise<int> status;
-  std::shared_future<int> result = status.get_future().share();
-  std::thread([pid, status = std::move(status)]() mutable { status.set_value(waitForChild(pid)); }).detach();
-  return result;
+// Waits for the child on a thread of its own, so that it never lingers as a zombie. When
+// no thread can be had, whoever first waits for the status waits for the child, and reaps it.
+std::shared_future<int> reapInBackground(pid_t pid, const ThreadStarter& start) {
+  auto status = std::make_shared<std::promise<int>>();
+  try {
+    start([pid, status] { status->set_value(waitForChild(pid)); }).detach();
+    return status->get_future().share();
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, waitForChild, pid).share();
+  }
 }
 
 // Starts the program with this environment (a null-terminated array of "NAME=value").
@@ -131,11 +135,12 @@ bool spawn(const ProcessRequest& request, char* const* environment, pid_t& pid, 
 
 }  // namespace
 
-bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec) {
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec,
+                  const ThreadStarter& start) {
   pid_t pid = -1;
   if (!spawn(request, environ, pid, ec)) return false;
   launched.pid = pid;
-  launched.exitStatus = reapInBackground(pid);
+  launched.exitStatus = reapInBackground(pid, start);
   return true;
 }
 
@@ -156,15 +161,10 @@ void startProcessDetached(ProcessRequest request, const ThreadStarter& start) {
     }).detach();
   } catch (const std::system_error&) {
     // No thread to start it from: it starts from this one, and a thread of its own waits
-    // for it if one can be had.
+    // for it if one can be had (else the child is reaped with this program, when it ends).
     pid_t pid = -1;
     std::error_code ignored;
-    if (!spawn(*shared, environment->entries(), pid, ignored)) return;
-    try {
-      reapInBackground(pid);
-    } catch (const std::system_error&) {
-      // None either: the child is reaped with this program, when it ends.
-    }
+    if (spawn(*shared, environment->entries(), pid, ignored)) reapInBackground(pid, start);
   }
 }
 

@@ -36,7 +36,10 @@ struct LaunchedProcess {
 
 // Starts the program. False, with ec set, when it could not be started (missing or not
 // executable program, missing working folder, resources exhausted).
-bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec);
+// The child is reaped on a thread from `start`; when none can be had, whoever first waits
+// for exitStatus waits for the child on its own thread.
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec,
+                  const ThreadStarter& start = startThread);
 bool startProcess(const ProcessRequest& request, std::error_code& ec);
 // Starts the program from a thread of its own (from `start`), which then reaps it: the caller
 // neither waits for the start (the spawn lasts until the child has loaded its program) nor

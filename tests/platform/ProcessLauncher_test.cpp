@@ -43,6 +43,23 @@ TEST(ProcessLauncherTest, PassesEveryArgumentVerbatimWithoutAShell) {
   EXPECT_EQ(errno, ECHILD);
 }
 
+// With no thread to wait on it, the child is still reported started, and whoever waits for
+// its status learns it and reaps it.
+TEST(ProcessLauncherTest, AChildWithoutAWaitingThreadIsReapedByWhoeverWaitsForIt) {
+  const fs::path folder = qvtest::freshFolder();
+  platform::LaunchedProcess launched;
+  std::error_code ec;
+  ASSERT_TRUE(platform::startProcess({qvtest::writeRecordingScript(folder, 3), {"x"}, folder}, launched, ec,
+                                     qvtest::refusingThreads(0)))
+      << ec.message();
+  const int status = launched.exitStatus.get();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(qvtest::recordedLines(folder), (std::vector<std::string>{folder.string(), "x"}));
+  EXPECT_EQ(::waitpid(launched.pid, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
 TEST(ProcessLauncherTest, ReportsWhatCannotStart) {
   const fs::path folder = qvtest::freshFolder();
   const fs::path notExecutable = folder / "plain.txt";
