@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace platform {
@@ -19,7 +18,8 @@ void FoldedTitles::clear() {
   m_unusedBytes = 0;
 }
 
-void FoldedTitles::assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title) {
+void FoldedTitles::assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title,
+                          const ThreadStarter& start) {
   // Below this many titles one thread is quick enough.
   constexpr std::size_t kPartSize = 100000;
   constexpr std::size_t kMostParts = 4;
@@ -40,21 +40,24 @@ void FoldedTitles::assign(std::size_t count, const std::function<std::string_vie
     }
     for (std::size_t i = first; i < last; ++i) into.append(title(i));
   };
-  std::vector<std::thread> helpers;
-  for (std::size_t part = 1; part < parts; ++part) helpers.emplace_back(foldPart, part);
-  foldPart(0);
-  for (std::thread& helper : helpers) helper.join();
+  {
+    // Joined before `folded` goes, also when a part fails.
+    WorkerThreads helpers(start);
+    for (std::size_t part = 1; part < parts; ++part) helpers.run([&foldPart, part] { foldPart(part); });
+    foldPart(0);
+    helpers.wait();
+  }
   FoldedTitles& whole = folded.front();
   for (std::size_t part = 1; part < parts; ++part) {
     whole.appendInOrder(folded[part]);
     folded[part].clear();
     folded[part].m_text.shrink_to_fit();
   }
-  *this = std::move(whole);
   // Room for the titles added and renamed later, so that the first of them move nothing
   // (also where the titles came out longer than the first part's estimate).
-  if (m_text.capacity() < m_text.size() + m_text.size() / 8 + count)
-    m_text.reserve(m_text.size() + m_text.size() / 8 + count);
+  std::string& text = whole.m_text;
+  if (text.capacity() < text.size() + text.size() / 8 + count) text.reserve(text.size() + text.size() / 8 + count);
+  *this = std::move(whole);
 }
 
 void FoldedTitles::appendInOrder(const FoldedTitles& part) {

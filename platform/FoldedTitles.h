@@ -9,6 +9,8 @@
 // once in so many renames). Titles are numbered 0 to size() - 1, in the order they were
 // added; the buffer may hold them in another order.
 
+#include "platform/WorkerThreads.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -25,8 +27,11 @@ class FoldedTitles {
 
   void clear();
   // Folds `count` titles anew, title(i) giving the i-th; a large number is folded in parts
-  // side by side. title must be safe to call from several threads at once.
-  void assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title);
+  // side by side, on the threads `start` gives (a part that gets none is folded on the calling
+  // thread). title must be safe to call from several threads at once. Throws what the folding
+  // throws on any thread (std::bad_alloc, or what title throws), the titles then unchanged.
+  void assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title,
+              const ThreadStarter& start = startThread);
   void reserve(std::size_t titles, std::size_t bytes);
   void append(std::string_view title);
   // Folds a title anew (a rename).

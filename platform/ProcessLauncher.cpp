@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -57,6 +58,25 @@ class SpawnSetup {
   bool m_attributesReady = false;
 };
 
+// The environment as it is at construction, for a child started later from another thread:
+// a setenv meanwhile may move or free what `environ` points to, under that thread's feet.
+class EnvironmentCopy {
+ public:
+  EnvironmentCopy() {
+    for (char** entry = environ; entry && *entry; ++entry) m_entries.emplace_back(*entry);
+    for (std::string& entry : m_entries) m_pointers.push_back(entry.data());
+    m_pointers.push_back(nullptr);
+  }
+  EnvironmentCopy(const EnvironmentCopy&) = delete;
+  EnvironmentCopy& operator=(const EnvironmentCopy&) = delete;
+
+  char* const* entries() const { return m_pointers.data(); }
+
+ private:
+  std::vector<std::string> m_entries;
+  std::vector<char*> m_pointers;  // into m_entries, then a null
+};
+
 std::vector<char*> argumentVector(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -75,15 +95,20 @@ int waitForChild(pid_t pid) {
   return reaped == pid ? waitStatus : kUnknownExitStatus;
 }
 
-// Waits for the child on a thread of its own, so that it never lingers as a zombie.
-std::shared_future<int> reapInBackground(pid_t pid) {
-  std::promise<int> status;
-  std::shared_future<int> result = status.get_future().share();
-  std::thread([pid, status = std::move(status)]() mutable { status.set_value(waitForChild(pid)); }).detach();
-  return result;
+// Waits for the child on a thread of its own, so that it never lingers as a zombie. When
+// no thread can be had, whoever first waits for the status waits for the child, and reaps it.
+std::shared_future<int> reapInBackground(pid_t pid, const ThreadStarter& start) {
+  auto status = std::make_shared<std::promise<int>>();
+  try {
+    start([pid, status] { status->set_value(waitForChild(pid)); }).detach();
+    return status->get_future().share();
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, waitForChild, pid).share();
+  }
 }
 
-bool spawn(const ProcessRequest& request, pid_t& pid, std::error_code& ec) {
+// Starts the program with this environment (a null-terminated array of "NAME=value").
+bool spawn(const ProcessRequest& request, char* const* environment, pid_t& pid, std::error_code& ec) {
   ec.clear();
   const std::string program = request.program.string();
   if (program.empty()) {
@@ -98,9 +123,9 @@ bool spawn(const ProcessRequest& request, pid_t& pid, std::error_code& ec) {
   auto argv = argumentVector(program, request.arguments);
   // A bare name is looked up on PATH; anything with a '/' is used as given.
   const bool searchPath = program.find('/') == std::string::npos;
-  const int error = searchPath
-                        ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ)
-                        : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environ);
+  const int error =
+      searchPath ? posix_spawnp(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environment)
+                 : posix_spawn(&pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), environment);
   if (error != 0) {
     ec = std::error_code(error, std::generic_category());
     return false;
@@ -110,11 +135,12 @@ bool spawn(const ProcessRequest& request, pid_t& pid, std::error_code& ec) {
 
 }  // namespace
 
-bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec) {
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec,
+                  const ThreadStarter& start) {
   pid_t pid = -1;
-  if (!spawn(request, pid, ec)) return false;
+  if (!spawn(request, environ, pid, ec)) return false;
   launched.pid = pid;
-  launched.exitStatus = reapInBackground(pid);
+  launched.exitStatus = reapInBackground(pid, start);
   return true;
 }
 
@@ -123,12 +149,23 @@ bool startProcess(const ProcessRequest& request, std::error_code& ec) {
   return startProcess(request, ignored, ec);
 }
 
-void startProcessDetached(ProcessRequest request) {
-  std::thread([request = std::move(request)] {
+void startProcessDetached(ProcessRequest request, const ThreadStarter& start) {
+  // Taken here: the caller's thread is the one that may change the environment next.
+  auto environment = std::make_shared<const EnvironmentCopy>();
+  auto shared = std::make_shared<const ProcessRequest>(std::move(request));
+  try {
+    start([shared, environment] {
+      pid_t pid = -1;
+      std::error_code ignored;
+      if (spawn(*shared, environment->entries(), pid, ignored)) waitForChild(pid);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to start it from: it starts from this one, and a thread of its own waits
+    // for it if one can be had (else the child is reaped with this program, when it ends).
     pid_t pid = -1;
     std::error_code ignored;
-    if (spawn(request, pid, ignored)) waitForChild(pid);
-  }).detach();
+    if (spawn(*shared, environment->entries(), pid, ignored)) reapInBackground(pid, start);
+  }
 }
 
 }  // namespace platform

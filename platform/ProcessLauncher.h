@@ -4,6 +4,8 @@
 // signal, and it is reaped by a waiting thread, so no zombie is left and SIGCHLD stays
 // as it is.
 
+#include "platform/WorkerThreads.h"
+
 #include <filesystem>
 #include <future>
 #include <string>
@@ -34,11 +36,15 @@ struct LaunchedProcess {
 
 // Starts the program. False, with ec set, when it could not be started (missing or not
 // executable program, missing working folder, resources exhausted).
-bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec);
+// The child is reaped on a thread from `start`; when none can be had, whoever first waits
+// for exitStatus waits for the child on its own thread.
+bool startProcess(const ProcessRequest& request, LaunchedProcess& launched, std::error_code& ec,
+                  const ThreadStarter& start = startThread);
 bool startProcess(const ProcessRequest& request, std::error_code& ec);
-// Starts the program from a thread of its own, which then reaps it: the caller neither
-// waits for the start (the spawn lasts until the child has loaded its program) nor learns
-// whether it worked.
-void startProcessDetached(ProcessRequest request);
+// Starts the program from a thread of its own (from `start`), which then reaps it: the caller
+// neither waits for the start (the spawn lasts until the child has loaded its program) nor
+// learns whether it worked. The child gets the environment as it is at the call. When no
+// thread can be had, the program is started from the calling thread.
+void startProcessDetached(ProcessRequest request, const ThreadStarter& start = startThread);
 
 }  // namespace platform

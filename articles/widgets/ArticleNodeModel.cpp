@@ -2,8 +2,6 @@
 
 #include "articles/ArticleTreeModel.h"
 
-#include <future>
-
 namespace articles {
 
 namespace {
@@ -12,24 +10,44 @@ quintptr internalIdOf(int id) { return static_cast<quintptr>(static_cast<quint32
 
 }  // namespace
 
-ArticleNodeModel::ArticleNodeModel(IconSource icons, QObject* parent)
-    : QAbstractItemModel(parent), m_icons(std::move(icons)) {}
+ArticleNodeModel::ArticleNodeModel(IconSource icons, QObject* parent, platform::ThreadStarter threads)
+    : QAbstractItemModel(parent), m_icons(std::move(icons)), m_threads(std::move(threads)) {}
 
 // ---- Changes ----
 
 void ArticleNodeModel::resetRecords(std::vector<ArticleNodeRecord> records) {
   beginResetModel();
-  // The titles are folded for Find meanwhile, on other threads (a large tree): they only
-  // read the names, in the buffer that moves into the tree unchanged.
+  try {
+    placeRecords(std::move(records));
+  } catch (...) {
+    // The view is told the reset ended whatever failed, and is shown no records rather than
+    // a tree whose titles Find would take for another's.
+    m_tree = ArticleNodeTree();
+    m_folded = platform::FoldedTitles();
+    endResetModel();
+    throw;
+  }
+  endResetModel();
+}
+
+void ArticleNodeModel::placeRecords(std::vector<ArticleNodeRecord> records) {
+  // Below this many titles, folding them aside gains nothing.
+  constexpr std::size_t kFoldAside = 100000;
+  // The titles are folded for Find meanwhile, on other threads: they only read the names, in
+  // the buffer that moves into the tree unchanged. The threads are joined before this returns
+  // or throws.
   const std::size_t count = records.size();
   const ArticleNodeRecord* stored = records.data();
-  auto folding = std::async(count >= 100000 ? std::launch::async : std::launch::deferred, [this, count, stored] {
+  const auto foldTitles = [this, count, stored] {
     // assign leaves room for the titles a user adds, so an edit never waits for the buffer to move.
-    m_folded.assign(count, [stored](std::size_t i) { return std::string_view(stored[i].name); });
-  });
+    m_folded.assign(
+        count, [stored](std::size_t i) { return std::string_view(stored[i].name); }, m_threads);
+  };
+  platform::WorkerThreads folding(m_threads);
+  if (count >= kFoldAside) folding.run(foldTitles);
   m_tree.reset(std::move(records));
-  folding.get();
-  endResetModel();
+  if (count < kFoldAside) foldTitles();
+  folding.wait();
 }
 
 void ArticleNodeModel::appendRecord(ArticleNodeRecord record) {

@@ -11,6 +11,7 @@
 #include "articles/ArticleNodeTree.h"
 #include "database/NodeRecords.h"
 #include "platform/FoldedTitles.h"
+#include "platform/WorkerThreads.h"
 
 #include <QAbstractItemModel>
 #include <QIcon>
@@ -31,9 +32,14 @@ class ArticleNodeModel : public QAbstractItemModel {
   // The icon of an image, with its selected image.
   using IconSource = std::function<QIcon(int image, int selectedImage)>;
 
-  explicit ArticleNodeModel(IconSource icons, QObject* parent = nullptr);
+  // The titles of a large tree are folded on the threads `threads` gives, or on the calling
+  // thread when it gives none.
+  explicit ArticleNodeModel(IconSource icons, QObject* parent = nullptr,
+                            platform::ThreadStarter threads = platform::startThread);
 
-  // Shows these records, as a reload does: nothing of the former tree is kept.
+  // Shows these records, as a reload does: nothing of the former tree is kept. Throws what
+  // placing them throws (std::bad_alloc), on whichever thread: the model then shows no
+  // records, and the view has been told of the reset's end as of its start.
   void resetRecords(std::vector<ArticleNodeRecord> records);
   // Appends a record, shown as the last child of its parent (or of the top level).
   void appendRecord(ArticleNodeRecord record);
@@ -79,6 +85,8 @@ class ArticleNodeModel : public QAbstractItemModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
+  // Places the records in the tree and folds their titles: the work of a reset.
+  void placeRecords(std::vector<ArticleNodeRecord> records);
   // The node of an index of this model when it still shows, else the top level.
   int shownIdOf(const QModelIndex& index) const;
   // Hides a shown node, with what shows below it, as one removed row.
@@ -90,6 +98,7 @@ class ArticleNodeModel : public QAbstractItemModel {
   void compactIfDue();
 
   IconSource m_icons;
+  platform::ThreadStarter m_threads;
   ArticleNodeTree m_tree;
   platform::FoldedTitles m_folded;  // the titles of the tree's record slots, case-folded
 };

@@ -4,8 +4,12 @@
 
 #include "platform/FoldedTitles.h"
 
+#include "tests/support/RefusingThreads.h"
+
 #include <gtest/gtest.h>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -90,14 +94,37 @@ TEST(FoldedTitles, FollowsRenamesRemovalsAndALoadInParts) {
     names[i] = (i % 997 == 0 ? "Treffer " : "Titel ") + std::to_string(i);
     if (i % 997 == 0) hits.push_back(i);
   }
-  titles.assign(count, [&names](std::size_t i) { return std::string_view(names[i]); });
-  ASSERT_EQ(titles.size(), count);
-  expectFinds(titles, {{"TREFFER", hits}, {"titel 250000", {250000}}});
+  // Alike whether the parts get threads of their own or are folded on the calling thread.
+  for (const platform::ThreadStarter& start :
+       {platform::ThreadStarter(platform::startThread), qvtest::refusingThreads(0), qvtest::refusingThreads(1)}) {
+    titles.assign(
+        count, [&names](std::size_t i) { return std::string_view(names[i]); }, start);
+    ASSERT_EQ(titles.size(), count);
+    expectFinds(titles, {{"TREFFER", hits}, {"titel 250000", {250000}}});
+  }
   titles.replace(0, "Titel null");
   titles.replace(250000, "Treffer");
   hits.erase(hits.begin());
   hits.push_back(250000);
   expectFinds(titles, {{"TREFFER", hits}, {"titel n", {0}}});
+}
+
+// A load in parts where one part fails, on the calling thread or on a helper: the failure
+// comes back to the caller, and the titles are those of before.
+TEST(FoldedTitles, ALoadThatFailsPartWayLeavesTheTitlesAsTheyWere) {
+  const std::size_t count = 400000;  // four parts of 100000
+  const std::vector<std::size_t> failingTitles = {0, 50000, 150000, 399999};
+  for (std::size_t failing : failingTitles) {
+    FoldedTitles titles;
+    for (const char* title : {"Alpha", "Beta"}) titles.append(title);
+    const auto title = [failing](std::size_t i) -> std::string_view {
+      if (i == failing) throw std::bad_alloc();
+      return "Titel";
+    };
+    EXPECT_THROW(titles.assign(count, title), std::bad_alloc) << failing;
+    ASSERT_EQ(titles.size(), std::size_t(2)) << failing;
+    expectFinds(titles, {{"ALPHA", {0}}, {"titel", {}}});
+  }
 }
 
 }  // namespace

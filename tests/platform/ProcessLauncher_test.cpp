@@ -4,13 +4,18 @@
 #include "platform/ProcessLauncher.h"
 
 #include "tests/support/RecordingScript.h"
+#include "tests/support/RefusingThreads.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -34,6 +39,23 @@ TEST(ProcessLauncherTest, PassesEveryArgumentVerbatimWithoutAShell) {
   EXPECT_EQ(qvtest::recordedLines(folder), expected);
   EXPECT_FALSE(fs::exists(work / "pwned"));
   // Reaped: the child is no longer ours to wait for, so no zombie is left.
+  EXPECT_EQ(::waitpid(launched.pid, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
+// With no thread to wait on it, the child is still reported started, and whoever waits for
+// its status learns it and reaps it.
+TEST(ProcessLauncherTest, AChildWithoutAWaitingThreadIsReapedByWhoeverWaitsForIt) {
+  const fs::path folder = qvtest::freshFolder();
+  platform::LaunchedProcess launched;
+  std::error_code ec;
+  ASSERT_TRUE(platform::startProcess({qvtest::writeRecordingScript(folder, 3), {"x"}, folder}, launched, ec,
+                                     qvtest::refusingThreads(0)))
+      << ec.message();
+  const int status = launched.exitStatus.get();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(qvtest::recordedLines(folder), (std::vector<std::string>{folder.string(), "x"}));
   EXPECT_EQ(::waitpid(launched.pid, nullptr, WNOHANG), -1);
   EXPECT_EQ(errno, ECHILD);
 }
@@ -129,4 +151,39 @@ TEST(ProcessLauncherTest, StartsAsideWhatTheCallerDoesNotWaitFor) {
   platform::startProcessDetached({folder / "missing", {}, {}});
   for (int waited = 0; waited < 1000 && !fs::exists(folder / "record.txt"); ++waited) ::usleep(10000);
   EXPECT_EQ(qvtest::recordedLines(folder), (std::vector<std::string>{folder.string(), "--checkonly"}));
+}
+
+// The environment a detached start hands its child is the one of the call, also when the
+// caller changes it before the start's thread gets to run, and when no thread can be had.
+TEST(ProcessLauncherTest, ADetachedStartGivesTheChildTheEnvironmentOfTheCall) {
+  // A fixed script that writes the variable whole into the file named by its argument.
+  const std::string script = "printf '%s\\n' \"$QV_LAUNCH_PROBE\" > \"$1.part\" && /bin/mv \"$1.part\" \"$1\"";
+  std::promise<void> callReturned;
+  const std::shared_future<void> released = callReturned.get_future().share();
+  // Its thread starts the work only once the caller is done with the call.
+  const platform::ThreadStarter heldBack = [released](std::function<void()> work) {
+    return std::thread([released, work = std::move(work)] {
+      released.wait();
+      work();
+    });
+  };
+  struct Case {
+    const char* what;
+    platform::ThreadStarter start;
+    std::function<void()> afterTheCall;
+  };
+  const std::vector<Case> cases = {{"a thread held back", heldBack, [&callReturned] { callReturned.set_value(); }},
+                                   {"no thread", qvtest::refusingThreads(0), [] {}}};
+  for (const Case& c : cases) {
+    const fs::path written = qvtest::freshFolder() / "probe.txt";
+    ::setenv("QV_LAUNCH_PROBE", "as at the call", 1);
+    platform::startProcessDetached({"/bin/sh", {"-c", script, "sh", written.string()}, {}}, c.start);
+    ::setenv("QV_LAUNCH_PROBE", "changed after the call", 1);
+    c.afterTheCall();
+    for (int waited = 0; waited < 1000 && !fs::exists(written); ++waited) ::usleep(10000);
+    std::string seen;
+    std::getline(std::ifstream(written), seen);
+    EXPECT_EQ(seen, "as at the call") << c.what;
+  }
+  ::unsetenv("QV_LAUNCH_PROBE");
 }

@@ -5,14 +5,36 @@
 
 #include "articles/ArticleNodeTree.h"
 #include "articles/ArticleTreeModel.h"
+#include "tests/support/RefusingThreads.h"
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
+#include <new>
+#include <string>
+#include <thread>
 #include <vector>
+
+namespace {
+
+// Set on a thread whose every allocation fails, as when memory runs out.
+thread_local bool t_allocationsFail = false;
+
+}  // namespace
+
+// The test program's allocations: those of a thread marked above fail.
+void* operator new(std::size_t size) {
+  if (t_allocationsFail) throw std::bad_alloc();
+  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 using articles::ArticleNodeModel;
 
@@ -23,9 +45,29 @@ class ArticleNodeModelTest : public QObject {
   void changesInPlaceKeepWhatTheViewShows();
   void everyCommandKeepsExpandedStagesAndTheCurrentNode();
   void readingTheRecordsLeavesEveryRecordInPlace();
+  void aLargeTreeLoadsWhetherOrNotItsTitlesGetAThread();
+  void aLoadThatRunsOutOfMemoryEndsItsResetShowingNothing();
 };
 
 namespace {
+
+// A tree large enough that its titles are folded aside: leaves under one stage, every
+// hundredth of them titled "Treffer". Answers the ids Find finds for "treffer".
+std::vector<int> largeTree(std::vector<ArticleNodeRecord>& records) {
+  std::vector<int> hits;
+  records = {{1, 0, NODE_STAGE, "Stage"}};
+  for (int id = 2; id < 200002; ++id) {
+    records.push_back({id, 1, NODE_LEAF, (id % 100 == 0 ? "Treffer " : "Titel ") + std::to_string(id)});
+    if (id % 100 == 0) hits.push_back(id);
+  }
+  return hits;
+}
+
+std::vector<int> foundIds(const ArticleNodeModel& model, const QString& text) {
+  std::vector<int> ids;
+  for (const auto& [id, title] : model.findArticles(text)) ids.push_back(id);
+  return ids;
+}
 
 // Every id shown, depth first, with its parent's id.
 void collect(const ArticleNodeModel& model, const QModelIndex& parent, std::vector<std::pair<int, int>>& shown) {
@@ -237,6 +279,54 @@ void ArticleNodeModelTest::readingTheRecordsLeavesEveryRecordInPlace() {
   QCOMPARE(model.records().size(), std::size_t(2));
   QCOMPARE(model.shownRecord(3), shown);
   QCOMPARE(shown->name, std::string("c"));
+}
+
+void ArticleNodeModelTest::aLargeTreeLoadsWhetherOrNotItsTitlesGetAThread() {
+  std::vector<ArticleNodeRecord> records;
+  const std::vector<int> hits = largeTree(records);
+  for (const platform::ThreadStarter& threads :
+       {platform::ThreadStarter(platform::startThread), qvtest::refusingThreads(0), qvtest::refusingThreads(1)}) {
+    ArticleNodeModel model({}, nullptr, threads);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.resetRecords(records);
+    QCOMPARE(model.rowCount(model.indexOfId(1)), 200000);
+    QCOMPARE(foundIds(model, "TREFFER"), hits);
+  }
+}
+
+void ArticleNodeModelTest::aLoadThatRunsOutOfMemoryEndsItsResetShowingNothing() {
+  // The titles' threads find no memory.
+  const platform::ThreadStarter withoutMemory = [](std::function<void()> work) {
+    return std::thread([work = std::move(work)] {
+      t_allocationsFail = true;
+      work();
+    });
+  };
+  std::vector<ArticleNodeRecord> records;
+  largeTree(records);
+  ArticleNodeModel model({}, nullptr, withoutMemory);
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+  model.resetRecords({{1, 0, NODE_STAGE, "Before"}, {2, 1, NODE_LEAF, "Treffer before"}});
+  QSignalSpy began(&model, &QAbstractItemModel::modelAboutToBeReset);
+  QSignalSpy ended(&model, &QAbstractItemModel::modelReset);
+
+  bool threw = false;
+  try {
+    model.resetRecords(records);
+  } catch (const std::bad_alloc&) {
+    threw = true;
+  }
+  QVERIFY(threw);
+  QCOMPARE(began.count(), 1);
+  QCOMPARE(ended.count(), 1);
+  QCOMPARE(model.rowCount(), 0);
+  QCOMPARE(model.recordCount(), std::size_t(0));
+  QVERIFY(foundIds(model, "treffer").empty());
+  // The model takes what comes next as ever.
+  model.appendRecord({3, 0, NODE_LEAF, "Treffer after"});
+  QCOMPARE(foundIds(model, "treffer"), std::vector<int>{3});
+  model.resetRecords({{4, 0, NODE_LEAF, "Treffer again"}});
+  QCOMPARE(foundIds(model, "treffer"), std::vector<int>{4});
 }
 
 QTEST_MAIN(ArticleNodeModelTest)

@@ -1,0 +1,41 @@
+#include "platform/WorkerThreads.h"
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+
+std::thread startThread(std::function<void()> work) { return std::thread(std::move(work)); }
+
+WorkerThreads::WorkerThreads(ThreadStarter start) : m_start(std::move(start)) {}
+
+WorkerThreads::~WorkerThreads() { joinAll(); }
+
+void WorkerThreads::run(std::function<void()> work) {
+  // The task keeps what the work throws in its future, so nothing leaves the thread.
+  auto task = std::make_shared<std::packaged_task<void()>>(std::move(work));
+  m_results.push_back(task->get_future());
+  try {
+    // Room first, so that a started thread always finds its place.
+    m_threads.reserve(m_threads.size() + 1);
+    m_threads.push_back(m_start([task] { (*task)(); }));
+  } catch (const std::system_error&) {
+    (*task)();
+  }
+}
+
+void WorkerThreads::wait() {
+  joinAll();
+  std::vector<std::future<void>> results = std::move(m_results);
+  m_results.clear();
+  for (std::future<void>& result : results) result.get();
+}
+
+void WorkerThreads::joinAll() {
+  for (std::thread& thread : m_threads)
+    if (thread.joinable()) thread.join();
+  m_threads.clear();
+}
+
+}  // namespace platform
