@@ -11,6 +11,7 @@
 #include "updater/ExitStatus.h"
 #include "updater/ModuleFolder.h"
 #include "updater/ScriptFolder.h"
+#include "updater/UpdaterOwnFiles.h"
 #include "updater/UserMessages.h"
 
 #include <atomic>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* kCompanyKey = "Brenwick Software";
 constexpr const char* kInstallPathKey = "SOFTWARE\\Brenwick Software\\Updater";
-constexpr const char* kScratchFolder = "qazwsxed";
 const QString kCaption = QStringLiteral("Updater");
 
 CUpdaterApp::ModeEntry g_updateDialog;
@@ -210,7 +210,7 @@ int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
 void CUpdaterApp::RemoveScratchFolder() const {
   std::error_code ec;
   // Links inside are removed, never followed; failures are ignored.
-  std::filesystem::remove_all(m_executablePath.parent_path() / kScratchFolder, ec);
+  std::filesystem::remove_all(m_executablePath.parent_path() / updater::kScratchFolderName, ec);
 }
 
 void CUpdaterApp::WriteInstallPath() const {
