@@ -203,6 +203,23 @@ TEST_F(FileListReaderTest, NamesOfTheUpdatersOwnFilesAreRefusedAndSaidSo) {
   EXPECT_FALSE(fs::exists(m_install / "UpdateTemporaries.list"));
 }
 
+// C1 controls (U+0080 to U+009F) are refused like the other control characters, whether
+// the list writes them as characters or as references; U+00A0 and later are names.
+TEST_F(FileListReaderTest, NamesWithC1ControlsAreRefused) {
+  CFileListReader reader;
+  const std::string refused[] = {"csi&#x9b;2J.dll",
+                                 "csi\xc2\x9b"
+                                 "2J.dll",
+                                 "nel&#133;x.dll", "first&#x80;.dll", "last&#x9F;.dll"};
+  const std::vector<std::string> kept = {"nbsp\xc2\xa0x.dll", "caf\xc3\xa9.dll", "ok&#xa0;.dll"};
+  std::string list = "<update update=\"true\">";
+  for (const auto& name : refused) list += "<file name=\"" + name + "\" hash=\"x\" size=\"1\"/>";
+  for (const auto& name : kept) list += fileElement(name, "k");
+  ASSERT_TRUE(parse(list + "</update>", reader));
+  EXPECT_EQ(entryNames(reader), (std::vector<std::string>{"nbsp\xc2\xa0x.dll", "caf\xc3\xa9.dll", "ok\xc2\xa0.dll"}));
+  EXPECT_EQ(reader.GetRefusedCount(), std::size(refused));
+}
+
 TEST_F(FileListReaderTest, ANameThatEndsInAFolderInsteadOfAFileIsRefused) {
   fs::create_directories(m_install / "bin");
   install("bin/keep.dll", "the user's");
