@@ -139,6 +139,7 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
       return true;
     }
+    m_checkResult = CheckResult::ListRefused;
     m_checkError = why;
     const std::string refusal =
         signatureFetched ? "does not match the signature published with it" : "is not signed by its publisher";
