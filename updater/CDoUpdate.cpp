@@ -5,9 +5,11 @@
 #include "updater/BackupLeftovers.h"
 #include "updater/CBackupDB.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/ModuleFolder.h"
 #include "updater/Rollback.h"
 #include "updater/ScriptFolder.h"
 #include "updater/StaleTemporaries.h"
+#include "updater/UpdaterOwnFiles.h"
 #include "updater/UserMessages.h"
 
 #include <QCoreApplication>
@@ -15,7 +17,6 @@
 
 #include <exception>
 #include <iostream>
-#include <unistd.h>
 
 namespace {
 
@@ -90,42 +91,61 @@ bool CDoUpdate::LoadSoftwareList() {
   // Checks run one after the other; a product without updates is dropped.
   std::vector<std::unique_ptr<CSoftwareUpdate>> checked = ReadProducts();
   m_lastCheckMissedAServer = false;
+  m_lastCheckRefusedAList = false;
+  m_lastCheckUnconfigured = false;
   for (auto& product : checked) {
     if (product->CheckUpdate()) {
       m_items.push_back(std::move(product));
-    } else if (product->GetCheckResult() == CSoftwareUpdate::CheckResult::ListUnreachable) {
-      m_lastCheckMissedAServer = true;
+    } else {
+      NoteCheckOf(*product);
     }
   }
-  // Without a window to come, someone who started the updater by hand learns why.
-  if (m_items.empty() && ::isatty(STDERR_FILENO) == 1) std::cerr << DescribeEmptyCheck(checked);
+  m_lastCheckReport = m_items.empty() ? DescribeEmptyCheck(checked) : std::string();
   return !m_items.empty();
 }
 
-std::string CDoUpdate::DescribeEmptyCheck(const std::vector<std::unique_ptr<CSoftwareUpdate>>& checked) const {
+void CDoUpdate::NoteCheckOf(const CSoftwareUpdate& product) {
+  if (product.GetCheckResult() == CSoftwareUpdate::CheckResult::ListUnreachable) m_lastCheckMissedAServer = true;
+  if (product.GetCheckResult() == CSoftwareUpdate::CheckResult::ListRefused) m_lastCheckRefusedAList = true;
+}
+
+updater::ExitStatus CDoUpdate::EmptyCheckStatus() const {
+  if (m_lastCheckUnconfigured) return updater::kExitFailed;
+  // A refused list may be an attack on the product: it outranks a server that was down.
+  if (m_lastCheckRefusedAList) return updater::kExitListRefused;
+  return m_lastCheckMissedAServer ? updater::kExitServerUnreachable : updater::kExitDone;
+}
+
+std::string CDoUpdate::DescribeCheckOf(const CSoftwareUpdate& product) {
   using Result = CSoftwareUpdate::CheckResult;
+  const std::string name = "Updater: " + product.GetName();
+  const std::string where = " (" + product.GetUpdateUrl() + "): " + product.GetCheckError() + "\n";
+  switch (product.GetCheckResult()) {
+    case Result::ListUnreachable:
+      return name + ": the update server could not be reached" + where;
+    case Result::ListUnusable:
+      return name + ": its file list was not used" + where;
+    case Result::ListRefused:
+      return name + ": its file list was refused, nothing of it is used" + where;
+    case Result::Updates:
+      return name + ": updates are available.\n";
+    default:
+      return name + ": up to date.\n";
+  }
+}
+
+std::string CDoUpdate::DescribeEmptyCheck(const std::vector<std::unique_ptr<CSoftwareUpdate>>& checked) const {
   if (checked.empty()) return "Updater: nothing to update, no complete product is registered.\n";
   std::string lines;
-  bool unreachable = false;
-  for (const auto& product : checked) {
-    const std::string name = "Updater: " + product->GetName();
-    switch (product->GetCheckResult()) {
-      case Result::ListUnreachable:
-        unreachable = true;
-        lines += name + ": the update server could not be reached (" + product->GetUpdateUrl() +
-                 "): " + product->GetCheckError() + "\n";
-        break;
-      case Result::ListUnusable:
-        lines +=
-            name + ": its file list was not used (" + product->GetUpdateUrl() + "): " + product->GetCheckError() + "\n";
-        break;
-      default:
-        lines += name + ": up to date.\n";
-        break;
-    }
+  for (const auto& product : checked) lines += DescribeCheckOf(*product);
+  switch (EmptyCheckStatus()) {
+    case updater::kExitListRefused:
+      return lines + "Updater: no update, a file list was refused.\n";
+    case updater::kExitServerUnreachable:
+      return lines + "Updater: no update, an update server could not be reached.\n";
+    default:
+      return lines + "Updater: nothing to update.\n";
   }
-  return lines + (unreachable ? "Updater: no update, an update server could not be reached.\n"
-                              : "Updater: nothing to update.\n");
 }
 
 void CDoUpdate::KeepOnly(std::size_t index) {
@@ -248,13 +268,22 @@ void CDoUpdate::Stop() {
 
 void CDoUpdate::CheckOnly() {
   const CUpdateConfig& config = CUpdateConfig::Instance();
+  m_lastCheckMissedAServer = false;
+  m_lastCheckRefusedAList = false;
+  m_lastCheckUnconfigured = config.GetFileListUrl().empty();
+  if (m_lastCheckUnconfigured) {
+    m_lastCheckReport = "Updater: " + (updater::moduleFolder() / updater::kConfigFileName).string() +
+                        " is missing or damaged, or names no file list (filelisturl): nothing was checked.\n";
+    return;
+  }
   const std::string software = config.GetSoftware();
   const std::string installPath = config.GetInstallPath();
   CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey(),
                           m_messages);
   product.SetDownloadOptions(m_downloadOptions);
   const bool updates = product.CheckUpdate();
-  m_lastCheckMissedAServer = product.GetCheckResult() == CSoftwareUpdate::CheckResult::ListUnreachable;
+  NoteCheckOf(product);
+  m_lastCheckReport = DescribeCheckOf(product);
   if (!updates || m_messages == nullptr) return;
   const updater::MessageAnswer answer =
       m_messages->show({"New version of " + software + " is detected, do you want to update now?",

@@ -9,6 +9,7 @@
 // for the completion to arrive), except the callbacks, which the workers call.
 
 #include "updater/CSoftwareUpdate.h"
+#include "updater/ExitStatus.h"
 #include "updater/RunFailures.h"
 
 #include <atomic>
@@ -45,7 +46,7 @@ class CDoUpdate {
   // Rebuilds the list from the registry and checks every product; true when at least
   // one has updates. May take long (each check downloads a file list). A product left
   // out for a missing registry value is named on standard error; when nothing has
-  // updates and standard error is a terminal, it says why no window follows.
+  // updates, LastCheckReport says why.
   bool LoadSoftwareList();
   std::vector<std::unique_ptr<CSoftwareUpdate>>& GetItems() { return m_items; }
   // Keeps only the product at `index` (ignored when out of range or while busy).
@@ -79,6 +80,15 @@ class CDoUpdate {
   // Whether the last check (LoadSoftwareList or CheckOnly) could not reach the update
   // server of a product: its "nothing to update" is then not known to be true.
   bool LastCheckMissedAServer() const { return m_lastCheckMissedAServer; }
+  // The exit status of an updater that ends after the last check found nothing to do:
+  // kExitFailed when the check-only mode had no file list to check (no or a damaged
+  // UpdateConfig.xml), else kExitListRefused when a product's list was refused, else
+  // kExitServerUnreachable when a server could not be reached, else kExitDone.
+  updater::ExitStatus EmptyCheckStatus() const;
+  // Lines ("Updater: ...", each ending in a line feed) saying what the last check found
+  // for each product and, when nothing has updates, why nothing follows; for standard
+  // error when the updater ends after that check.
+  const std::string& LastCheckReport() const { return m_lastCheckReport; }
 
  private:
   // The complete products listed in the registry, in its order, not yet checked.
@@ -91,6 +101,9 @@ class CDoUpdate {
   void TellLaterFailures();
   // The lines that say why a check found nothing to do.
   std::string DescribeEmptyCheck(const std::vector<std::unique_ptr<CSoftwareUpdate>>& checked) const;
+  static std::string DescribeCheckOf(const CSoftwareUpdate& product);
+  // Takes the product's failed check into the flags of the last check.
+  void NoteCheckOf(const CSoftwareUpdate& product);
 
   std::atomic<bool> m_bBusy{false};
   std::atomic<bool> m_bAllSucceeded{true};
@@ -103,6 +116,9 @@ class CDoUpdate {
   std::atomic<unsigned> m_run{0};
   bool m_stopping = false;
   bool m_lastCheckMissedAServer = false;
+  bool m_lastCheckRefusedAList = false;
+  bool m_lastCheckUnconfigured = false;
+  std::string m_lastCheckReport;
   updater::UserMessages* m_messages = nullptr;
   updater::RunFailures m_failures;
   net::HttpDownloadOptions m_downloadOptions;

@@ -7,6 +7,8 @@
 #include "updater/CFileMD5.h"
 #include "updater/CFileSize.h"
 #include "updater/ListedName.h"
+#include "updater/ModuleFolder.h"
+#include "updater/UpdaterOwnFiles.h"
 #include "updater/UserMessages.h"
 #include "xmlstore/CXmlDocumentWrapper.h"
 #include "xmlstore/CXmlNodeListWrapper.h"
@@ -125,8 +127,13 @@ void CFileListReader::ParseFileElement(const CXmlNodeWrapper& file) {
   ParseActions(file, "pre-action", name, entry->preActions);
   ParseActions(file, "post-action", name, entry->postActions);
   if (name.empty()) return;
-  if (!updater::confinedPath(m_installPath, name)) {
+  const std::optional<fs::path> local = updater::confinedPath(m_installPath, name);
+  if (!local) {
     m_refused.Add(name);
+    return;
+  }
+  if (updater::isUpdaterOwnPath(updater::moduleFolder(), m_installPath, *local)) {
+    m_ownFiles.Add(name);
     return;
   }
   // The size bounds the download: without one a server could send a file without end.
@@ -206,13 +213,20 @@ void appendNames(std::string& text, const CFileListReader::SkippedEntries& skipp
 }  // namespace
 
 void CFileListReader::ReportRefusedNames() const {
-  if (m_refused.count == 0 && m_sizeless.count == 0) return;
+  if (m_refused.count == 0 && m_ownFiles.count == 0 && m_sizeless.count == 0) return;
   std::string text;
   if (m_refused.count > 0) {
     text =
         "These entries of the file list were skipped because their names lead outside the "
         "installation folder or hold control characters:";
     appendNames(text, m_refused);
+  }
+  if (m_ownFiles.count > 0) {
+    if (!text.empty()) text += "\n\n";
+    text +=
+        "These entries of the file list were skipped because they name the updater's own files (its "
+        "records, backups, downloads or settings):";
+    appendNames(text, m_ownFiles);
   }
   if (m_sizeless.count > 0) {
     if (!text.empty()) text += "\n\n";

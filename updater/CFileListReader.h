@@ -5,8 +5,9 @@
 // A list that cannot be read, is larger than kMaxListBytes, is not well-formed XML,
 // carries a NUL (as a byte or as a character reference) or has no `update` attribute
 // on its root yields false and nothing else. Entries whose name is absolute, has a ".."
-// component or control characters, or leads out of the installation folder, and entries
-// without a size, are skipped; the rest of the list is read, and one warning box names
+// component or control characters, or leads out of the installation folder, entries
+// that name the updater's own files (UpdaterOwnFiles.h, beside updater::moduleFolder()),
+// and entries without a size, are skipped; the rest of the list is read, and one warning box names
 // the skipped ones.
 // Used by one thread (the one that checks the product); one list per reader.
 
@@ -56,6 +57,8 @@ class CFileListReader {
   const std::vector<std::string>& GetRefusedNames() const { return m_refused.firstNames; }
   std::size_t GetRefusedCount() const { return m_refused.count; }
   const std::vector<std::string>& GetSizelessNames() const { return m_sizeless.firstNames; }
+  // Entries skipped for naming the updater's own files.
+  const std::vector<std::string>& GetOwnFileNames() const { return m_ownFiles.firstNames; }
 
   // Whether the listed file needs updating: missing locally; else, when both versions
   // are known, the local one sorts before the listed one; else the sizes differ; else
@@ -79,5 +82,6 @@ class CFileListReader {
   std::string m_changeLog;
   std::vector<std::unique_ptr<UpdateFileEntry>> m_entries;
   SkippedEntries m_refused;
+  SkippedEntries m_ownFiles;
   SkippedEntries m_sizeless;
 };

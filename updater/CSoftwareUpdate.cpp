@@ -14,6 +14,7 @@
 #include "updater/MoveIntoPlace.h"
 #include "updater/RunFailures.h"
 #include "updater/StaleTemporaries.h"
+#include "updater/UpdaterOwnFiles.h"
 #include "updater/UserMessages.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::s
   // A relative (or empty) installation folder would be taken from wherever the updater
   // was started: such a product is never touched.
   if (!HasUsableInstallPath()) return;
-  m_downloadFolder = fs::path(m_installPath) / "UpdateDownload";
+  m_downloadFolder = fs::path(m_installPath) / updater::kDownloadFolderName;
   fs::create_directory(m_downloadFolder, ec);
 }
 
@@ -89,8 +90,8 @@ bool CSoftwareUpdate::CheckUpdate() {
     m_checkError = "its installation folder \"" + m_installPath + "\" is not an absolute path";
     return false;
   }
-  const fs::path listFile = ModuleFolder() / "filelist.xml";
-  const fs::path signatureFile = ModuleFolder() / "filelist.xml.sig";
+  const fs::path listFile = ModuleFolder() / updater::kListFileName;
+  const fs::path signatureFile = ModuleFolder() / updater::kListSignatureFileName;
   if (DownloadFileList(listFile, signatureFile)) {
     CFileListReader reader(m_messages);
     reader.SetInstallPath(m_installPath);
@@ -138,6 +139,7 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
       return true;
     }
+    m_checkResult = CheckResult::ListRefused;
     m_checkError = why;
     const std::string refusal =
         signatureFetched ? "does not match the signature published with it" : "is not signed by its publisher";

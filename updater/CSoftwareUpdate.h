@@ -59,8 +59,9 @@ class CSoftwareUpdate {
   // it must outlive the worker.
   void SetFailureReport(updater::RunFailures* failures) { m_failures = failures; }
 
-  // What the last check found.
-  enum class CheckResult { NotChecked, Updates, NothingToUpdate, ListUnreachable, ListUnusable };
+  // What the last check found. ListRefused: the product has a key and the list's signature
+  // is missing or does not verify, so nothing of the list was used.
+  enum class CheckResult { NotChecked, Updates, NothingToUpdate, ListUnreachable, ListUnusable, ListRefused };
   // Downloads and reads the file list; true when at least one entry needs updating.
   bool CheckUpdate();
   CheckResult GetCheckResult() const { return m_checkResult; }

@@ -2,6 +2,7 @@
 
 #include "platform/AsciiText.h"
 #include "updater/ModuleFolder.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <algorithm>
 #include <system_error>
@@ -11,7 +12,7 @@ std::unique_ptr<CUpdateConfig> g_instance;
 }
 
 CUpdateConfig& CUpdateConfig::Instance() {
-  if (!g_instance) g_instance = std::make_unique<CUpdateConfig>(updater::moduleFolder() / "UpdateConfig.xml");
+  if (!g_instance) g_instance = std::make_unique<CUpdateConfig>(updater::moduleFolder() / updater::kConfigFileName);
   return *g_instance;
 }
 

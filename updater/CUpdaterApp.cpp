@@ -11,6 +11,7 @@
 #include "updater/ExitStatus.h"
 #include "updater/ModuleFolder.h"
 #include "updater/ScriptFolder.h"
+#include "updater/UpdaterOwnFiles.h"
 #include "updater/UserMessages.h"
 
 #include <atomic>
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* kCompanyKey = "Brenwick Software";
 constexpr const char* kInstallPathKey = "SOFTWARE\\Brenwick Software\\Updater";
-constexpr const char* kScratchFolder = "qazwsxed";
 const QString kCaption = QStringLiteral("Updater");
 
 CUpdaterApp::ModeEntry g_updateDialog;
@@ -80,7 +80,10 @@ class ProgramMessages : public updater::UserMessages {
 
 ProgramMessages g_messages;
 
+// Why a mode ends goes to standard error too, whether or not it is a terminal, so that a
+// script or a log sees it; without a display the message service writes it there itself.
 void showText(const std::string& text, framework::MessageIcon icon, const QString& caption = kCaption) {
+  if (!framework::runsWithoutDisplay()) std::fprintf(stderr, "Updater: %s\n", text.c_str());
   framework::MessageRequest box;
   box.text = QString::fromStdString(text);
   box.icon = icon;
@@ -169,8 +172,10 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
     case UpdaterMode::Exit:
       // Waits until the running updater has stopped its work and answered; a listener that
       // never answers (within the channel's generous limit) is a failure, not a stop.
-      if (platform::InstanceChannel::send(kInstanceName, "exit", true) == platform::InstanceSendResult::NoAnswer)
+      if (platform::InstanceChannel::send(kInstanceName, "exit", true) == platform::InstanceSendResult::NoAnswer) {
+        std::fputs("Updater: the running updater did not answer the request to exit.\n", stderr);
         m_exitCode = updater::kExitFailed;
+      }
       return false;
     case UpdaterMode::Check:
       // With nobody listening, this process checks itself (when it is the first).
@@ -188,7 +193,9 @@ int CUpdaterApp::CheckOnlyStatus() const {
     std::fputs("Updater: there is no display to ask this on; nothing was opened.\n", stderr);
     return updater::kExitNeedsDisplay;
   }
-  return CDoUpdate::Instance().LastCheckMissedAServer() ? updater::kExitServerUnreachable : updater::kExitDone;
+  const CDoUpdate& controller = CDoUpdate::Instance();
+  std::fputs(controller.LastCheckReport().c_str(), stderr);
+  return controller.EmptyCheckStatus();
 }
 
 int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
@@ -210,7 +217,7 @@ int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
 void CUpdaterApp::RemoveScratchFolder() const {
   std::error_code ec;
   // Links inside are removed, never followed; failures are ignored.
-  std::filesystem::remove_all(m_executablePath.parent_path() / kScratchFolder, ec);
+  std::filesystem::remove_all(m_executablePath.parent_path() / updater::kScratchFolderName, ec);
 }
 
 void CUpdaterApp::WriteInstallPath() const {

@@ -40,7 +40,14 @@ std::string escapedByte(unsigned char byte) {
 
 }  // namespace
 
-bool hasControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), isControl); }
+bool hasControlCharacter(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    // A C1 control is U+0080 to U+009F: 0xC2 then 0x80 to 0x9F in UTF-8, where 0xC2 only
+    // ever leads a character.
+    if (isControl(text[at]) || isControlCharacter(text.substr(at, 2))) return true;
+  }
+  return false;
+}
 
 std::string withVisibleControls(std::string_view text) {
   std::string visible;

@@ -10,8 +10,9 @@
 
 namespace updater {
 
-// Whether the text holds a control character (below U+0020, or DEL). XML cannot carry
-// most of them, and no real file name of a list does.
+// Whether the UTF-8 text holds a control character: C0 (below U+0020), DEL, or C1 (U+0080
+// to U+009F, which some terminals obey as well). XML cannot carry most of them, and no
+// real file name of a list does.
 bool hasControlCharacter(std::string_view text);
 
 // The text as messages and terminals may show it: every control character (C1 ones too)
@@ -23,8 +24,8 @@ std::string localName(std::string_view listed);
 
 // True when the name may be used below a base folder: not empty, not absolute after
 // '\' is mapped to '/', no ".." component, a last component that names a file (not
-// empty, as after a trailing separator, nor "."), and no control character (NUL, CR, LF
-// and the rest of them, which no real file name of a list carries).
+// empty, as after a trailing separator, nor "."), and no control character (NUL, CR, LF,
+// C1 ones and the rest of them, which no real file name of a list carries).
 bool isAcceptableName(std::string_view listed);
 
 // The path of the listed name below `base`; nothing when the name is refused or the

@@ -194,20 +194,26 @@ TEST_F(CFileListGeneratorTest, UnreadableFilesAreLeftOut) {
 
 TEST_F(CFileListGeneratorTest, NamesWithControlCharactersAreLeftOutWithAWarning) {
   const fs::path tree = m_module / "tree";
-  for (const char* name : {"ctl\x01name.txt", "new\nline.txt", "tab\tname.txt", "del\x7fname.txt", "esc\x1b[1m.txt"})
+  // C1 controls (U+009B, U+0085, U+0080) too, in well-formed UTF-8; U+00A0 is no control.
+  for (const char* name : {"ctl\x01name.txt", "new\nline.txt", "tab\tname.txt", "del\x7fname.txt", "esc\x1b[1m.txt",
+                           "csi\xc2\x9b"
+                           "2J.txt",
+                           "nel\xc2\x85line.txt", "pad\xc2\x80.txt"})
     writeFile(tree / name, "x");
   writeFile(tree / "dir\x02" / "inner.txt", "in a folder with such a name");
   writeFile(tree / "fine.txt", "fine");
+  writeFile(tree / "nbsp\xc2\xa0name.txt", "fine too");
   writeConfig("scanpath='tree' recurse='true' include='*'");
   std::vector<std::string> warnings;
   ASSERT_TRUE(generate(nullptr, &warnings));
   // One such name would make the whole list something XML readers refuse.
   expectValidForXmllint();
-  EXPECT_EQ(namesOf(readEntries(list())), std::vector<std::string>{"tree/fine.txt"});
+  EXPECT_EQ(namesOf(readEntries(list())), (std::vector<std::string>{"tree/fine.txt", "tree/nbsp\xc2\xa0name.txt"}));
   const std::string leftOut = "Left out, its name holds a control character: ";
-  EXPECT_EQ(warnings, (std::vector<std::string>{leftOut + "tree/ctl?name.txt", leftOut + "tree/del?name.txt",
-                                                leftOut + "tree/dir?/inner.txt", leftOut + "tree/esc?[1m.txt",
-                                                leftOut + "tree/new?line.txt", leftOut + "tree/tab?name.txt"}));
+  EXPECT_EQ(warnings, (std::vector<std::string>{
+                          leftOut + "tree/csi?2J.txt", leftOut + "tree/ctl?name.txt", leftOut + "tree/del?name.txt",
+                          leftOut + "tree/dir?/inner.txt", leftOut + "tree/esc?[1m.txt", leftOut + "tree/nel?line.txt",
+                          leftOut + "tree/new?line.txt", leftOut + "tree/pad?.txt", leftOut + "tree/tab?name.txt"}));
 }
 
 TEST_F(CFileListGeneratorTest, NamesThatAreNotUtf8AreLeftOutAndToldWithoutAByteATerminalWouldObey) {

@@ -6,6 +6,7 @@
 #include "platform/Md5Digest.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/RecordingMessages.h"
+#include "updater/ModuleFolder.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -159,6 +160,64 @@ TEST_F(FileListReaderTest, SkipsNamesThatLeadOutOfTheInstallationAndSaysWhich) {
   EXPECT_NE(shown[0].text.find("line?break"), std::string::npos);
   EXPECT_EQ(shown[0].text.substr(shown[0].text.size() - 13), "\n(and 1 more)");
   EXPECT_TRUE(fs::is_empty(m_folder / "outside"));
+}
+
+// The updater lives in the installation folder: no entry may write what it keeps for
+// itself there, whatever way the name takes to it; the product's other files, the updater
+// itself among them, and look-alike names stay listed.
+TEST_F(FileListReaderTest, NamesOfTheUpdatersOwnFilesAreRefusedAndSaidSo) {
+  updater::setModuleFolder(m_install);
+  fs::create_directories(m_install / "UpdateBackup");
+  fs::create_directory_symlink(m_install / "UpdateBackup", m_install / "sub" / "backups");
+  fs::create_symlink(m_install / "UpdateTemporaries.list", m_install / "sub" / "record");
+  updatertest::RecordingMessages messages;
+  CFileListReader reader(&messages);
+  const std::string own[] = {"UpdateTemporaries.list",
+                             "./UpdateTemporaries.list",
+                             "UpdateBackup.db",
+                             "UpdateBackup.db-journal",
+                             "UpdateBackup.db-wal",
+                             "UpdateBackup/bakAb12Cd.tmp",
+                             "UpdateBackup\\deeper\\x",
+                             "sub/backups/bakAb12Cd.tmp",
+                             "sub/record",
+                             "UpdateDownload/bin/tool",
+                             "filelist.xml",
+                             "filelist.xml.sig",
+                             "UpdateConfig.xml",
+                             "qazwsxed/x"};
+  const std::vector<std::string> listed = {"updater", "UpdateTemporaries.list.txt", "sub/UpdateTemporaries.list",
+                                           "UpdateBackup.dbx", "UpdateDownloads/x"};
+  std::string list = "<update update=\"true\">";
+  for (const auto& name : own) list += fileElement(name, "x");
+  for (const auto& name : listed) list += fileElement(name, "x");
+  ASSERT_TRUE(parse(list + "</update>", reader));
+  updater::setModuleFolder({});
+  EXPECT_EQ(entryNames(reader), listed);
+  EXPECT_EQ(reader.GetRefusedCount(), 0u) << "a name the installation could hold is no unsafe name";
+  ASSERT_EQ(reader.GetOwnFileNames().size(), CFileListReader::kNamesKept);
+  EXPECT_EQ(reader.GetOwnFileNames()[0], "UpdateTemporaries.list");
+  ASSERT_EQ(messages.shown().size(), 1u);
+  EXPECT_NE(messages.shown()[0].text.find("name the updater's own files"), std::string::npos)
+      << messages.shown()[0].text;
+  EXPECT_FALSE(fs::exists(m_install / "UpdateTemporaries.list"));
+}
+
+// C1 controls (U+0080 to U+009F) are refused like the other control characters, whether
+// the list writes them as characters or as references; U+00A0 and later are names.
+TEST_F(FileListReaderTest, NamesWithC1ControlsAreRefused) {
+  CFileListReader reader;
+  const std::string refused[] = {"csi&#x9b;2J.dll",
+                                 "csi\xc2\x9b"
+                                 "2J.dll",
+                                 "nel&#133;x.dll", "first&#x80;.dll", "last&#x9F;.dll"};
+  const std::vector<std::string> kept = {"nbsp\xc2\xa0x.dll", "caf\xc3\xa9.dll", "ok&#xa0;.dll"};
+  std::string list = "<update update=\"true\">";
+  for (const auto& name : refused) list += "<file name=\"" + name + "\" hash=\"x\" size=\"1\"/>";
+  for (const auto& name : kept) list += fileElement(name, "k");
+  ASSERT_TRUE(parse(list + "</update>", reader));
+  EXPECT_EQ(entryNames(reader), (std::vector<std::string>{"nbsp\xc2\xa0x.dll", "caf\xc3\xa9.dll", "ok\xc2\xa0.dll"}));
+  EXPECT_EQ(reader.GetRefusedCount(), std::size(refused));
 }
 
 TEST_F(FileListReaderTest, ANameThatEndsInAFolderInsteadOfAFileIsRefused) {

@@ -20,11 +20,11 @@ namespace fs = std::filesystem;
 class CheckOnlyTest : public updatertest::UpdateServerFixture {
  protected:
   void writeConfig(const fs::path& folder, const std::string& software, const fs::path& product,
-                   const std::string& list = {}) {
+                   const std::string& list = {}, const std::string& publicKey = {}) {
     std::ofstream(folder / "UpdateConfig.xml", std::ios::trunc)
         << "<updateconfig><update filelisturl=\"" << (list.empty() ? listAddress() : list) << "\" installpath=\""
-        << product.string() << "\" software=\"" << software
-        << "\" website=\"http://www.example.test/prod\"/></updateconfig>";
+        << product.string() << "\" software=\"" << software << "\" website=\"http://www.example.test/prod\""
+        << (publicKey.empty() ? "" : " publickey=\"" + publicKey + "\"") << "/></updateconfig>";
   }
   // The lines the recording opener wrote, waiting a little for it to run.
   std::vector<std::string> opened(const fs::path& folder) {
@@ -124,20 +124,25 @@ TEST_F(CheckOnlyTest, TheProgramChecksAndEndsWithAStatusThatSaysWhatItFound) {
   const std::map<std::string, std::string> path = {{"PATH", opener.string() + ":" + std::getenv("PATH")}};
   const std::string down = "http://127.0.0.1:" + std::to_string(rfctest::freeLoopbackPort()) + "/list/filelist.xml";
 
+  const auto key = qvtest::makeSigningKey(m_root);
   const struct {
     const char* name;
     fs::path product;
     std::string list;
+    std::string publicKey;
     int status;
-    const char* said;
+    std::string said;
   } cases[] = {
-      {"an update", product, listAddress(), updater::kExitNeedsDisplay, "New version of Prod is detected"},
-      {"up to date", current, listAddress(), updater::kExitDone, ""},
-      {"server down", product, down, updater::kExitServerUnreachable, ""},
+      {"an update", product, listAddress(), "", updater::kExitNeedsDisplay, "New version of Prod is detected"},
+      {"up to date", current, listAddress(), "", updater::kExitDone, "Updater: Prod: up to date.\n"},
+      {"server down", product, down, "", updater::kExitServerUnreachable,
+       "Updater: Prod: the update server could not be reached (" + down + "): "},
+      {"unsigned list", product, listAddress(), key.publicBase64, updater::kExitListRefused,
+       "Updater: Prod: its file list was refused, nothing of it is used (" + listAddress() + "): "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    writeConfig(m_copy.folder(), "Prod", c.product, c.list);
+    writeConfig(m_copy.folder(), "Prod", c.product, c.list, c.publicKey);
     const updatertest::RunResult run = m_copy.run({"--checkonly"}, path);
     EXPECT_EQ(run.exitCode, c.status);
     EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
@@ -148,9 +153,16 @@ TEST_F(CheckOnlyTest, TheProgramChecksAndEndsWithAStatusThatSaysWhatItFound) {
 
   std::ofstream(m_copy.folder() / "UpdateConfig.xml", std::ios::trunc) << "<updateconfig><update filelisturl=";
   const updatertest::RunResult damaged = m_copy.run({"-o"}, path);
-  // Without a list address nothing could be checked: that is not "up to date" either.
-  EXPECT_EQ(damaged.exitCode, updater::kExitServerUnreachable);
-  EXPECT_EQ(damaged.errors, "");
+  // Without a list address nothing could be checked: that is not "up to date" either, nor
+  // a server that was down.
+  const std::string config = (m_copy.folder() / "UpdateConfig.xml").string();
+  EXPECT_EQ(damaged.exitCode, updater::kExitFailed);
+  EXPECT_EQ(damaged.errors, "Updater: " + config +
+                                " is missing or damaged, or names no file list (filelisturl): nothing was checked.\n");
+  fs::remove(m_copy.folder() / "UpdateConfig.xml");
+  const updatertest::RunResult missing = m_copy.run({"-o"}, path);
+  EXPECT_EQ(missing.exitCode, updater::kExitFailed);
+  EXPECT_EQ(missing.errors, damaged.errors);
   EXPECT_FALSE(fs::exists(opener / "record.txt"));
 }
 

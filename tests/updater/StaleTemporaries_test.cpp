@@ -64,9 +64,13 @@ TEST(StaleTemporaries, OnlyTheRecordedTemporariesThatAreStillThereAreRemoved) {
   for (const fs::path& path : kept) writeFile(path, "the user's");
   const fs::path link = folder / "product/.link.Ab12Cd.tmp";
   fs::create_symlink(kept[3], link);
+  // A link is never a temporary the updater made: it is not even recorded.
+  EXPECT_FALSE(updater::recordTemporary(record, link));
   ASSERT_TRUE(updater::recordTemporary(record, kept[2]));
-  ASSERT_TRUE(updater::recordTemporary(record, link));
-  ASSERT_TRUE(updater::recordTemporary(record, folder / "product/.gone.Qq1Ww2.tmp"));
+  const fs::path gone = folder / "product/.gone.Qq1Ww2.tmp";
+  writeFile(gone, "removed since");
+  ASSERT_TRUE(updater::recordTemporary(record, gone));
+  fs::remove(gone);
 
   updater::removeRecordedTemporaries(record);
   for (const fs::path& path : recorded) EXPECT_FALSE(fs::exists(path)) << path;
@@ -74,6 +78,50 @@ TEST(StaleTemporaries, OnlyTheRecordedTemporariesThatAreStillThereAreRemoved) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_FALSE(fs::exists(record)) << "a record is used once";
   updater::removeRecordedTemporaries(record);  // no record: nothing to do
+}
+
+// A record can name files the updater never made: one written by hand or by another
+// program, one of an older updater (paths only), or a recorded temporary whose path now
+// holds another file. None of them is removed; only the exact file recorded is.
+TEST(StaleTemporaries, OnlyTheVeryFileThatWasRecordedIsRemoved) {
+  const fs::path folder = qvtest::freshFolder();
+  const fs::path record = folder / "module" / updater::kTemporaryRecordName;
+  fs::create_directories(record.parent_path());
+  const fs::path home = folder / "home";
+  const fs::path recorded = folder / "product/bin/.tool.Ab12Cd.tmp";
+  writeFile(recorded, "half a file");
+  ASSERT_TRUE(updater::recordTemporary(record, recorded));
+  const fs::path replaced = folder / "product/bin/.tool.Xy34Zw.tmp";
+  writeFile(replaced, "half a file");
+  ASSERT_TRUE(updater::recordTemporary(record, replaced));
+  // The user's file now lies where the recorded one was (made before that one goes, so it
+  // cannot get its inode).
+  writeFile(folder / "product/bin/users", "the user's");
+  fs::rename(folder / "product/bin/users", replaced);
+
+  struct stat real {};
+  const fs::path pathOnly = home / ".notes.backup.tmp";
+  const fs::path wrongIdentity = home / ".draft.tmp";
+  const fs::path rightIdentityNoForm = home / "draft.txt";
+  for (const fs::path& path : {pathOnly, wrongIdentity, rightIdentityNoForm}) writeFile(path, "the user's");
+  ASSERT_EQ(::lstat(rightIdentityNoForm.c_str(), &real), 0);
+  const std::string forged[] = {
+      pathOnly.string(),
+      "1 1 " + wrongIdentity.string(),
+      std::to_string(real.st_dev) + " " + std::to_string(real.st_ino) + " " + rightIdentityNoForm.string(),
+      "x y " + wrongIdentity.string(),
+  };
+  {
+    std::ofstream out(record, std::ios::binary | std::ios::app);
+    for (const std::string& entry : forged) out << entry << '\0';
+  }
+
+  updater::removeRecordedTemporaries(record);
+  EXPECT_FALSE(fs::exists(recorded));
+  for (const fs::path& path : {replaced, pathOnly, wrongIdentity, rightIdentityNoForm})
+    EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+  EXPECT_FALSE(fs::exists(record));
+  EXPECT_FALSE(updater::recordTemporary(record, folder / "product/.gone.Qq1Ww2.tmp")) << "nothing there to record";
 }
 
 TEST(StaleTemporaries, ACopyAcrossFileSystemsKilledHalfWayLeavesATemporaryTheNextRunRemoves) {

@@ -413,6 +413,36 @@ TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNext
   for (const auto& name : kept) EXPECT_EQ(qvtest::readFile(product / name), "the user's") << name;
 }
 
+// The updater lives in the installation folder, as it is set up there. A list that serves
+// the updater's own clean-up record, naming the user's files elsewhere, gets it refused,
+// and no later run deletes anything it names.
+TEST_F(UpdateRunTest, AListNamingTheUpdatersOwnRecordDeletesNothingOutsideTheInstallation) {
+  const fs::path product = m_module;
+  writeInstalled(product, "bin/tool", m_oldTool);
+  const fs::path home = m_root / "home";
+  const std::vector<fs::path> users = {home / ".notes.backup.tmp", home / ".draft.tmp"};
+  std::string record;
+  for (const fs::path& path : users) {
+    writeInstalled(home, path.filename().string(), "the user's");
+    record += path.string() + '\0';
+  }
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  const std::string newerTool = m_newTool + "and newer\n";
+  for (const std::string& tool : {m_newTool, newerTool}) {
+    const std::vector<updatertest::ListedFile> files = {{"bin/tool", tool, md5(tool)},
+                                                        {"UpdateTemporaries.list", record, md5(record)}};
+    serveList(listText(m_server->port(), files), files);
+    CDoUpdate controller;
+    ASSERT_TRUE(loadAndRun(controller));
+    EXPECT_EQ(qvtest::readFile(product / "bin/tool"), tool);
+    for (const fs::path& path : users) EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+  }
+  EXPECT_FALSE(fs::exists(m_module / updater::kTemporaryRecordName));
+  ASSERT_FALSE(m_messages.shown().empty());
+  EXPECT_NE(m_messages.shown().front().text.find("updater's own files"), std::string::npos)
+      << m_messages.shown().front().text;
+}
+
 TEST_F(UpdateRunTest, AListedNameThatEndsInAFolderRemovesNoneOfTheUsersFilesThere) {
   const fs::path product = installProduct("product");
   writeInstalled(product, "bin/tool", m_oldTool);

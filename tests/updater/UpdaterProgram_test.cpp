@@ -6,6 +6,7 @@
 #include "platform/VersionInfo.h"
 #include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingScript.h"
+#include "tests/support/SigningKeys.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "tests/updater/UpdaterTesting.h"
 #include "updater/CommandLine.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
@@ -143,36 +145,54 @@ TEST_F(UpdaterProgramTest, EveryStartRemovesTheScriptFoldersOfEndedUpdaters) {
 
 class UpdaterByHandTest : public updatertest::UpdateServerFixture {};
 
-TEST_F(UpdaterByHandTest, OnATerminalItSaysWhetherTheServerWasUnreachableOrNothingNeedsUpdating) {
-  const RunResult none = m_copy.runOnTerminal({});
-  EXPECT_EQ(none.exitCode, 0);
-  EXPECT_NE(none.errors.find("Updater: nothing to update, no complete product is registered."), std::string::npos)
-      << none.errors;
-
+// Every ending says why on standard error, on a terminal as much as into a pipe (a cron
+// job, a log), and its status tells the endings apart.
+TEST_F(UpdaterByHandTest, EveryEndingAfterACheckSaysWhyAndHasAStatusOfItsOwn) {
+  const auto key = qvtest::makeSigningKey(m_root);
   const std::string unreachable =
       "http://127.0.0.1:" + std::to_string(rfctest::freeLoopbackPort()) + "/list/filelist.xml";
-  registerProduct("P", "Prod", unreachable, installProduct("p").string(), "p.png");
-  const RunResult down = m_copy.runOnTerminal({});
-  // A script must not take this for "up to date".
-  EXPECT_EQ(down.exitCode, updater::kExitServerUnreachable);
-  EXPECT_NE(down.errors.find("Updater: Prod: the update server could not be reached (" + unreachable +
-                             "): Connection refused"),
-            std::string::npos)
-      << down.errors;
-  EXPECT_NE(down.errors.find("Updater: no update, an update server could not be reached."), std::string::npos)
-      << down.errors;
-  // Started by another program (no terminal), the updater says nothing of it.
-  EXPECT_EQ(m_copy.run({}).errors.find("could not be reached"), std::string::npos);
-
   const fs::path current = installProduct("current");
   writeInstalled(current, "bin/tool", m_newTool);
   writeInstalled(current, "data/new.txt", m_newText);
-  registerProduct("P", "Prod", listAddress(), current.string(), "p.png");
-  const RunResult upToDate = m_copy.runOnTerminal({});
-  EXPECT_EQ(upToDate.exitCode, 0);
-  EXPECT_NE(upToDate.errors.find("Updater: Prod: up to date."), std::string::npos) << upToDate.errors;
-  EXPECT_NE(upToDate.errors.find("Updater: nothing to update."), std::string::npos) << upToDate.errors;
-  EXPECT_EQ(upToDate.errors.find("could not be reached"), std::string::npos) << upToDate.errors;
+  const fs::path old = installProduct("old");
+  writeInstalled(old, "bin/tool", m_oldTool);
+  const struct {
+    const char* name;
+    std::function<void()> registerIt;
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"nothing registered",
+       [] {},
+       updater::kExitDone,
+       {"Updater: nothing to update, no complete product is registered."}},
+      {"server down",
+       [&] { registerProduct("P", "Prod", unreachable, installProduct("p").string(), "p.png"); },
+       updater::kExitServerUnreachable,
+       {"Updater: Prod: the update server could not be reached (" + unreachable + "): Connection refused",
+        "Updater: no update, an update server could not be reached."}},
+      {"up to date",
+       [&] { registerProduct("P", "Prod", listAddress(), current.string(), "p.png"); },
+       updater::kExitDone,
+       {"Updater: Prod: up to date.", "Updater: nothing to update."}},
+      // The list offers an update, but its signature is missing: nothing of it is used.
+      {"list refused",
+       [&] { registerProduct("P", "Prod", listAddress(), old.string(), "p.png", key.publicBase64); },
+       updater::kExitListRefused,
+       {"Updater: Prod: its file list was refused, nothing of it is used (" + listAddress() +
+            "): Its signature could not be downloaded",
+        "Updater: no update, a file list was refused."}},
+  };
+  for (const auto& c : cases) {
+    c.registerIt();
+    for (const bool terminal : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (terminal ? " on a terminal" : " into a pipe"));
+      const RunResult run = terminal ? m_copy.runOnTerminal({}) : m_copy.run({});
+      EXPECT_EQ(run.exitCode, c.status);
+      for (const std::string& line : c.said) EXPECT_NE(run.errors.find(line), std::string::npos) << run.errors;
+    }
+  }
+  EXPECT_EQ(qvtest::readFile(old / "bin/tool"), m_oldTool);
 }
 
 // Over SSH there is no display. A start that would need a window (updates to offer, the

@@ -171,7 +171,8 @@ void CUpdaterDlg::CheckForUpdates() {
     if (m_config.GetInterval() > 0) {
       StartCheckTimer(qint64{m_config.GetInterval()} * 1000);
     } else {
-      m_exitStatus = m_controller.LastCheckMissedAServer() ? updater::kExitServerUnreachable : updater::kExitDone;
+      m_exitStatus = m_controller.EmptyCheckStatus();
+      m_endReason = m_controller.LastCheckReport();
       OnCancel();
       EndDialog();
     }
@@ -199,6 +200,7 @@ void CUpdaterDlg::CheckForUpdates() {
     FillFileList();
     if (m_config.GetForce()) StartUpdate();
   } else if (result == CPromptDialog::kDontPrompt) {
+    m_endReason = "Updater: updates are available; none was installed (do not prompt again).\n";
     OnCancel();
     EndDialog();
   }
@@ -273,9 +275,13 @@ void CUpdaterDlg::OnCancel() {
 
 void CUpdaterDlg::OnUpdateFinished() {
   if (!m_controller.AllSucceeded()) {
+    // A file that failed fails the updater, even when a later run of this one succeeds.
+    m_exitStatus = updater::kExitFailed;
+    m_endReason = "Updater: the update ended, and some files could not be installed; the others are in place.\n";
     showBox(updres::IDS_SOME_ITEMS_FAILED, framework::MessageIcon::Warning);
-  } else if (isVisible()) {
-    showBox(updres::IDS_UPDATE_COMPLETED, framework::MessageIcon::Information);
+  } else {
+    if (m_exitStatus != updater::kExitFailed) m_endReason = "Updater: the update is done.\n";
+    if (isVisible()) showBox(updres::IDS_UPDATE_COMPLETED, framework::MessageIcon::Information);
   }
   EnterIdle();
 }
@@ -299,6 +305,9 @@ void CUpdaterDlg::EnterIdle() {
 }
 
 void CUpdaterDlg::EndDialog() {
+  // Said whether or not standard error is a terminal: a script or a log learns it too.
+  if (!m_endReason.empty()) std::fputs(m_endReason.c_str(), stderr);
+  m_endReason.clear();
   m_ended = true;
   m_checkTimer->stop();
   done(QDialog::Rejected);
@@ -308,10 +317,8 @@ void CUpdaterDlg::EndDialog() {
 void CUpdaterDlg::EndForMissingDisplay() {
   std::string names;
   for (const auto& product : m_controller.GetItems()) names += (names.empty() ? "" : ", ") + product->GetName();
-  std::fprintf(stderr,
-               "Updater: updates are available for %s, but there is no display to show them on. Start the updater "
-               "on a desktop to install them.\n",
-               names.c_str());
+  m_endReason = "Updater: updates are available for " + names +
+                ", but there is no display to show them on. Start the updater on a desktop to install them.\n";
   m_exitStatus = updater::kExitNeedsDisplay;
   EndDialog();
 }
@@ -371,6 +378,11 @@ std::string CUpdaterDlg::OnInstanceMessage(const std::string& message) {
     framework::postPrivateMessage(this, kCheckNow);
   } else if (message == "exit") {
     // The sender waits for the answer: the running update is stopped (and rolled back) first.
+    if (m_controller.IsBusy()) {
+      m_endReason = "Updater: asked to exit by another updater; the running update was stopped and undone.\n";
+    } else if (m_endReason.empty()) {
+      m_endReason = "Updater: asked to exit by another updater.\n";
+    }
     m_ended = true;
     OnCancel();
     framework::postPrivateMessage(this, kExitRequest);

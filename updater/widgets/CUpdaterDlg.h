@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 class CDoUpdate;
 class CListCtrlX;
@@ -56,8 +57,8 @@ class CUpdaterDlg : public QDialog {
   // names them on standard error and ends the updater (kExitNeedsDisplay) instead.
   void SetWithoutDisplay(bool withoutDisplay) { m_withoutDisplay = withoutDisplay; }
   // The updater's exit status once the dialog has ended (updater::ExitStatus): a check
-  // that found nothing because a server could not be reached ends it with
-  // kExitServerUnreachable.
+  // that found nothing ends it with the controller's EmptyCheckStatus, an update of which
+  // a file failed with kExitFailed. Whatever ends the dialog is said on standard error.
   int ExitStatus() const { return m_exitStatus; }
 
   // Stop a running update (rolling back what this run replaced), then go idle. Escape,
@@ -122,6 +123,8 @@ class CUpdaterDlg : public QDialog {
   bool m_ended = false;
   bool m_withoutDisplay = false;
   int m_exitStatus = 0;
+  // What EndDialog says on standard error ("" for nothing).
+  std::string m_endReason;
   bool m_trayShown = false;
   QString m_balloonTitle;
   QString m_balloonText;

@@ -111,6 +111,7 @@ class UpdaterDlgTest : public QObject {
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 30000);
     QCOMPARE(boxes.texts(), QStringList{"Updating completed."});
+    QCOMPARE(dialog.ExitStatus(), int(updater::kExitDone));
     QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
     QCOMPARE(qvtest::readFile(product / "data" / "readme.txt"), std::string(UpdateSite::kNewContent));
     QCOMPARE(dialog.FileList()->GetItemProgress(0), 100);
@@ -262,6 +263,8 @@ class UpdaterDlgTest : public QObject {
     QVERIFY(!boxes.texts().contains("Updating completed."));
     QCOMPARE(boxes.shown().back().icon, framework::MessageIcon::Warning);
     QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+    // A script learns that files failed.
+    QCOMPARE(dialog.ExitStatus(), int(updater::kExitFailed));
   }
 
   void withoutATrayViewingTheUpdatesShowsTheDialogWhateverTheFormPolicy() {

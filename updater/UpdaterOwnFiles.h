@@ -1,0 +1,29 @@
+#pragma once
+// What the updater keeps for itself: beside it (its folder, updater::moduleFolder()) the
+// record of temporaries, the backup database with its journals, the backup folder, the
+// downloaded file list and its signature, its settings (UpdateConfig.xml, which carries the
+// key lists are checked with) and its scratch folder; in each product's installation
+// folder the download folder. A file list never writes any of them: a list that could
+// would decide what the next run deletes, restores or trusts.
+
+#include <filesystem>
+
+namespace updater {
+
+// The download folder's name in an installation folder.
+inline constexpr const char* kDownloadFolderName = "UpdateDownload";
+// The scratch folder's name beside the updater, removed at every start and end.
+inline constexpr const char* kScratchFolderName = "qazwsxed";
+// Where a product's file list (and, with ".sig", its signature) is downloaded beside the updater.
+inline constexpr const char* kListFileName = "filelist.xml";
+inline constexpr const char* kListSignatureFileName = "filelist.xml.sig";
+// The updater's settings beside it.
+inline constexpr const char* kConfigFileName = "UpdateConfig.xml";
+
+// True when `path` is one of those files or folders, or lies below one of the folders.
+// Symbolic links of the parts that exist are followed, so a link in the installation
+// that leads to them counts too. `installFolder` may be empty (no download folder then).
+bool isUpdaterOwnPath(const std::filesystem::path& moduleFolder, const std::filesystem::path& installFolder,
+                      const std::filesystem::path& path);
+
+}  // namespace updater
