@@ -41,6 +41,8 @@ class Outcomes {
 
 fs::path rfcFolder() { return qvtest::dataFolder() / "rfc"; }
 
+// Mirrors that stay silent are given up after a short idle time-out, so the cases that wait
+// for one end quickly.
 RfcLocations locations(std::vector<std::string> local, std::vector<std::string> remote,
                        std::optional<fs::path> applicationData = std::nullopt) {
   RfcLocations result;
@@ -49,6 +51,13 @@ RfcLocations locations(std::vector<std::string> local, std::vector<std::string> 
   result.applicationDataFolder = std::move(applicationData);
   result.download.idleTimeout = 300ms;
   return result;
+}
+
+// A download from the real server must succeed however busy the machine is: a short idle
+// time-out would fail it whenever the server is not scheduled for a moment.
+RfcLocations patient(RfcLocations where) {
+  where.download.idleTimeout = 30s;
+  return where;
 }
 
 std::string slashed(const fs::path& folder) { return folder.string() + "/"; }
@@ -92,7 +101,7 @@ TEST(RfcDownload, DownloadsIntoTheLastUsableFolderCreatingMissingOnes) {
   std::ofstream(folder / "file-in-the-way");
   Outcomes outcomes;
   {
-    CRFCDownload fetcher(791, locations(local, {server.address()}));
+    CRFCDownload fetcher(791, patient(locations(local, {server.address()})));
     EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
     const std::string path = outcomes.waitForFirst();
     EXPECT_EQ(path, (folder / "barerfc791.txt").string());
@@ -140,7 +149,7 @@ TEST(RfcDownload, AWriterLeftOnAnOldPartialFileCannotReachTheNewDownload) {
   std::ofstream stale(folder / "rfc791.txt.part", std::ios::binary);
   stale << "stale" << std::flush;
   Outcomes outcomes;
-  CRFCDownload fetcher(791, locations({slashed(folder)}, {server.address()}));
+  CRFCDownload fetcher(791, patient(locations({slashed(folder)}, {server.address()})));
   EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
   ASSERT_EQ(outcomes.waitForFirst(), (folder / "rfc791.txt").string());
   stale << "GARBAGE" << std::flush;
@@ -153,7 +162,7 @@ TEST(RfcDownload, UnparsableMirrorIsSkippedForTheNextOne) {
   rfctest::PythonHttpServer server(rfcFolder());
   const fs::path folder = qvtest::freshFolder();
   Outcomes outcomes;
-  CRFCDownload fetcher(1, locations({slashed(folder)}, {server.address(), "http://bad host/", "http://"}));
+  CRFCDownload fetcher(1, patient(locations({slashed(folder)}, {server.address(), "http://bad host/", "http://"})));
   EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
   EXPECT_EQ(outcomes.waitForFirst(), (folder / "rfc1.txt").string());
   EXPECT_EQ(filesIn(folder), std::vector<std::string>{"rfc1.txt"});
@@ -163,7 +172,7 @@ TEST(RfcDownload, FallbackFolderUnderApplicationDataIsCreatedAndUsed) {
   rfctest::PythonHttpServer server(rfcFolder());
   const fs::path appData = qvtest::freshFolder() / "config";
   Outcomes outcomes;
-  CRFCDownload fetcher(3986, locations({}, {server.address()}, appData));
+  CRFCDownload fetcher(3986, patient(locations({}, {server.address()}, appData)));
   EXPECT_TRUE(fetcher.Fetch(outcomes.slot()));
   const fs::path expected = appData / "Brenwick Quirevault" / "RFC" / "rfc3986.txt";
   EXPECT_EQ(outcomes.waitForFirst(), expected.string());
@@ -289,7 +298,7 @@ TEST(RfcDownload, StatusNamesEachAttemptAndClearsBeforeTheOutcome) {
   rfctest::ScriptedServer notFound("HTTP/1.0 404 Not Found\r\n\r\n");
   const fs::path folder = qvtest::freshFolder();
   EventLog log;
-  CRFCDownload fetcher(20, locations({slashed(folder)}, {server.address(), notFound.address()}));
+  CRFCDownload fetcher(20, patient(locations({slashed(folder)}, {server.address(), notFound.address()})));
   log.attach(fetcher);
   EXPECT_TRUE(fetcher.Fetch(log.slot()));
   EXPECT_EQ(log.waitForDone(), (std::vector<std::string>{"status: Fetching rfc20.txt from 127.0.0.1...",
@@ -331,7 +340,7 @@ TEST(RfcDownload, ACancelledDownloadLeavesNoPartialFileAndCannotDisturbTheNextOn
     ASSERT_EQ(silent.requests().size(), 1u);
     // Replaced at once by a request for the same RFC, as a user would do.
     hanging.reset();
-    CRFCDownload replacement(2616, locations({slashed(folder)}, {server.address()}));
+    CRFCDownload replacement(2616, patient(locations({slashed(folder)}, {server.address()})));
     EXPECT_TRUE(replacement.Fetch(second.slot()));
     EXPECT_EQ(second.waitForFirst(), (folder / "rfc2616.txt").string());
   }
