@@ -9,6 +9,7 @@
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
 #include "panes/DatabaseWaitSign.h"
+#include "panes/DeletionProgress.h"
 #include "panes/MaskedImageList.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
@@ -147,10 +148,25 @@ void DatabaseTreePane::SetSearchResultProvider(std::function<CSearchResultView*(
 CSearchResultView* DatabaseTreePane::SearchResults() const { return m_searchResults ? m_searchResults() : nullptr; }
 
 bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion) {
+  return StoreDeletion(deletion, {});
+}
+
+bool DatabaseTreePane::StoreBulkDeletion(std::size_t total, const BulkDeletion& deletion) {
+  DeletionProgress progress(total, DialogParent());
+  return StoreDeletion([&](CDatabaseLayer& database) { return deletion(database, std::ref(progress)); },
+                       [&progress] { progress.close(); });
+}
+
+bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion,
+                                     const std::function<void()>& beforeMessage) {
+  const auto sayNotStored = [&beforeMessage] {
+    if (beforeMessage) beforeMessage();
+    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+  };
   CDatabaseLayer& database = *GetDatabase();
   database::BatchTransaction transaction(database);
   if (!transaction.isOpen()) {
-    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+    sayNotStored();
     return false;
   }
   // A deletion that failed part way is undone whole, also by a back end whose statements
@@ -158,7 +174,7 @@ bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>&
   const bool done = deletion(database);
   if (!done) transaction.rollBack();
   if (done && transaction.end()) return true;
-  MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+  sayNotStored();
   RebuildTree();
   return false;
 }

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -142,6 +143,10 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // and when it failed or its commit was refused the tree is read again (RebuildTree), so
   // no node shows as deleted that is still stored.
   bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion);
+  // As StoreDeletion, for a deletion of `total` nodes that reports how many it has deleted
+  // so far: a DeletionProgress shows it, and is closed before any message.
+  using BulkDeletion = std::function<bool(CDatabaseLayer&, const std::function<void(std::size_t deleted)>& progress)>;
+  bool StoreBulkDeletion(std::size_t total, const BulkDeletion& deletion);
   // Says why the database added no node under the stage `parentId` (0: the top level),
   // named `parentName`: when the stage is no longer stored (another program deleted it),
   // that, and the tree is read again to show what the file holds; otherwise `failureText`.
@@ -165,6 +170,8 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
 
  private:
   void RememberOpenDatabase(const std::string& path);
+  // StoreDeletion, with `beforeMessage` run (when set) before a failure is told.
+  bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion, const std::function<void()>& beforeMessage);
 
   OpenDatabase& m_database;
   const OpenDatabase* m_otherDatabase = nullptr;

@@ -15,7 +15,6 @@
 #include "framework/View.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
-#include "panes/DeletionProgress.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
 #include "resources/ResourceIds.h"
@@ -297,8 +296,10 @@ void CArticleTreeView::OnDeleteSelected() {
   for (int id : ids)
     if (const ArticleNodeRecord* record = m_model->shownRecord(id); record && record->type == NODE_LEAF)
       articleIds.push_back(id);
-  panes::DeletionProgress progress(ids.size(), DialogParent());
-  if (!StoreDeletion([&](CDatabaseLayer& db) { return db.DeleteArticleNodes(ids, std::ref(progress)); })) return;
+  if (!StoreBulkDeletion(ids.size(), [&ids](CDatabaseLayer& db, const auto& progress) {
+        return db.DeleteArticleNodes(ids, progress);
+      }))
+    return;
   CloseDeletedArticles(articleIds);
   ForgetDocumentsOf(ids);
   m_model->removeRecords(ids);

@@ -15,7 +15,6 @@
 #include "framework/Strings.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
-#include "panes/DeletionProgress.h"
 #include "panes/FileContextMenu.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
@@ -377,8 +376,9 @@ void CBookTreeView::OnDeleteSelected() {
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
   // The whole stored subtree, which the tree shows as the stages are expanded.
   const std::vector<int> ids = database::collectSubtreeIds(m_records, ItemId(item));
-  panes::DeletionProgress progress(ids.size(), DialogParent());
-  if (!StoreDeletion([&](CDatabaseLayer& db) { return db.DeleteBookNodes(ids, std::ref(progress)); })) return;
+  if (!StoreBulkDeletion(
+          ids.size(), [&ids](CDatabaseLayer& db, const auto& progress) { return db.DeleteBookNodes(ids, progress); }))
+    return;
   ForgetRecords(ids);
   ForgetDeletedResults(CSearchResultView::kBookResults, ids);
   RemoveItem(item);

@@ -14,6 +14,8 @@
 #include "resources/ResourceIds.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
+#include "tests/panes/DeletionRefusals.h"
+#include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 #include "xmlstore/CConfigWriter.h"
@@ -104,6 +106,7 @@ class ArticleTreeViewTest : public QObject {
   void deleteStageMovesItsChildrenUp();
   void deleteSelectedRemovesTheWholeSubtree();
   void refusedSingleDeletionKeepsTheTreeAndSaysSo();
+  void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo();
   void aWaitForAnotherProgramsLockIsShownWhileItLasts();
   void findListsMatchingArticlesIgnoringCase();
   void recordsFollowEveryChangeThePaneMakes();
@@ -666,6 +669,35 @@ void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
     // The article's window stays open with what it holds.
     QVERIFY2(document && !document->discarded, c.what);
     QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  }
+}
+
+// The progress window of a deletion that failed is gone before the message comes: the box
+// is the window on top and takes Return, and no progress window comes up over it later.
+void ArticleTreeViewTest::refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo() {
+  qvtest::ProgressShownAtOnce progressAtOnce;
+  for (const qvtest::DeletionRefusal& refusal : qvtest::deletionRefusals()) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+    platform::SqliteConnection other;
+    other.open(library.path);
+    refusal.setUp(other);
+    library.select("Cpp");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    qvtest::RealBoxSeen seen;
+    qvtest::answerWithRealBoxes(messages, seen);
+    rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+    QVERIFY2(seen.boxes == 1, refusal.what);
+    QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), refusal.what);
+    QVERIFY2(!seen.progressShown, refusal.what);
+    QVERIFY2(seen.boxOnTop, refusal.what);
+    QVERIFY2(seen.boxActive, refusal.what);
+    QVERIFY2(seen.returnAnswered, refusal.what);
+    other.close();
+    QVERIFY2(rig.outline() == kLibraryOutline, refusal.what);
+    QVERIFY2(articletest::storedNodes(library.path).size() == kLibrary.size(), refusal.what);
   }
 }
 

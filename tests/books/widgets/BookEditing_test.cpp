@@ -8,6 +8,8 @@
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
+#include "tests/panes/DeletionRefusals.h"
+#include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -226,6 +228,35 @@ class BookEditingTest : public QObject {
       QVERIFY2(rig.item(c.selected) != nullptr, qPrintable(rig.outline()));
       QCOMPARE(booktest::storedOutline(library.path),
                std::string("Papers(0) Net.PDF(1) Old(1) old.txt(3) Specs(0) rfc2616.txt(5) readme(0)"));
+    }
+  }
+
+  // The progress window of a deletion that failed is gone before the message comes: the
+  // box is the window on top and takes Return.
+  void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo() {
+    qvtest::ProgressShownAtOnce progressAtOnce;
+    for (const qvtest::DeletionRefusal& refusal : qvtest::deletionRefusals()) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+      platform::SqliteConnection other;
+      other.open(library.path);
+      refusal.setUp(other);
+      rig.select("Papers");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      qvtest::RealBoxSeen seen;
+      qvtest::answerWithRealBoxes(messages, seen);
+      rig.run(res::ID_BOOK_DELETE_SELECTED);
+      QVERIFY2(seen.boxes == 1, refusal.what);
+      QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), refusal.what);
+      QVERIFY2(!seen.progressShown, refusal.what);
+      QVERIFY2(seen.boxOnTop, refusal.what);
+      QVERIFY2(seen.boxActive, refusal.what);
+      QVERIFY2(seen.returnAnswered, refusal.what);
+      other.close();
+      QVERIFY2(rig.outline() == kLibraryOutline, refusal.what);
+      QVERIFY2(booktest::storedBooks(library.path).size() == 7, refusal.what);
     }
   }
 
