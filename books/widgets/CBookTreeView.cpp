@@ -313,7 +313,7 @@ void CBookTreeView::OnDeleteStage() {
   if (!GetDatabase() || !item || ItemImage(item) != kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
   const int id = ItemId(item);
-  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBookStage(id); })) return;
+  if (!StoreStageDeletion(id, item->text(0), &CDatabaseLayer::DeleteBookStage)) return;
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
   MoveChildrenUp(item);
 }
@@ -366,7 +366,9 @@ void CBookTreeView::OnRename() {
 bool CBookTreeView::CommitLabel(QTreeWidgetItem* item, const QString& text) {
   if (!item || text.isEmpty() || ItemImage(item) != kStageImage || !GetDatabase()) return false;
   // A name the database did not store is not shown either.
-  return GetDatabase()->RenameBookStage(ItemId(item), text.toStdString());
+  const int id = ItemId(item);
+  return GetDatabase()->RenameBookStage(id, text.toStdString()) &&
+         !ReportIfGoneAfterEdit(id, item->text(0), kStageGoneText);
 }
 
 void CBookTreeView::OnDeleteSelected() {

@@ -101,9 +101,11 @@ class ArticleTreeViewTest : public QObject {
   void noNodeIsAddedUnderAStageAnotherProgramDeleted();
   void renameStoresTheNameAndRetitlesTheDocument();
   void renameTheDatabaseRefusesKeepsTheOldLabel();
+  void renameOfANodeAnotherProgramDeletedSaysSoAndShowsTheFile();
   void newNodeWhileRenamingCommitsTheRenameFirst();
   void deleteArticleAsksAndClosesItsDocument();
   void deleteStageMovesItsChildrenUp();
+  void deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile();
   void deleteSelectedRemovesTheWholeSubtree();
   void refusedSingleDeletionKeepsTheTreeAndSaysSo();
   void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo();
@@ -497,6 +499,47 @@ void ArticleTreeViewTest::renameTheDatabaseRefusesKeepsTheOldLabel() {
   QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
 }
 
+void ArticleTreeViewTest::renameOfANodeAnotherProgramDeletedSaysSoAndShowsTheFile() {
+  const struct {
+    const char* selected;
+    std::vector<int> deletedElsewhere;  // by a Delete Selected in another program
+    const char* message;
+    const char* outline;
+  } cases[] = {
+      {"Lambdas",
+       {3},
+       "The article \"Lambdas\" is no longer in the database",
+       "Cpp[Templates Old[Macros]] Net[Sockets] Readme"},
+      {"Old", {4, 5}, "The stage \"Old\" is no longer in the database", "Cpp[Templates Lambdas] Net[Sockets] Readme"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    rig.doubleClick(QString::fromLatin1(c.selected));
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QVERIFY(other->DeleteArticleNodes(c.deletedElsewhere, {}));
+    }
+    const std::vector<ArticleNodeRecord> stored = articletest::storedNodes(library.path);
+    library.select(c.selected);
+    ScriptedMessages messages;
+    rig.run(res::ID_ARTICLE_RENAME);
+    rig.finishEdit(QStringLiteral("Renamed"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY2(messages.texts().size() == 1, c.selected);
+    QVERIFY2(messages.texts().front().startsWith(QString::fromLatin1(c.message)),
+             qPrintable(messages.texts().join('|')));
+    QVERIFY2(messages.texts().front().contains(QStringLiteral("another program deleted it")), c.selected);
+    QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Error);
+    QCOMPARE(rig.outline(), QString::fromLatin1(c.outline));
+    QCOMPARE(articletest::storedNodes(library.path).size(), stored.size());
+    QVERIFY(rig.item("Renamed") == nullptr);
+    for (const articletest::TestArticleDoc* document : articletest::openArticleDocuments())
+      QVERIFY(document->title() != QStringLiteral("Renamed"));
+  }
+}
+
 void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
   // A tool bar button takes no focus, so a label editor is still open when it runs.
   OpenLibrary library;
@@ -629,6 +672,48 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
   QVERIFY(rig.item("Cpp")->isExpanded());
   QVERIFY(!rig.item("Net")->isExpanded());
   QCOMPARE(rig.tree()->currentItem(), rig.item("Macros"));
+}
+
+// Another program deleted the stage, on its own (its article moved up there) or with its
+// article: Delete Stage says so and shows what the file holds, with no node left that is
+// not stored.
+void ArticleTreeViewTest::deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile() {
+  const struct {
+    const char* what;
+    std::function<bool(CDatabaseLayer&)> deleteElsewhere;
+    const char* outline;
+  } cases[] = {
+      {"the stage alone", [](CDatabaseLayer& other) { return other.DeleteArticleStage(4); },
+       "Cpp[Templates Lambdas Macros] Net[Sockets] Readme"},
+      {"the stage with its article",
+       [](CDatabaseLayer& other) {
+         return other.DeleteArticleNodes({4, 5}, {});
+       },
+       "Cpp[Templates Lambdas] Net[Sockets] Readme"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    rig.item("Old")->setExpanded(true);
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QVERIFY(c.deleteElsewhere(*other));
+    }
+    const std::vector<ArticleNodeRecord> stored = articletest::storedNodes(library.path);
+    library.select("Old");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_ARTICLE_DELETE_STAGE);
+    QVERIFY2(messages.texts().size() == 2, c.what);
+    QCOMPARE(messages.texts().back(),
+             QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. The tree "
+                            "now shows what the database holds."));
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QVERIFY2(rig.outline() == QString::fromLatin1(c.outline), qPrintable(rig.outline()));
+    QVERIFY2(rig.pane->Records().size() == stored.size(), c.what);
+    QVERIFY2(articletest::storedNodes(library.path).size() == stored.size(), c.what);
+  }
 }
 
 void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {

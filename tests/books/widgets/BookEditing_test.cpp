@@ -338,6 +338,68 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.item("Specs")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
   }
 
+  // Another program deleted the stage, on its own (its book moved up there) or with its
+  // book: Delete Stage says so and shows what the file holds, with no node left that is not
+  // stored.
+  void deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile() {
+    const struct {
+      const char* what;
+      std::function<bool(CDatabaseLayer&)> deleteElsewhere;
+      const char* outline;
+    } cases[] = {
+        {"the stage alone", [](CDatabaseLayer& other) { return other.DeleteBookStage(3); },
+         "Papers[Net.PDF old.txt] Specs readme"},
+        {"the stage with its book",
+         [](CDatabaseLayer& other) {
+           return other.DeleteBookNodes({3, 4}, {});
+         },
+         "Papers[Net.PDF] Specs readme"},
+    };
+    for (const auto& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      {
+        CSqlite3Connect other;
+        QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+        QVERIFY(c.deleteElsewhere(other));
+      }
+      const std::string stored = booktest::storedOutline(library.path);
+      rig.select("Old");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(res::ID_BOOK_DELETE_STAGE);
+      QVERIFY2(messages.texts().size() == 2, c.what);
+      QCOMPARE(messages.texts().back(),
+               QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. The tree "
+                              "now shows what the database holds."));
+      QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+      QVERIFY2(rig.outline() == QString::fromLatin1(c.outline), qPrintable(rig.outline()));
+      QVERIFY2(rig.pane->Records().size() == booktest::storedBooks(library.path).size(), c.what);
+      QVERIFY2(booktest::storedOutline(library.path) == stored, c.what);
+    }
+  }
+
+  void renameOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    {
+      CSqlite3Connect other;
+      QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+      QVERIFY(other.DeleteBookNodes({3, 4}, {}));
+    }
+    rig.select("Old");
+    ScriptedMessages messages;
+    rig.run(res::ID_BOOK_RENAME);
+    rig.finishEdit(QStringLiteral("Renamed"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. "
+                                        "The tree now shows what the database holds.")});
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF] Specs readme"));
+    QCOMPARE(booktest::storedOutline(library.path),
+             std::string("Papers(0) Net.PDF(1) Specs(0) rfc2616.txt(5) readme(0)"));
+  }
+
   void renameChangesStagesOnlyAndKeepsTheLabelTheDatabaseRefuses() {
     Library library;
     BookPaneRig& rig = library.rig;
