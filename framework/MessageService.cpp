@@ -124,7 +124,7 @@ QStringList ScriptedMessages::texts() const {
 QMessageBox::StandardButton ScriptedMessages::take(const MessageRequest& request) {
   m_shown.push_back(request);
   m_onGuiThread.push_back(onGuiThread());
-  if (m_answers.empty()) return MessageService::defaultAnswer(request);
+  if (m_answers.empty()) return m_responder ? m_responder(request) : MessageService::defaultAnswer(request);
   const QMessageBox::StandardButton answer = m_answers.front();
   m_answers.pop_front();
   return answer;

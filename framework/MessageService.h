@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ class ScriptedMessages {
   ScriptedMessages& operator=(const ScriptedMessages&) = delete;
 
   void answer(QMessageBox::StandardButton button) { m_answers.push_back(button); }
+  // Answers the boxes that find the queue empty, instead of their default button: a test
+  // that must see a real box up makes one with MessageService::makeBox and runs it there.
+  using Responder = std::function<QMessageBox::StandardButton(const MessageRequest& request)>;
+  void answerUnqueuedWith(Responder responder) { m_responder = std::move(responder); }
   const std::vector<MessageRequest>& shown() const { return m_shown; }
   // Texts of the boxes shown so far.
   QStringList texts() const;
@@ -74,6 +79,7 @@ class ScriptedMessages {
 
  private:
   std::deque<QMessageBox::StandardButton> m_answers;
+  Responder m_responder;
   std::vector<MessageRequest> m_shown;
   std::vector<bool> m_onGuiThread;
   ScriptedMessages* m_previous;

@@ -9,6 +9,7 @@
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
 #include "panes/DatabaseWaitSign.h"
+#include "panes/DeletionProgress.h"
 #include "panes/MaskedImageList.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
@@ -20,6 +21,7 @@
 #include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMetaObject>
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -147,10 +149,25 @@ void DatabaseTreePane::SetSearchResultProvider(std::function<CSearchResultView*(
 CSearchResultView* DatabaseTreePane::SearchResults() const { return m_searchResults ? m_searchResults() : nullptr; }
 
 bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion) {
+  return StoreDeletion(deletion, {});
+}
+
+bool DatabaseTreePane::StoreBulkDeletion(std::size_t total, const BulkDeletion& deletion) {
+  DeletionProgress progress(total, DialogParent());
+  return StoreDeletion([&](CDatabaseLayer& database) { return deletion(database, std::ref(progress)); },
+                       [&progress] { progress.close(); });
+}
+
+bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion,
+                                     const std::function<void()>& beforeMessage) {
+  const auto sayNotStored = [&beforeMessage] {
+    if (beforeMessage) beforeMessage();
+    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+  };
   CDatabaseLayer& database = *GetDatabase();
   database::BatchTransaction transaction(database);
   if (!transaction.isOpen()) {
-    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+    sayNotStored();
     return false;
   }
   // A deletion that failed part way is undone whole, also by a back end whose statements
@@ -158,18 +175,51 @@ bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>&
   const bool done = deletion(database);
   if (!done) transaction.rollBack();
   if (done && transaction.end()) return true;
-  MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
+  sayNotStored();
   RebuildTree();
   return false;
 }
 
+bool DatabaseTreePane::StoreStageDeletion(int stageId, const QString& name, bool (CDatabaseLayer::*deleteStage)(int)) {
+  // Looked up inside the deletion's batch, which holds the write lock: no other program
+  // deletes the stage between the look and the deletion.
+  bool gone = false;
+  const bool stored = StoreDeletion([&](CDatabaseLayer& database) {
+    gone = database.IsNodeGone(stageId);
+    return gone || (database.*deleteStage)(stageId);
+  });
+  if (!stored) return false;
+  if (!gone) return true;
+  ReportGone(name, kStageGoneText);
+  return false;
+}
+
 void DatabaseTreePane::ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText) {
+  if (parentId != 0 && ReportIfGone(parentId, parentName, kParentGoneText)) return;
+  MessageService::show(QString::fromUtf8(failureText), QMessageBox::Ok, MessageIcon::Error);
+}
+
+bool DatabaseTreePane::ReportIfGone(int nodeId, const QString& name, const char* goneText) {
   CDatabaseLayer* database = GetDatabase();
-  if (parentId == 0 || !database || !database->IsNodeGone(parentId)) {
-    MessageService::show(QString::fromUtf8(failureText), QMessageBox::Ok, MessageIcon::Error);
-    return;
-  }
-  MessageService::show(QString::fromUtf8(kParentGoneText).arg(parentName), QMessageBox::Ok, MessageIcon::Error);
+  if (!database || !database->IsNodeGone(nodeId)) return false;
+  ReportGone(name, goneText);
+  return true;
+}
+
+bool DatabaseTreePane::ReportIfGoneAfterEdit(int nodeId, const QString& name, const char* goneText) {
+  CDatabaseLayer* database = GetDatabase();
+  if (!database || !database->IsNodeGone(nodeId)) return false;
+  QMetaObject::invokeMethod(
+      this,
+      [this, name, goneText] {
+        if (IsDatabaseOpen()) ReportGone(name, goneText);
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+void DatabaseTreePane::ReportGone(const QString& name, const char* goneText) {
+  MessageService::show(QString::fromUtf8(goneText).arg(name), QMessageBox::Ok, MessageIcon::Error);
   RebuildTree();
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -47,6 +48,10 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // What both panes name a new stage, and say when the database did not add it.
   static constexpr const char* kNewStageName = "NewStage";
   static constexpr const char* kAddStageFailedText = "The new stage could not be added to the database.";
+  // What both panes say of a stage another program deleted; %1 is its name.
+  static constexpr const char* kStageGoneText =
+      "The stage \"%1\" is no longer in the database: another program deleted it. The tree now shows what the "
+      "database holds.";
 
   // The item roles beside the text: the node id and the tree image.
   static constexpr int kNodeIdRole = Qt::UserRole;
@@ -142,10 +147,22 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   // and when it failed or its commit was refused the tree is read again (RebuildTree), so
   // no node shows as deleted that is still stored.
   bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion);
+  // As StoreDeletion, for a deletion of `total` nodes that reports how many it has deleted
+  // so far: a DeletionProgress shows it, and is closed before any message.
+  using BulkDeletion = std::function<bool(CDatabaseLayer&, const std::function<void(std::size_t deleted)>& progress)>;
+  bool StoreBulkDeletion(std::size_t total, const BulkDeletion& deletion);
   // Says why the database added no node under the stage `parentId` (0: the top level),
   // named `parentName`: when the stage is no longer stored (another program deleted it),
   // that, and the tree is read again to show what the file holds; otherwise `failureText`.
   void ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText);
+  // As ReportIfGone, from a label edit's commit: the message and the new tree come once the
+  // label editor has closed, since the tree is not rebuilt under its own editor. A rename
+  // stores nothing on a node that is gone, so the edit is then refused.
+  bool ReportIfGoneAfterEdit(int nodeId, const QString& name, const char* goneText);
+  // Deletes the stage through StoreDeletion with `deleteStage`, unless another program
+  // already deleted it: that is then said as ReportIfGone says it (kStageGoneText). True
+  // only when this deletion removed the stage, whose children the pane then moves up.
+  bool StoreStageDeletion(int stageId, const QString& name, bool (CDatabaseLayer::*deleteStage)(int));
   // Drops the rows of deleted nodes from the search results when they are of `resultKind`.
   void ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const;
   // The main window (the dialogs' parent), else this pane's window.
@@ -165,6 +182,14 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
 
  private:
   void RememberOpenDatabase(const std::string& path);
+  // StoreDeletion, with `beforeMessage` run (when set) before a failure is told.
+  bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion, const std::function<void()>& beforeMessage);
+  // When the node `nodeId` is no longer stored (another program deleted it): says so with
+  // `goneText` (%1: `name`), reads the tree again to show what the file holds, and answers
+  // true. False when it is stored, and when the database cannot tell.
+  bool ReportIfGone(int nodeId, const QString& name, const char* goneText);
+  // Says that a node is no longer stored and reads the tree again.
+  void ReportGone(const QString& name, const char* goneText);
 
   OpenDatabase& m_database;
   const OpenDatabase* m_otherDatabase = nullptr;

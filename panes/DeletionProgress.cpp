@@ -8,7 +8,7 @@
 namespace panes {
 
 namespace {
-constexpr int kShowAfterMs = 1000;
+std::chrono::milliseconds showAfter{1000};
 // The dialog counts in ints; a larger deletion is shown in proportion.
 constexpr std::size_t kSteps = 1000;
 }  // namespace
@@ -20,16 +20,26 @@ DeletionProgress::DeletionProgress(std::size_t total, QWidget* parent)
   m_dialog.setWindowTitle(QCoreApplication::translate("DeletionProgress", "Delete"));
   m_dialog.setWindowModality(Qt::ApplicationModal);
   m_dialog.setCancelButton(nullptr);
-  m_dialog.setMinimumDuration(kShowAfterMs);
+  m_dialog.setMinimumDuration(static_cast<int>(showAfter.count()));
   m_dialog.setAutoClose(false);
   m_dialog.setValue(0);
 }
 
+void DeletionProgress::setShowAfter(std::chrono::milliseconds delay) { showAfter = delay; }
+
 void DeletionProgress::operator()(std::size_t deleted) {
+  if (m_closed) return;
   const auto step =
       static_cast<int>(std::min(deleted, m_total) * static_cast<std::size_t>(m_dialog.maximum()) / m_total);
   // Only the dialog's own steps reach it: each setValue of a modal dialog handles events.
   if (step != m_dialog.value()) m_dialog.setValue(step);
+}
+
+void DeletionProgress::close() {
+  m_closed = true;
+  // reset() stops the timer that would bring up a dialog not yet shown.
+  m_dialog.reset();
+  m_dialog.hide();
 }
 
 }  // namespace panes

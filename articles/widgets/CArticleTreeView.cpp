@@ -15,7 +15,6 @@
 #include "framework/View.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
-#include "panes/DeletionProgress.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
 #include "resources/ResourceIds.h"
@@ -35,6 +34,10 @@ using panes::withTitle;
 
 // Shown when the database did not add a new article.
 constexpr const char* kAddArticleFailedText = "The new article could not be added to the database.";
+// Shown when an article another program deleted is renamed; %1 is its name.
+constexpr const char* kArticleGoneText =
+    "The article \"%1\" is no longer in the database: another program deleted it. The tree now shows what the "
+    "database holds.";
 
 panes::DatabaseTreePane::Setup articlePaneSetup() {
   return {"Article",
@@ -260,7 +263,7 @@ void CArticleTreeView::OnDeleteStage() {
   if (!GetDatabase() || !SelectedIsOfImage(articles::kStageImage)) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, node.data().toString()))) return;
   const int stageId = articles::ArticleNodeModel::idOf(node);
-  if (!StoreDeletion([stageId](CDatabaseLayer& database) { return database.DeleteArticleStage(stageId); })) return;
+  if (!StoreStageDeletion(stageId, node.data().toString(), &CDatabaseLayer::DeleteArticleStage)) return;
   // The children move one level up in place, as the database moved them.
   m_model->removeStageKeepingChildren(stageId);
   ForgetDeletedResults(CSearchResultView::kArticleResults, {stageId});
@@ -280,8 +283,10 @@ bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text)
   // A name the database did not store is not shown either.
   const int nodeId = articles::ArticleNodeModel::idOf(node);
   if (!GetDatabase()->RenameArticleNode(nodeId, text.toStdString())) return false;
+  const bool stage = articles::ArticleNodeModel::imageOf(node) == articles::kStageImage;
+  if (ReportIfGoneAfterEdit(nodeId, node.data().toString(), stage ? kStageGoneText : kArticleGoneText)) return false;
   m_model->renameRecords(nodeId, text.toStdString());
-  if (articles::ArticleNodeModel::imageOf(node) != articles::kStageImage)
+  if (!stage)
     if (framework::Document* document = DocumentOf(nodeId)) document->setTitle(text);
   return true;
 }
@@ -297,8 +302,10 @@ void CArticleTreeView::OnDeleteSelected() {
   for (int id : ids)
     if (const ArticleNodeRecord* record = m_model->shownRecord(id); record && record->type == NODE_LEAF)
       articleIds.push_back(id);
-  panes::DeletionProgress progress(ids.size(), DialogParent());
-  if (!StoreDeletion([&](CDatabaseLayer& db) { return db.DeleteArticleNodes(ids, std::ref(progress)); })) return;
+  if (!StoreBulkDeletion(ids.size(), [&ids](CDatabaseLayer& db, const auto& progress) {
+        return db.DeleteArticleNodes(ids, progress);
+      }))
+    return;
   CloseDeletedArticles(articleIds);
   ForgetDocumentsOf(ids);
   m_model->removeRecords(ids);

@@ -15,7 +15,6 @@
 #include "framework/Strings.h"
 #include "panes/COfficeTreeCtrl.h"
 #include "panes/CSearchResultView.h"
-#include "panes/DeletionProgress.h"
 #include "panes/FileContextMenu.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneQuestions.h"
@@ -314,7 +313,7 @@ void CBookTreeView::OnDeleteStage() {
   if (!GetDatabase() || !item || ItemImage(item) != kStageImage) return;
   if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
   const int id = ItemId(item);
-  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBookStage(id); })) return;
+  if (!StoreStageDeletion(id, item->text(0), &CDatabaseLayer::DeleteBookStage)) return;
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
   MoveChildrenUp(item);
 }
@@ -367,7 +366,9 @@ void CBookTreeView::OnRename() {
 bool CBookTreeView::CommitLabel(QTreeWidgetItem* item, const QString& text) {
   if (!item || text.isEmpty() || ItemImage(item) != kStageImage || !GetDatabase()) return false;
   // A name the database did not store is not shown either.
-  return GetDatabase()->RenameBookStage(ItemId(item), text.toStdString());
+  const int id = ItemId(item);
+  return GetDatabase()->RenameBookStage(id, text.toStdString()) &&
+         !ReportIfGoneAfterEdit(id, item->text(0), kStageGoneText);
 }
 
 void CBookTreeView::OnDeleteSelected() {
@@ -377,8 +378,9 @@ void CBookTreeView::OnDeleteSelected() {
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
   // The whole stored subtree, which the tree shows as the stages are expanded.
   const std::vector<int> ids = database::collectSubtreeIds(m_records, ItemId(item));
-  panes::DeletionProgress progress(ids.size(), DialogParent());
-  if (!StoreDeletion([&](CDatabaseLayer& db) { return db.DeleteBookNodes(ids, std::ref(progress)); })) return;
+  if (!StoreBulkDeletion(
+          ids.size(), [&ids](CDatabaseLayer& db, const auto& progress) { return db.DeleteBookNodes(ids, progress); }))
+    return;
   ForgetRecords(ids);
   ForgetDeletedResults(CSearchResultView::kBookResults, ids);
   RemoveItem(item);

@@ -14,6 +14,8 @@
 #include "resources/ResourceIds.h"
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
+#include "tests/panes/DeletionRefusals.h"
+#include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 #include "xmlstore/CConfigWriter.h"
@@ -99,11 +101,14 @@ class ArticleTreeViewTest : public QObject {
   void noNodeIsAddedUnderAStageAnotherProgramDeleted();
   void renameStoresTheNameAndRetitlesTheDocument();
   void renameTheDatabaseRefusesKeepsTheOldLabel();
+  void renameOfANodeAnotherProgramDeletedSaysSoAndShowsTheFile();
   void newNodeWhileRenamingCommitsTheRenameFirst();
   void deleteArticleAsksAndClosesItsDocument();
   void deleteStageMovesItsChildrenUp();
+  void deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile();
   void deleteSelectedRemovesTheWholeSubtree();
   void refusedSingleDeletionKeepsTheTreeAndSaysSo();
+  void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo();
   void aWaitForAnotherProgramsLockIsShownWhileItLasts();
   void findListsMatchingArticlesIgnoringCase();
   void recordsFollowEveryChangeThePaneMakes();
@@ -494,6 +499,47 @@ void ArticleTreeViewTest::renameTheDatabaseRefusesKeepsTheOldLabel() {
   QCOMPARE(articletest::storedName(library.path, 3), std::optional<std::string>("Lambdas"));
 }
 
+void ArticleTreeViewTest::renameOfANodeAnotherProgramDeletedSaysSoAndShowsTheFile() {
+  const struct {
+    const char* selected;
+    std::vector<int> deletedElsewhere;  // by a Delete Selected in another program
+    const char* message;
+    const char* outline;
+  } cases[] = {
+      {"Lambdas",
+       {3},
+       "The article \"Lambdas\" is no longer in the database",
+       "Cpp[Templates Old[Macros]] Net[Sockets] Readme"},
+      {"Old", {4, 5}, "The stage \"Old\" is no longer in the database", "Cpp[Templates Lambdas] Net[Sockets] Readme"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    rig.doubleClick(QString::fromLatin1(c.selected));
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QVERIFY(other->DeleteArticleNodes(c.deletedElsewhere, {}));
+    }
+    const std::vector<ArticleNodeRecord> stored = articletest::storedNodes(library.path);
+    library.select(c.selected);
+    ScriptedMessages messages;
+    rig.run(res::ID_ARTICLE_RENAME);
+    rig.finishEdit(QStringLiteral("Renamed"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QVERIFY2(messages.texts().size() == 1, c.selected);
+    QVERIFY2(messages.texts().front().startsWith(QString::fromLatin1(c.message)),
+             qPrintable(messages.texts().join('|')));
+    QVERIFY2(messages.texts().front().contains(QStringLiteral("another program deleted it")), c.selected);
+    QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Error);
+    QCOMPARE(rig.outline(), QString::fromLatin1(c.outline));
+    QCOMPARE(articletest::storedNodes(library.path).size(), stored.size());
+    QVERIFY(rig.item("Renamed") == nullptr);
+    for (const articletest::TestArticleDoc* document : articletest::openArticleDocuments())
+      QVERIFY(document->title() != QStringLiteral("Renamed"));
+  }
+}
+
 void ArticleTreeViewTest::newNodeWhileRenamingCommitsTheRenameFirst() {
   // A tool bar button takes no focus, so a label editor is still open when it runs.
   OpenLibrary library;
@@ -628,6 +674,48 @@ void ArticleTreeViewTest::deleteStageMovesItsChildrenUp() {
   QCOMPARE(rig.tree()->currentItem(), rig.item("Macros"));
 }
 
+// Another program deleted the stage, on its own (its article moved up there) or with its
+// article: Delete Stage says so and shows what the file holds, with no node left that is
+// not stored.
+void ArticleTreeViewTest::deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile() {
+  const struct {
+    const char* what;
+    std::function<bool(CDatabaseLayer&)> deleteElsewhere;
+    const char* outline;
+  } cases[] = {
+      {"the stage alone", [](CDatabaseLayer& other) { return other.DeleteArticleStage(4); },
+       "Cpp[Templates Lambdas Macros] Net[Sockets] Readme"},
+      {"the stage with its article",
+       [](CDatabaseLayer& other) {
+         return other.DeleteArticleNodes({4, 5}, {});
+       },
+       "Cpp[Templates Lambdas] Net[Sockets] Readme"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    rig.item("Old")->setExpanded(true);
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QVERIFY(c.deleteElsewhere(*other));
+    }
+    const std::vector<ArticleNodeRecord> stored = articletest::storedNodes(library.path);
+    library.select("Old");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(res::ID_ARTICLE_DELETE_STAGE);
+    QVERIFY2(messages.texts().size() == 2, c.what);
+    QCOMPARE(messages.texts().back(),
+             QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. The tree "
+                            "now shows what the database holds."));
+    QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+    QVERIFY2(rig.outline() == QString::fromLatin1(c.outline), qPrintable(rig.outline()));
+    QVERIFY2(rig.pane->Records().size() == stored.size(), c.what);
+    QVERIFY2(articletest::storedNodes(library.path).size() == stored.size(), c.what);
+  }
+}
+
 void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
   const struct {
     const char* what;
@@ -666,6 +754,35 @@ void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
     // The article's window stays open with what it holds.
     QVERIFY2(document && !document->discarded, c.what);
     QCOMPARE(articletest::openArticleDocuments().size(), std::size_t(1));
+  }
+}
+
+// The progress window of a deletion that failed is gone before the message comes: the box
+// is the window on top and takes Return, and no progress window comes up over it later.
+void ArticleTreeViewTest::refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo() {
+  qvtest::ProgressShownAtOnce progressAtOnce;
+  for (const qvtest::DeletionRefusal& refusal : qvtest::deletionRefusals()) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+    platform::SqliteConnection other;
+    other.open(library.path);
+    refusal.setUp(other);
+    library.select("Cpp");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    qvtest::RealBoxSeen seen;
+    qvtest::answerWithRealBoxes(messages, seen);
+    rig.run(res::ID_ARTICLE_DELETE_SELECTED);
+    QVERIFY2(seen.boxes == 1, refusal.what);
+    QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), refusal.what);
+    QVERIFY2(!seen.progressShown, refusal.what);
+    QVERIFY2(seen.boxOnTop, refusal.what);
+    QVERIFY2(seen.boxActive, refusal.what);
+    QVERIFY2(seen.returnAnswered, refusal.what);
+    other.close();
+    QVERIFY2(rig.outline() == kLibraryOutline, refusal.what);
+    QVERIFY2(articletest::storedNodes(library.path).size() == kLibrary.size(), refusal.what);
   }
 }
 

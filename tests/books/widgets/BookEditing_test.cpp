@@ -8,6 +8,8 @@
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
+#include "tests/panes/DeletionRefusals.h"
+#include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -229,6 +231,35 @@ class BookEditingTest : public QObject {
     }
   }
 
+  // The progress window of a deletion that failed is gone before the message comes: the
+  // box is the window on top and takes Return.
+  void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo() {
+    qvtest::ProgressShownAtOnce progressAtOnce;
+    for (const qvtest::DeletionRefusal& refusal : qvtest::deletionRefusals()) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
+      platform::SqliteConnection other;
+      other.open(library.path);
+      refusal.setUp(other);
+      rig.select("Papers");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      qvtest::RealBoxSeen seen;
+      qvtest::answerWithRealBoxes(messages, seen);
+      rig.run(res::ID_BOOK_DELETE_SELECTED);
+      QVERIFY2(seen.boxes == 1, refusal.what);
+      QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), refusal.what);
+      QVERIFY2(!seen.progressShown, refusal.what);
+      QVERIFY2(seen.boxOnTop, refusal.what);
+      QVERIFY2(seen.boxActive, refusal.what);
+      QVERIFY2(seen.returnAnswered, refusal.what);
+      other.close();
+      QVERIFY2(rig.outline() == kLibraryOutline, refusal.what);
+      QVERIFY2(booktest::storedBooks(library.path).size() == 7, refusal.what);
+    }
+  }
+
   void deleteBookAsksWithItsNameKeepsTheFileAndDropsItsResults() {
     Library library;
     BookPaneRig& rig = library.rig;
@@ -305,6 +336,68 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF old.txt] Specs[rfc2616.txt] readme"));
     // Its parent has its one stored child again, so it keeps its button.
     QCOMPARE(rig.item("Specs")->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+  }
+
+  // Another program deleted the stage, on its own (its book moved up there) or with its
+  // book: Delete Stage says so and shows what the file holds, with no node left that is not
+  // stored.
+  void deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile() {
+    const struct {
+      const char* what;
+      std::function<bool(CDatabaseLayer&)> deleteElsewhere;
+      const char* outline;
+    } cases[] = {
+        {"the stage alone", [](CDatabaseLayer& other) { return other.DeleteBookStage(3); },
+         "Papers[Net.PDF old.txt] Specs readme"},
+        {"the stage with its book",
+         [](CDatabaseLayer& other) {
+           return other.DeleteBookNodes({3, 4}, {});
+         },
+         "Papers[Net.PDF] Specs readme"},
+    };
+    for (const auto& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      {
+        CSqlite3Connect other;
+        QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+        QVERIFY(c.deleteElsewhere(other));
+      }
+      const std::string stored = booktest::storedOutline(library.path);
+      rig.select("Old");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(res::ID_BOOK_DELETE_STAGE);
+      QVERIFY2(messages.texts().size() == 2, c.what);
+      QCOMPARE(messages.texts().back(),
+               QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. The tree "
+                              "now shows what the database holds."));
+      QCOMPARE(messages.shown().back().icon, framework::MessageIcon::Error);
+      QVERIFY2(rig.outline() == QString::fromLatin1(c.outline), qPrintable(rig.outline()));
+      QVERIFY2(rig.pane->Records().size() == booktest::storedBooks(library.path).size(), c.what);
+      QVERIFY2(booktest::storedOutline(library.path) == stored, c.what);
+    }
+  }
+
+  void renameOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile() {
+    Library library;
+    BookPaneRig& rig = library.rig;
+    {
+      CSqlite3Connect other;
+      QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+      QVERIFY(other.DeleteBookNodes({3, 4}, {}));
+    }
+    rig.select("Old");
+    ScriptedMessages messages;
+    rig.run(res::ID_BOOK_RENAME);
+    rig.finishEdit(QStringLiteral("Renamed"), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(messages.texts(),
+             QStringList{QStringLiteral("The stage \"Old\" is no longer in the database: another program deleted it. "
+                                        "The tree now shows what the database holds.")});
+    QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF] Specs readme"));
+    QCOMPARE(booktest::storedOutline(library.path),
+             std::string("Papers(0) Net.PDF(1) Specs(0) rfc2616.txt(5) readme(0)"));
   }
 
   void renameChangesStagesOnlyAndKeepsTheLabelTheDatabaseRefuses() {
