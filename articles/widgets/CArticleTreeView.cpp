@@ -20,6 +20,7 @@
 #include "resources/ResourceIds.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 
 namespace {
@@ -138,7 +139,14 @@ bool CArticleTreeView::ReloadTree() {
     return false;
   }
   Database().setOpen(true);
-  m_model->resetRecords(std::move(records));
+  try {
+    m_model->resetRecords(std::move(records));
+  } catch (const std::exception&) {
+    // Memory ran out while the tree was placed: the model shows nothing, and the database is
+    // reported as one that could not be read rather than shown in part.
+    UpdateCommandStates();
+    return false;
+  }
   m_tree->expand(m_model->index(0, 0));
   UpdateCommandStates();
   return true;
