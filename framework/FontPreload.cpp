@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace framework {
@@ -26,14 +27,18 @@ PreloadThread& preloadThread() {
 
 }  // namespace
 
-void preloadFontConfiguration() {
+void preloadFontConfiguration(const platform::ThreadStarter& start) {
   PreloadThread& preload = preloadThread();
   std::lock_guard<std::mutex> lock(preload.mutex);
   static bool started = false;
   if (started) return;
   started = true;
   // The toolkit's own FcInit later finds the configuration made current here.
-  preload.thread = std::thread([] { FcInit(); });
+  try {
+    preload.thread = start([] { FcInit(); });
+  } catch (const std::system_error&) {
+    FcInit();
+  }
 }
 
 void awaitFontConfiguration() { preloadThread().join(); }

@@ -7,8 +7,11 @@
 #include "updater/ScriptFolder.h"
 #include "updater/UserMessages.h"
 
+#include <memory>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -25,15 +28,22 @@ std::string_view fileNameOf(std::string_view itemPath) {
 }
 
 // Keeps the script file until the process has ended, then removes it. When the updater
-// ends first, a later one removes it (removeStaleScripts).
-void removeAfterExit(platform::TemporaryFile script, std::shared_future<int> exitStatus) {
-  std::thread([script = std::move(script), exitStatus]() mutable { exitStatus.wait(); }).detach();
+// ends first, or no thread can be had to wait, the file stays for a later updater to
+// remove (removeStaleScripts): the interpreter may not have opened it yet.
+void removeAfterExit(platform::TemporaryFile script, std::shared_future<int> exitStatus,
+                     const platform::ThreadStarter& start) {
+  auto kept = std::make_shared<platform::TemporaryFile>(std::move(script));
+  try {
+    start([kept, exitStatus] { exitStatus.wait(); }).detach();
+  } catch (const std::system_error&) {
+    kept->release();
+  }
 }
 
 }  // namespace
 
-CActionRunner::CActionRunner(const fs::path& baseDir, updater::UserMessages* messages)
-    : m_baseDir(baseDir), m_messages(messages) {}
+CActionRunner::CActionRunner(const fs::path& baseDir, updater::UserMessages* messages, platform::ThreadStarter start)
+    : m_baseDir(baseDir), m_messages(messages), m_start(std::move(start)) {}
 
 bool CActionRunner::operator()(const UpdateAction& action) {
   m_lastError.clear();
@@ -103,12 +113,12 @@ bool CActionRunner::RunScript(const UpdateAction& action, const std::string& tex
   request.arguments = {file.path().string()};
   request.workingFolder = m_baseDir;
   platform::LaunchedProcess process;
-  if (!platform::startProcess(request, process, ec))
+  if (!platform::startProcess(request, process, ec, m_start))
     return Refuse("Cannot start " + interpreter.string() + ": " + ec.message());
   if (action.wait)
     process.exitStatus.wait();  // the file goes with `file`, now that the interpreter is done
   else
-    removeAfterExit(std::move(file), process.exitStatus);
+    removeAfterExit(std::move(file), process.exitStatus, m_start);
   return true;
 }
 

@@ -8,10 +8,12 @@
 // `ruby` from PATH. The text goes into a script file made in one step in the updater's
 // private script folder (ScriptFolder.h), never in the installation, and removed once the
 // interpreter has ended (for actions that do not wait, by a thread that waits for the
-// end, or by a later updater when this one ended first). VBScript, JScript and (un)registration have no
-// counterpart here and fail. A failed action says why in LastError(); nothing is shown.
+// end, or by a later updater when this one ended first or no such thread could be had:
+// the script is never removed while its interpreter may still read it). VBScript, JScript
+// and (un)registration have no counterpart here and fail. A failed action says why in LastError(); nothing is shown.
 // One runner serves the actions of one entry on one thread.
 
+#include "platform/WorkerThreads.h"
 #include "updater/UpdateFileEntry.h"
 
 #include <filesystem>
@@ -26,7 +28,9 @@ class UserMessages;
 
 class CActionRunner {
  public:
-  explicit CActionRunner(const std::filesystem::path& baseDir, updater::UserMessages* messages = nullptr);
+  // The threads that wait for interpreters come from `start`; tests pass one that refuses.
+  explicit CActionRunner(const std::filesystem::path& baseDir, updater::UserMessages* messages = nullptr,
+                         platform::ThreadStarter start = platform::startThread);
 
   // Runs the action. True when its process started (and, for actions that wait, has
   // ended; the exit code is not looked at) and for a message once it was closed.
@@ -57,5 +61,6 @@ class CActionRunner {
 
   std::filesystem::path m_baseDir;
   updater::UserMessages* m_messages;
+  platform::ThreadStarter m_start;
   std::string m_lastError;
 };

@@ -6,6 +6,7 @@
 #include "rfc/TextDecoding.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -111,7 +112,15 @@ const rfc::PageIndex& CRFCReaderDoc::GetPages() {
 
 void CRFCReaderDoc::FinishIndexes() {
   if (!m_indexes.valid()) return;
-  Indexes built = m_indexes.get();
+  Indexes built;
+  try {
+    built = m_indexes.get();
+  } catch (const std::exception& error) {
+    // The builders report what stops them; what is left (memory running out while one
+    // records its warning) leaves the text shown without indexes, after a warning.
+    warnAboutIndex(error.what());
+    return;
+  }
   m_sections = std::move(built.sections);
   m_pages = std::move(built.pages);
   for (const std::string& message : built.warnings) warnAboutIndex(message);

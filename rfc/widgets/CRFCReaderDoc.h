@@ -27,7 +27,8 @@ class CRFCReaderDoc : public framework::Document {
   // The decoded text, handed to the view once; the document keeps only the indexes.
   QString TakeText();
   // The first call waits for the indexes and shows the warning of a builder that
-  // stopped (the index is shown as far as it got).
+  // stopped (the index is shown as far as it got); an index job that failed outright
+  // leaves both indexes empty, after a warning. Nothing is thrown.
   const rfc::SectionIndex& GetSections();
   const rfc::PageIndex& GetPages();
 

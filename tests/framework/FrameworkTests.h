@@ -14,5 +14,6 @@ std::unique_ptr<QObject> makeStringsTest();
 std::unique_ptr<QObject> makeWindowFitTest();
 std::unique_ptr<QObject> makeResourceIconsTest();
 std::unique_ptr<QObject> makeRestingStatusTest();
+std::unique_ptr<QObject> makeFontPreloadTest();
 
 }  // namespace qvtest

@@ -13,5 +13,6 @@ int main(int argc, char** argv) {
                                  {"StringsTest", qvtest::makeStringsTest},
                                  {"WindowFitTest", qvtest::makeWindowFitTest},
                                  {"ResourceIconsTest", qvtest::makeResourceIconsTest},
-                                 {"RestingStatusTest", qvtest::makeRestingStatusTest}});
+                                 {"RestingStatusTest", qvtest::makeRestingStatusTest},
+                                 {"FontPreloadTest", qvtest::makeFontPreloadTest}});
 }

@@ -3,16 +3,31 @@
 #include "platform/DesktopServices.h"
 
 #include "tests/support/RecordingScript.h"
+#include "tests/support/RefusingThreads.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cerrno>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Waits (briefly) until the child has ended and waits to be reaped.
+bool endsUnreaped(pid_t pid) {
+  for (int i = 0; i < 1000; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string pidField, name, state;
+    if (stat >> pidField >> name >> state && state == "Z") return true;
+    ::usleep(10000);
+  }
+  return false;
+}
 
 class DesktopServicesTest : public ::testing::Test {
  protected:
@@ -83,6 +98,48 @@ TEST_F(DesktopServicesTest, TellsFromAnotherThreadWhetherTheOpenerSucceeded) {
       "/some/book.pdf", [&called](bool) { called = true; }, ec));
   EXPECT_EQ(ec, std::errc::no_such_file_or_directory);
   EXPECT_FALSE(called);
+}
+
+// With no thread to wait for the opener, the caller learns at once that it started, and
+// the opener, once ended, is reaped by the next call rather than left a zombie.
+TEST_F(DesktopServicesTest, WithoutAWaitingThreadTheStartIsToldAtOnceAndTheOpenerReapedLater) {
+  const struct {
+    const char* what;
+    int granted;  // threads given before the refusals
+    bool reapedByALaterCall;
+  } cases[] = {
+      {"no thread at all", 0, true},
+      {"a thread to reap but none to answer", 1, false},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = qvtest::freshFolder();
+    platform::setDesktopOpener(qvtest::writeRecordingScript(
+        folder, 3, "cd '" + folder.string() + "' && echo $$ > pid.part && /bin/mv pid.part pid\n"));
+    std::vector<std::pair<bool, std::thread::id>> answers;
+    std::error_code ec;
+    bool started = false;
+    EXPECT_NO_THROW(started = platform::openWithDesktop(
+                        "/some/book.pdf",
+                        [&answers](bool opened) {
+                          answers.push_back({opened, std::this_thread::get_id()});
+                        },
+                        ec, qvtest::refusingThreads(c.granted)))
+        << c.what;
+    ASSERT_TRUE(started) << c.what << " " << ec.message();
+    ASSERT_EQ(answers.size(), 1u) << c.what;
+    EXPECT_TRUE(answers[0].first) << c.what;
+    EXPECT_EQ(answers[0].second, std::this_thread::get_id()) << c.what;
+
+    pid_t pid = 0;  // written once the record is complete
+    for (int i = 0; i < 1000 && !(std::ifstream(folder / "pid") >> pid); ++i) ::usleep(10000);
+    EXPECT_EQ(qvtest::recordedLines(folder).at(1), "/some/book.pdf") << c.what;
+    ASSERT_GT(pid, 0) << c.what;
+    if (!c.reapedByALaterCall) continue;
+    ASSERT_TRUE(endsUnreaped(pid)) << c.what;
+    EXPECT_FALSE(platform::openWithDesktop("", ec));
+    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1) << c.what;
+    EXPECT_EQ(errno, ECHILD) << c.what;
+  }
 }
 
 }  // namespace

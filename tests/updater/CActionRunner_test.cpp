@@ -4,6 +4,7 @@
 
 #include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingScript.h"
+#include "tests/support/RefusingThreads.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/RecordingMessages.h"
 #include "updater/FolderPlaceholders.h"
@@ -170,6 +171,29 @@ TEST_F(ActionRunnerTest, AnActionThatDoesNotWaitKeepsItsScriptUntilTheEnd) {
   EXPECT_EQ(fs::status(userScriptFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_TRUE(eventually([&] { return fs::exists(m_base / "late.txt"); }));
   EXPECT_TRUE(eventually([&] { return scriptFilesIn(ownScriptFolder()).empty(); }));
+}
+
+// With no thread to be had, an action still runs whole: one that waits is waited for on
+// the caller's thread, and the script of one that does not stays for a later updater to
+// remove rather than being taken away before its interpreter has read it.
+TEST_F(ActionRunnerTest, WithoutThreadsActionsRunWholeAndNoScriptGoesWhileItMayBeRead) {
+  const struct {
+    bool wait;
+    std::size_t scriptsLeft;
+  } cases[] = {{true, 0u}, {false, 1u}};
+  for (const auto& c : cases) {
+    fs::remove_all(ownScriptFolder());
+    fs::remove(m_base / "ran.txt");
+    CActionRunner runner(m_base, nullptr, qvtest::refusingThreads(0));
+    bool ran = false;
+    EXPECT_NO_THROW(ran = runner(makeAction(updater::kActionBatch, "sleep 0.2\necho ran > ran.txt\n", c.wait)))
+        << c.wait;
+    ASSERT_TRUE(ran) << c.wait << " " << runner.LastError();
+    EXPECT_EQ(scriptFilesIn(ownScriptFolder()).size(), c.scriptsLeft) << c.wait;
+    EXPECT_TRUE(eventually([&] { return fs::exists(m_base / "ran.txt"); })) << c.wait;
+    EXPECT_EQ(qvtest::readFile(m_base / "ran.txt"), "ran\n") << c.wait;
+    EXPECT_EQ(scriptFilesIn(ownScriptFolder()).size(), c.scriptsLeft) << c.wait;
+  }
 }
 
 TEST_F(ActionRunnerTest, RubyRunsTheBundledInterpreterElseTheOneOnPath) {
