@@ -6,6 +6,7 @@
 // connected, every operation gives its failure result without a message.
 
 #include "database/CDatabaseLayer.h"
+#include "database/ContentHash.h"
 #include "database/ErrorSink.h"
 #include "database/MySQLSession.h"
 
@@ -100,9 +101,9 @@ class CMySQLConnect : public CDatabaseLayer {
   database::ErrorSink m_errorSink;
   database::ErrorReport m_defaultReport;
   database::MySQLTimeouts m_timeouts;
-  // For each article this connection loaded or stored: a digest of what it then held
-  // (database::contentDigest), or nothing when it had no content row.
-  std::map<int, std::optional<std::uint64_t>> m_knownContent;
+  // For each article this connection loaded or stored: the hash of what it then held, or
+  // nothing when it had no content row.
+  std::map<int, std::optional<database::ContentHash>> m_knownContent;
 };
 
 // The barrier every operation runs behind: the failure result without a message when not

@@ -2,8 +2,8 @@
 // through MySQL++'s specialised structure so that the library quotes every value.
 
 #include "database/CMySQLConnect.h"
-#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
+#include "database/ContentHash.h"
 #include "database/StatementText.h"
 
 #include <mysql++/mysql++.h>
@@ -47,8 +47,8 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
 
   std::string textOf(const mysqlpp::Null<std::string>& value) { return value.is_null ? std::string() : value.data; }
 
-  std::uint64_t digestOf(const content_table& row) {
-    return database::contentDigest(
+  database::ContentHash hashOf(const content_table& row) {
+    return database::contentHash(
         {bytesOf(row.html_text), bytesOf(row.rich_text), bytesOf(row.code), textOf(row.language)});
   }
 
@@ -92,7 +92,7 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
       const auto known = m_knownContent.find(nodeId);
       const bool expectsContent = known != m_knownContent.end() && known->second.has_value();
       if (rows.empty() == expectsContent) return ContentSave::ChangedElsewhere;
-      if (expectsContent && digestOf(content_table(rows[0])) != known->second.value())
+      if (expectsContent && hashOf(content_table(rows[0])) != known->second.value())
         return ContentSave::ChangedElsewhere;
     }
     if (!rows.empty()) {
@@ -108,7 +108,7 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
     }
     query.execute();  // a value too long for its column throws in the strict session
     if (own) own->commit();
-    m_knownContent[nodeId] = database::contentDigest({texts.html, texts.richText, texts.code, language});
+    m_knownContent[nodeId] = database::contentHash({texts.html, texts.richText, texts.code, language});
     return ContentSave::Stored;
   });
 }
@@ -128,7 +128,7 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
                         database::writeContentFile(richTextFile, bytesOf(row.rich_text)) &&
                         database::writeContentFile(codeFile, bytesOf(row.code));
     // Known only once the caller has it: a later checked save then stores over this row.
-    if (loaded) m_knownContent[nodeId] = digestOf(row);
+    if (loaded) m_knownContent[nodeId] = hashOf(row);
     return loaded;
   });
 }

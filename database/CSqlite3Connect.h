@@ -4,6 +4,7 @@
 // failure result and drops the message.
 
 #include "database/CDatabaseLayer.h"
+#include "database/ContentHash.h"
 #include "platform/SqliteConnection.h"
 
 #include <chrono>
@@ -84,9 +85,9 @@ class CSqlite3Connect : public CDatabaseLayer {
   struct ContentValues;
   // An article's content as this connection last loaded or stored it.
   struct KnownContent {
-    std::uint64_t digest;      // of the stored values (database::contentDigest)
-    std::int64_t dataVersion;  // the file's data version then (PRAGMA data_version)
-    bool present;              // false: the article had no content row
+    database::ContentHash hash;  // of the stored values
+    std::int64_t dataVersion;    // the file's data version then (PRAGMA data_version)
+    bool present;                // false: the article had no content row
   };
   ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
                           const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);

@@ -2,7 +2,6 @@
 // content_table, the files stored as blobs of their exact bytes.
 
 #include "database/CSqlite3Connect.h"
-#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
 #include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
@@ -44,7 +43,7 @@ struct RowValues {
         richText(columnBytes(row, "rich_text", richTextText)),
         code(columnBytes(row, "code", codeText)),
         language(row.textValue("language")) {}
-  std::uint64_t digest() const { return database::contentDigest({html, richText, code, language}); }
+  database::ContentHash hash() const { return database::contentHash({html, richText, code, language}); }
 };
 
 }  // namespace
@@ -88,7 +87,7 @@ bool CSqlite3Connect::contentUnchanged(int nodeId, std::int64_t dataVersion) {
   if (found != m_knownContent.end() && known.dataVersion == dataVersion) return true;
   auto row = connection().query(statementText(kLoadContent, nodeId));
   if (row.eof()) return !known.present;
-  return known.present && RowValues(row).digest() == known.digest;
+  return known.present && RowValues(row).hash() == known.hash;
 }
 
 // Inside the write transaction; `stored` receives what the article then holds.
@@ -110,8 +109,7 @@ CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const Cont
   store.bindText(4, content.language);
   // True when exactly one row took the content.
   if (store.execute() != 1) return ContentSave::Failed;
-  stored = {database::contentDigest({content.html, content.richText, content.code, content.language}), dataVersion,
-            true};
+  stored = {database::contentHash({content.html, content.richText, content.code, content.language}), dataVersion, true};
   return ContentSave::Stored;
 }
 
@@ -139,7 +137,7 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
     const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
     auto row = db.query(statementText(kLoadContent, nodeId));
     if (row.eof()) {
-      m_knownContent[nodeId] = {0, dataVersion, false};
+      m_knownContent[nodeId] = {{}, dataVersion, false};
       return false;
     }
     // A blob is written from SQLite's own copy of the column, which lasts while the query
@@ -150,7 +148,7 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
                         database::writeContentFile(richTextFile, values.richText) &&
                         database::writeContentFile(codeFile, values.code);
     // Known only once the caller has it: a later checked save then stores over this row.
-    if (loaded) m_knownContent[nodeId] = {values.digest(), dataVersion, true};
+    if (loaded) m_knownContent[nodeId] = {values.hash(), dataVersion, true};
     return loaded;
   });
 }

@@ -105,6 +105,25 @@ TYPED_TEST(SharedContentBehaviour, ACheckedSaveStoresOnlyOverWhatThisConnectionL
   EXPECT_EQ(this->m_db.tool("SELECT count(*) FROM content_table;"), "0\n");
 }
 
+// The other program's edit and the loaded text are told apart byte for byte, even where a
+// weak digest takes them for the same.
+TYPED_TEST(SharedContentBehaviour, AnEditElsewhereIsToldFromTheLoadedText) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  const dbtest::TwoEdits edits = dbtest::meetingNotesEditedTwice();
+  const auto checkedSave = [this](const std::string& html) {
+    writeFile(this->in("html"), html);
+    writeFile(this->in("rtf"), "");
+    writeFile(this->in("code"), "int notes;");
+    return this->m_db->SaveArticleContentIfUnchanged(this->m_article, this->in("html"), this->in("rtf"),
+                                                     this->in("code"), "C++");
+  };
+  ASSERT_EQ(checkedSave(edits.loaded), ContentSave::Stored);
+  this->m_db.tool("UPDATE content_table SET html_text = x'" + hex(edits.savedElsewhere) +
+                  "' WHERE node_id = " + std::to_string(this->m_article) + ";");
+  EXPECT_EQ(checkedSave(edits.loaded + "mine"), ContentSave::ChangedElsewhere);
+  EXPECT_EQ(this->m_db.tool("SELECT html_text = x'" + hex(edits.savedElsewhere) + "' FROM content_table;"), "1\n");
+}
+
 TYPED_TEST(SharedContentBehaviour, ContentIsStoredAndLoadedByteForByte) {
   const Content cases[] = {
       {"<p>caf\xC3\xA9</p>", "{\\rtf1 'x'}", bytes("a\0b\0\0c"), "C++"},
