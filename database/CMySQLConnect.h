@@ -51,16 +51,12 @@ class CMySQLConnect : public CDatabaseLayer {
   bool HasNoChildren(int id) override;
   bool IsNodeGone(int id) override;
 
-  bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          const std::string& language) override;
+  ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                 const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                                 const std::string& language, SaveCondition condition) override;
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
-  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
-                                            const std::filesystem::path& richTextFile,
-                                            const std::filesystem::path& codeFile,
-                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -93,8 +89,6 @@ class CMySQLConnect : public CDatabaseLayer {
   bool updateNodeText(const char* statement, int id, const std::string& text);
   bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
   bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
-  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
-                          const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;

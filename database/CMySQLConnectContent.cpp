@@ -54,26 +54,13 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
 
 }  // namespace
 
-bool CMySQLConnect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
-                                       const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                       const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, false) == ContentSave::Stored;
-}
-
-CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContentIfUnchanged(int nodeId,
-                                                                         const std::filesystem::path& htmlFile,
-                                                                         const std::filesystem::path& richTextFile,
-                                                                         const std::filesystem::path& codeFile,
-                                                                         const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, true);
-}
-
 // The look at the stored row and the write are one transaction (the caller's batch, when
 // one is open), with the rows locked: no other connection writes in between.
-CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::filesystem::path& htmlFile,
-                                                       const std::filesystem::path& richTextFile,
-                                                       const std::filesystem::path& codeFile,
-                                                       const std::string& language, bool onlyIfUnchanged) {
+CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const std::string&,
+                                                              const std::filesystem::path& htmlFile,
+                                                              const std::filesystem::path& richTextFile,
+                                                              const std::filesystem::path& codeFile,
+                                                              const std::string& language, SaveCondition condition) {
   if (!isConnected()) return ContentSave::Failed;
   ContentTexts texts;
   // Nothing is written unless every file was read whole.
@@ -84,11 +71,12 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
     std::unique_ptr<mysqlpp::Transaction> own;
     if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
     mysqlpp::Query query = m_pConnection->query();
-    if (onlyIfUnchanged && query.store(statementText(kArticleNode, nodeId)).empty()) return ContentSave::ArticleDeleted;
+    if (condition != SaveCondition::Always && query.store(statementText(kArticleNode, nodeId)).empty())
+      return ContentSave::ArticleDeleted;
     query.reset();
     mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
     query.reset();
-    if (onlyIfUnchanged) {
+    if (condition == SaveCondition::IfUnchanged) {
       const auto known = m_knownContent.find(nodeId);
       const bool expectsContent = known != m_knownContent.end() && known->second.has_value();
       if (rows.empty() == expectsContent) return ContentSave::ChangedElsewhere;

@@ -42,16 +42,12 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool IsNodeGone(int id) override;
   bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
-  bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          const std::string& language) override;
+  ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                 const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                                 const std::string& language, SaveCondition condition) override;
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
-  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
-                                            const std::filesystem::path& richTextFile,
-                                            const std::filesystem::path& codeFile,
-                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -89,9 +85,7 @@ class CSqlite3Connect : public CDatabaseLayer {
     std::int64_t dataVersion;    // the file's data version then (PRAGMA data_version)
     bool present;                // false: the article had no content row
   };
-  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
-                          const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);
-  ContentSave storeContent(int nodeId, const ContentValues& content, bool onlyIfUnchanged, KnownContent& stored);
+  ContentSave storeContent(int nodeId, const ContentValues& content, SaveCondition condition, KnownContent& stored);
   bool contentUnchanged(int nodeId, std::int64_t dataVersion);
 
   // Statements prepared once per connection and run again (the rows of a large import).

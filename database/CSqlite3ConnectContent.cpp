@@ -52,10 +52,11 @@ struct CSqlite3Connect::ContentValues {
   std::string html, richText, code, language;
 };
 
-CDatabaseLayer::ContentSave CSqlite3Connect::saveContent(int nodeId, const std::filesystem::path& htmlFile,
-                                                         const std::filesystem::path& richTextFile,
-                                                         const std::filesystem::path& codeFile,
-                                                         const std::string& language, bool onlyIfUnchanged) {
+CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&,
+                                                                const std::filesystem::path& htmlFile,
+                                                                const std::filesystem::path& richTextFile,
+                                                                const std::filesystem::path& codeFile,
+                                                                const std::string& language, SaveCondition condition) {
   return orFailure(ContentSave::Failed, [&] {
     ContentValues content{{}, {}, {}, language};
     if (!database::readContentFile(htmlFile, content.html) ||
@@ -69,7 +70,7 @@ CDatabaseLayer::ContentSave CSqlite3Connect::saveContent(int nodeId, const std::
     if (db.execute(database::kBeginWrite) != 0) return ContentSave::Failed;
     KnownContent stored{};
     const ContentSave saved =
-        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, onlyIfUnchanged, stored); });
+        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, condition, stored); });
     const bool committed = database::commitOrRollBack(db);
     if (saved != ContentSave::Stored) return saved;
     if (!committed) return ContentSave::Failed;
@@ -92,13 +93,13 @@ bool CSqlite3Connect::contentUnchanged(int nodeId, std::int64_t dataVersion) {
 
 // Inside the write transaction; `stored` receives what the article then holds.
 CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const ContentValues& content,
-                                                          bool onlyIfUnchanged, KnownContent& stored) {
+                                                          SaveCondition condition, KnownContent& stored) {
   SqliteConnection& db = connection();
   const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
-  if (onlyIfUnchanged) {
-    if (db.query(statementText(kArticleNode, nodeId)).eof()) return ContentSave::ArticleDeleted;
-    if (!contentUnchanged(nodeId, dataVersion)) return ContentSave::ChangedElsewhere;
-  }
+  if (condition != SaveCondition::Always && db.query(statementText(kArticleNode, nodeId)).eof())
+    return ContentSave::ArticleDeleted;
+  if (condition == SaveCondition::IfUnchanged && !contentUnchanged(nodeId, dataVersion))
+    return ContentSave::ChangedElsewhere;
   const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
   auto store = db.prepare(statementText(hasContent ? kUpdateContent : kInsertContent, nodeId));
   // Blobs, not texts: the bytes must not be converted to the file's text encoding.
@@ -111,20 +112,6 @@ CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const Cont
   if (store.execute() != 1) return ContentSave::Failed;
   stored = {database::contentHash({content.html, content.richText, content.code, content.language}), dataVersion, true};
   return ContentSave::Stored;
-}
-
-bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
-                                         const std::filesystem::path& richTextFile,
-                                         const std::filesystem::path& codeFile, const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, false) == ContentSave::Stored;
-}
-
-CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContentIfUnchanged(int nodeId,
-                                                                           const std::filesystem::path& htmlFile,
-                                                                           const std::filesystem::path& richTextFile,
-                                                                           const std::filesystem::path& codeFile,
-                                                                           const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, true);
 }
 
 bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,

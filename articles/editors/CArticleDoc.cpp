@@ -19,6 +19,12 @@ ViewType* viewAt(const std::vector<framework::View*>& views, std::size_t positio
   return position < views.size() ? qobject_cast<ViewType*>(views[position]) : nullptr;
 }
 
+// What the editors hold now counts as what was last stored (or dropped).
+void markUnchanged(CHtmlTextView& html, CCodeEditView& code) {
+  html.EnterDesignMode();
+  code.SetSavePoint();
+}
+
 void reportSaveFailure() {
   framework::MessageService::showString(res::IDS_SAVE_TO_DATABASE_FAILED, QMessageBox::Ok,
                                         framework::MessageIcon::Error);
@@ -88,11 +94,12 @@ bool CArticleDoc::NeedsSaving() const {
 
 bool CArticleDoc::SaveChanges() {
   using ContentSave = CDatabaseLayer::ContentSave;
+  using SaveCondition = CDatabaseLayer::SaveCondition;
   if (m_discarded || !NeedsSaving()) return true;
   CHtmlTextView* html = HtmlView();
   CCodeEditView* code = CodeView();
   // Storing one editor's content without the other's would overwrite it with nothing.
-  ContentSave saved = html && code ? StoreContent(*html, *code, false) : ContentSave::Failed;
+  ContentSave saved = html && code ? StoreContent(*html, *code, SaveCondition::IfUnchanged) : ContentSave::Failed;
   if (saved == ContentSave::ChangedElsewhere) {
     const QMessageBox::StandardButton choice = askAboutStoredChange(m_articleTitle);
     if (choice == QMessageBox::Discard) {
@@ -100,7 +107,8 @@ bool CArticleDoc::SaveChanges() {
       return true;
     }
     if (choice != QMessageBox::Save) return false;
-    saved = StoreContent(*html, *code, true);
+    // Over whatever is stored now, but never into an article deleted meanwhile.
+    saved = StoreContent(*html, *code, SaveCondition::IfStillArticle);
   }
   if (saved == ContentSave::ArticleDeleted) {
     reportDeletedElsewhere(m_articleTitle);
@@ -110,25 +118,20 @@ bool CArticleDoc::SaveChanges() {
     reportSaveFailure();
     return true;
   }
-  html->EnterDesignMode();
-  code->SetSavePoint();
+  markUnchanged(*html, *code);
   return true;
 }
 
-CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code, bool overwrite) {
+CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code,
+                                                      CDatabaseLayer::SaveCondition condition) {
   using ContentSave = CDatabaseLayer::ContentSave;
   CDatabaseLayer* database = Database();
   // The rich-text file stays empty: an article's rich text is stored empty.
   const articles::ArticleTempFiles files;
   if (database == nullptr || !files.valid()) return ContentSave::Failed;
   if (!html.SaveHtml(files.html()) || !code.SaveFile(files.code())) return ContentSave::Failed;
-  if (overwrite)
-    return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
-                                        code.GetLanguage())
-               ? ContentSave::Stored
-               : ContentSave::Failed;
-  return database->SaveArticleContentIfUnchanged(m_articleId, files.html(), files.richText(), files.code(),
-                                                 code.GetLanguage());
+  return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
+                                      code.GetLanguage(), condition);
 }
 
 bool CArticleDoc::saveModified() { return SaveChanges(); }

@@ -44,7 +44,8 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // Stored content is never overwritten unseen: when another program saved the article
   // since this document loaded or stored it, the user chooses to store over it, to take
   // the stored version instead (the editors' changes go), or to go on editing unsaved;
-  // when another program deleted the article, nothing is stored and a message says so.
+  // when another program deleted the article (before or while the user chose), nothing is
+  // stored and a message says so.
   void SaveArticle() { SaveChanges(); }
   void DiscardContent() override { m_discarded = true; }
 
@@ -63,9 +64,8 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   bool NeedsSaving() const;
   // False when the user chose to go on editing without saving.
   bool SaveChanges();
-  // `overwrite`: store whatever the database holds now; otherwise only over what this
-  // document last saw.
-  CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code, bool overwrite);
+  CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code,
+                                           CDatabaseLayer::SaveCondition condition);
   CDatabaseLayer* Database() const;
 
   Links m_links;

@@ -92,7 +92,9 @@ class ArticleEditorsModuleTest : public QObject {
     database::writeContentFile(files / "a.html", "<p>stored text</p>");
     database::writeContentFile(files / "a.rtf", "");
     database::writeContentFile(files / "a.code", "int x;");
-    QVERIFY(database().SaveArticleContent(m_articleId, "", files / "a.html", files / "a.rtf", files / "a.code", "cpp"));
+    QVERIFY(database().SaveArticleContent(m_articleId, "", files / "a.html", files / "a.rtf", files / "a.code", "cpp",
+                                          CDatabaseLayer::SaveCondition::Always) ==
+            CDatabaseLayer::ContentSave::Stored);
     m_pane->ReloadTree();
   }
 
