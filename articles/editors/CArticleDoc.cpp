@@ -45,9 +45,22 @@ QMessageBox::StandardButton askAboutStoredChange(const std::string& title) {
                                          framework::MessageIcon::Warning, QMessageBox::Cancel);
 }
 
+// When the window may close: what to do with the changes that have nowhere to go.
+constexpr const char* kDeletedElsewhereChoice =
+    "\n\nDiscard: drop your changes.\n"
+    "Cancel: keep the window open and go on editing; nothing is saved.";
+
 void reportDeletedElsewhere(const std::string& title) {
   framework::MessageService::show(QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)),
                                   QMessageBox::Ok, framework::MessageIcon::Error);
+}
+
+// True when the user drops the changes.
+bool dropChangesOfDeletedArticle(const std::string& title) {
+  const QString text = QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)) +
+                       QString::fromUtf8(kDeletedElsewhereChoice);
+  return framework::MessageService::show(text, QMessageBox::Discard | QMessageBox::Cancel,
+                                         framework::MessageIcon::Warning, QMessageBox::Cancel) == QMessageBox::Discard;
 }
 
 }  // namespace
@@ -92,7 +105,7 @@ bool CArticleDoc::NeedsSaving() const {
   return (html != nullptr && html->IsModified()) || (code != nullptr && code->IsModified());
 }
 
-bool CArticleDoc::SaveChanges() {
+bool CArticleDoc::SaveChanges(SaveOccasion occasion) {
   using ContentSave = CDatabaseLayer::ContentSave;
   using SaveCondition = CDatabaseLayer::SaveCondition;
   if (m_discarded || !NeedsSaving()) return true;
@@ -111,7 +124,12 @@ bool CArticleDoc::SaveChanges() {
     saved = StoreContent(*html, *code, SaveCondition::IfStillArticle);
   }
   if (saved == ContentSave::ArticleDeleted) {
-    reportDeletedElsewhere(m_articleTitle);
+    if (occasion == SaveOccasion::Save) {
+      reportDeletedElsewhere(m_articleTitle);
+      return true;
+    }
+    if (!dropChangesOfDeletedArticle(m_articleTitle)) return false;
+    markUnchanged(*html, *code);
     return true;
   }
   if (saved != ContentSave::Stored) {
@@ -134,7 +152,7 @@ CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCode
                                       code.GetLanguage(), condition);
 }
 
-bool CArticleDoc::saveModified() { return SaveChanges(); }
+bool CArticleDoc::saveModified() { return SaveChanges(SaveOccasion::MayClose); }
 
 void CArticleDoc::onCloseDocument() {
   SaveArticle();

@@ -38,6 +38,12 @@ std::string contentRowsOf(const ArticleWindowRig& rig, int id) {
   return rig.tool("SELECT count(*) FROM content_table WHERE node_id = " + std::to_string(id) + ";");
 }
 
+bool isOpen(const ArticleWindowRig& rig, CArticleDoc* document) {
+  for (framework::Document* open : rig.articleTemplate.documents())
+    if (open == document && !open->isClosing()) return true;
+  return false;
+}
+
 }  // namespace
 
 class CArticleDocTest : public QObject {
@@ -45,6 +51,7 @@ class CArticleDocTest : public QObject {
 
  private slots:
   void aChosenOverwriteNeverStoresIntoAnArticleDeletedMeanwhile();
+  void closingTheWindowOfADeletedArticleAsksOnceAndCanKeepIt();
 };
 
 // Another program saves the article, then deletes it while the user reads the "changed"
@@ -66,6 +73,37 @@ void CArticleDocTest::aChosenOverwriteNeverStoresIntoAnArticleDeletedMeanwhile()
   QCOMPARE(messages.texts().back(), kDeletedText);
   QCOMPARE(contentRowsOf(rig, id), std::string("0\n"));
   QVERIFY2(rig.html(doc)->IsModified(), "the typed text stays, unsaved");
+}
+
+// Closing the window of an article another program deleted: one box, which keeps the
+// window and its text (Cancel) or drops the changes and closes (Discard). Nothing is
+// stored either way.
+void CArticleDocTest::closingTheWindowOfADeletedArticleAsksOnceAndCanKeepIt() {
+  const struct {
+    QMessageBox::StandardButton answer;
+    bool stillOpen;
+  } cases[] = {{QMessageBox::Cancel, true}, {QMessageBox::Discard, false}};
+  for (const auto& c : cases) {
+    ArticleWindowRig rig(qvtest::freshFolder("close deleted"));
+    const int id = rig.addArticle("Gone", kSample);
+    CArticleDoc* doc = rig.open(id);
+    QVERIFY(doc != nullptr);
+    typeInto(rig.html(doc), QStringLiteral(" typed"));
+    deleteElsewhere(rig, id);
+
+    framework::ScriptedMessages messages;
+    messages.answer(c.answer);
+    rig.close(doc);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().front().startsWith(kDeletedText), qPrintable(messages.texts().front()));
+    QCOMPARE(messages.shown().front().defaultButton, QMessageBox::Cancel);
+    QCOMPARE(isOpen(rig, doc), c.stillOpen);
+    if (c.stillOpen) {
+      QVERIFY(rig.html(doc)->Editor()->toPlainText().endsWith(QStringLiteral("Minutes typed")));
+      QVERIFY(rig.html(doc)->IsModified());
+    }
+    QCOMPARE(contentRowsOf(rig, id), std::string("0\n"));
+  }
 }
 
 QTEST_MAIN(CArticleDocTest)
