@@ -54,6 +54,10 @@ void BM_SaveContent_Project(benchmark::State& state) {
   Article article;
   CSqlite3Connect db;
   db.Open(article.file, {}, {}, {});
+  // As the program opens an article before it saves it: the save then knows what is stored.
+  std::string language;
+  if (!db.LoadArticleContent(article.id, "", article.outputs[0], article.outputs[1], article.outputs[2], language))
+    state.SkipWithError("the load failed");
   for (auto _ : state)
     if (db.SaveArticleContent(article.id, "", article.html, article.rich, article.code, "C++",
                               CDatabaseLayer::SaveCondition::IfUnchanged) != CDatabaseLayer::ContentSave::Stored)
