@@ -97,7 +97,14 @@ class CMySQLConnect : public CDatabaseLayer {
   database::MySQLTimeouts m_timeouts;
   // For each article this connection loaded or stored: the hash of what it then held, or
   // nothing when it had no content row.
-  std::map<int, std::optional<database::ContentHash>> m_knownContent;
+  using KnownContent = std::map<int, std::optional<database::ContentHash>>;
+  KnownContent m_knownContent;
+  // What the articles saved within the caller's open batch will hold once it commits.
+  KnownContent m_contentInBatch;
+  // A stored article's content as known from now on, or from the open batch's commit when
+  // the batch saved it.
+  void rememberContent(int nodeId, std::optional<database::ContentHash> hash, bool saved);
+  std::optional<database::ContentHash> expectedContent(int nodeId) const;
 };
 
 // The barrier every operation runs behind: the failure result without a message when not

@@ -77,11 +77,9 @@ CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const 
     mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
     query.reset();
     if (condition == SaveCondition::IfUnchanged) {
-      const auto known = m_knownContent.find(nodeId);
-      const bool expectsContent = known != m_knownContent.end() && known->second.has_value();
-      if (rows.empty() == expectsContent) return ContentSave::ChangedElsewhere;
-      if (expectsContent && hashOf(content_table(rows[0])) != known->second.value())
-        return ContentSave::ChangedElsewhere;
+      const std::optional<database::ContentHash> expected = expectedContent(nodeId);
+      if (rows.empty() == expected.has_value()) return ContentSave::ChangedElsewhere;
+      if (expected && hashOf(content_table(rows[0])) != *expected) return ContentSave::ChangedElsewhere;
     }
     if (!rows.empty()) {
       const content_table stored(rows[0]);
@@ -96,7 +94,7 @@ CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const 
     }
     query.execute();  // a value too long for its column throws in the strict session
     if (own) own->commit();
-    m_knownContent[nodeId] = database::contentHash({texts.html, texts.richText, texts.code, language});
+    rememberContent(nodeId, database::contentHash({texts.html, texts.richText, texts.code, language}), true);
     return ContentSave::Stored;
   });
 }
@@ -107,7 +105,7 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
   return whenConnected(false, [&] {
     mysqlpp::StoreQueryResult rows = m_pConnection->query().store(statementText(kSelectContent, nodeId));
     if (rows.empty()) {
-      m_knownContent[nodeId] = std::nullopt;
+      rememberContent(nodeId, std::nullopt, false);
       return false;
     }
     const content_table row(rows[0]);
@@ -116,7 +114,23 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
                         database::writeContentFile(richTextFile, bytesOf(row.rich_text)) &&
                         database::writeContentFile(codeFile, bytesOf(row.code));
     // Known only once the caller has it: a later checked save then stores over this row.
-    if (loaded) m_knownContent[nodeId] = hashOf(row);
+    if (loaded) rememberContent(nodeId, hashOf(row), false);
     return loaded;
   });
+}
+
+// Within the open batch, what the batch saved; otherwise what was last known (no content,
+// when the article was neither loaded nor stored).
+std::optional<database::ContentHash> CMySQLConnect::expectedContent(int nodeId) const {
+  const auto inBatch = m_contentInBatch.find(nodeId);
+  if (inBatch != m_contentInBatch.end()) return inBatch->second;
+  const auto known = m_knownContent.find(nodeId);
+  return known != m_knownContent.end() ? known->second : std::nullopt;
+}
+
+// A load reads what is committed, unless the open batch saved the article: the row it
+// read then goes back to what it was when the batch rolls back.
+void CMySQLConnect::rememberContent(int nodeId, std::optional<database::ContentHash> hash, bool saved) {
+  const bool withinBatch = m_pTransaction && (saved || m_contentInBatch.count(nodeId) != 0);
+  (withinBatch ? m_contentInBatch : m_knownContent)[nodeId] = hash;
 }

@@ -358,6 +358,39 @@ TEST_F(MySQLConnectTest, ContentRowsAreQuotedByTheLibraryAndUpdatedInPlace) {
             std::to_string(article) + "\t7827005C6079\t0\t0\tcode\tGo\n");
 }
 
+// A save inside the caller's batch is what this connection knows of the article only once
+// the batch is stored: after a rollback the article holds, and the next checked save
+// expects, what it held before.
+TEST_F(MySQLConnectTest, ContentSavedInABatchCountsAsKnownOnlyOnceTheBatchCommits) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  const auto folder = qvtest::freshFolder();
+  const int article = m_db.AddArticle(0, "a");
+  const auto checkedSave = [&](const std::string& html) {
+    dbtest::writeFile(folder / "h", html);
+    dbtest::writeFile(folder / "r", "");
+    dbtest::writeFile(folder / "c", "");
+    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
+                                   CDatabaseLayer::SaveCondition::IfUnchanged);
+  };
+  ASSERT_EQ(checkedSave("before"), ContentSave::Stored);
+
+  m_db.BeginTransaction();
+  EXPECT_EQ(checkedSave("rolled back"), ContentSave::Stored);
+  EXPECT_EQ(checkedSave("rolled back again"), ContentSave::Stored);
+  m_db.RollbackTransaction();
+  EXPECT_EQ(client("SELECT html_text FROM content_table;"), "before\n");
+  EXPECT_EQ(checkedSave("after the rollback"), ContentSave::Stored);
+
+  m_db.BeginTransaction();
+  EXPECT_EQ(checkedSave("committed"), ContentSave::Stored);
+  ASSERT_TRUE(m_db.CommitTransaction());
+  EXPECT_EQ(checkedSave("after the commit"), ContentSave::Stored);
+  EXPECT_EQ(client("SELECT html_text FROM content_table;"), "after the commit\n");
+  EXPECT_THAT(m_errors, IsEmpty());
+}
+
 TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow) {
   ASSERT_TRUE(create(m_database));
   ASSERT_TRUE(m_db.CreateArticleTables());
