@@ -1,5 +1,7 @@
 // Saving and loading an article of 10 MB of HTML and 10 MB of code: the database layer
-// (files in, files out), beside a C API program doing the same with the same bytes.
+// (files in, files out), beside a C API program doing the same with the same bytes. The
+// save is the program's own Save: it first makes sure that no other program changed the
+// article.
 
 #include "bench/AnchorQueries.h"
 #include "bench/database_bench_folder.h"
@@ -44,7 +46,7 @@ struct Article {
     db.Create(file, {}, {}, {});
     db.CreateArticleTables();
     id = db.AddArticle(0, "large");
-    db.SaveArticleContent(id, "", html, rich, code, "C++");
+    db.SaveArticleContent(id, "", html, rich, code, "C++", CDatabaseLayer::SaveCondition::Always);
   }
 };
 
@@ -52,8 +54,13 @@ void BM_SaveContent_Project(benchmark::State& state) {
   Article article;
   CSqlite3Connect db;
   db.Open(article.file, {}, {}, {});
+  // As the program opens an article before it saves it: the save then knows what is stored.
+  std::string language;
+  if (!db.LoadArticleContent(article.id, "", article.outputs[0], article.outputs[1], article.outputs[2], language))
+    state.SkipWithError("the load failed");
   for (auto _ : state)
-    if (!db.SaveArticleContent(article.id, "", article.html, article.rich, article.code, "C++"))
+    if (db.SaveArticleContent(article.id, "", article.html, article.rich, article.code, "C++",
+                              CDatabaseLayer::SaveCondition::IfUnchanged) != CDatabaseLayer::ContentSave::Stored)
       state.SkipWithError("the save failed");
 }
 BENCHMARK(BM_SaveContent_Project)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -32,7 +32,10 @@ struct ContentSetUp {
     db.CreateArticleTables();
     article = db.AddArticle(0, "large");
   }
-  bool save() { return db.SaveArticleContent(article, "", html, rich, code, "C++"); }
+  bool save() {
+    return db.SaveArticleContent(article, "", html, rich, code, "C++", CDatabaseLayer::SaveCondition::Always) ==
+           CDatabaseLayer::ContentSave::Stored;
+  }
 };
 
 void BM_SaveArticleContent10MB(benchmark::State& state) {

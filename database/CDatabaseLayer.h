@@ -69,28 +69,30 @@ class CDatabaseLayer {
     return deleteEach(ids, progress, &CDatabaseLayer::DeleteBookNode);
   }
 
-  // The title is not used by the back ends.
-  virtual bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                                  const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                  const std::string& language) = 0;
+  // What a save requires of the stored article before it writes.
+  enum class SaveCondition {
+    // The node is still an article, and its content is what this object last loaded or
+    // stored for it (no content, when it did neither).
+    IfUnchanged,
+    // The node is still an article, whatever its content now is: a chosen overwrite.
+    IfStillArticle,
+    // Nothing: the content is stored under the id as it stands.
+    Always,
+  };
+  // What the save found and did.
+  enum class ContentSave { Stored, Failed, ChangedElsewhere, ArticleDeleted };
+  // Stores the three files whole and the language as the article's content, when the
+  // stored article meets the condition. Otherwise nothing is written and the answer says
+  // what changed: another program saved the article (ChangedElsewhere) or deleted it
+  // (ArticleDeleted). Failed when a file cannot be read whole or the database fails;
+  // nothing is then stored either. The title is not used by the back ends.
+  virtual ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                         const std::filesystem::path& richTextFile,
+                                         const std::filesystem::path& codeFile, const std::string& language,
+                                         SaveCondition condition) = 0;
   virtual bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                                   const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                                   std::string& language) = 0;
-
-  // What a save that first looks at the stored article found.
-  enum class ContentSave { Stored, Failed, ChangedElsewhere, ArticleDeleted };
-  // Stores as SaveArticleContent does, but only while the stored article is as this object
-  // last saw it: the node is still an article, and its content is what this object last
-  // loaded or stored for it (no content, when it did neither). Otherwise nothing is written
-  // and the answer says what changed: another program saved the article (ChangedElsewhere)
-  // or deleted it (ArticleDeleted). A back end that cannot tell stores without looking.
-  virtual ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
-                                                    const std::filesystem::path& richTextFile,
-                                                    const std::filesystem::path& codeFile,
-                                                    const std::string& language) {
-    return SaveArticleContent(nodeId, {}, htmlFile, richTextFile, codeFile, language) ? ContentSave::Stored
-                                                                                      : ContentSave::Failed;
-  }
 
   // Appends every node to the vector (not cleared first).
   virtual bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) = 0;

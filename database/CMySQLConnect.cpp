@@ -102,6 +102,7 @@ bool CMySQLConnect::Close() {
   // that would let a later CommitTransaction report lost work as stored.
   m_pTransaction.reset();
   m_knownContent.clear();
+  m_contentInBatch.clear();
   m_pConnection->disconnect();
   return true;
 }
@@ -130,8 +131,11 @@ void CMySQLConnect::BeginTransaction() {
 bool CMySQLConnect::CommitTransaction() {
   if (!m_pTransaction) return false;
   std::unique_ptr<mysqlpp::Transaction> transaction = std::move(m_pTransaction);  // released in any case
+  KnownContent contentInBatch = std::move(m_contentInBatch);
+  m_contentInBatch.clear();
   return whenConnected(false, [&] {
     transaction->commit();
+    for (auto& [nodeId, hash] : contentInBatch) m_knownContent[nodeId] = hash;
     return true;
   });
 }
@@ -141,5 +145,6 @@ bool CMySQLConnect::IsTransactionOpen() const { return m_pTransaction != nullptr
 void CMySQLConnect::RollbackTransaction() {
   if (!m_pTransaction) return;
   std::unique_ptr<mysqlpp::Transaction> transaction = std::move(m_pTransaction);
+  m_contentInBatch.clear();
   whenConnected([&] { transaction->rollback(); });
 }

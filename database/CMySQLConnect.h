@@ -6,6 +6,7 @@
 // connected, every operation gives its failure result without a message.
 
 #include "database/CDatabaseLayer.h"
+#include "database/ContentHash.h"
 #include "database/ErrorSink.h"
 #include "database/MySQLSession.h"
 
@@ -50,16 +51,12 @@ class CMySQLConnect : public CDatabaseLayer {
   bool HasNoChildren(int id) override;
   bool IsNodeGone(int id) override;
 
-  bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          const std::string& language) override;
+  ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                 const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                                 const std::string& language, SaveCondition condition) override;
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
-  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
-                                            const std::filesystem::path& richTextFile,
-                                            const std::filesystem::path& codeFile,
-                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -92,17 +89,22 @@ class CMySQLConnect : public CDatabaseLayer {
   bool updateNodeText(const char* statement, int id, const std::string& text);
   bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
   bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
-  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
-                          const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
   std::unique_ptr<mysqlpp::Transaction> m_pTransaction;
   database::ErrorSink m_errorSink;
   database::ErrorReport m_defaultReport;
   database::MySQLTimeouts m_timeouts;
-  // For each article this connection loaded or stored: a digest of what it then held
-  // (database::contentDigest), or nothing when it had no content row.
-  std::map<int, std::optional<std::uint64_t>> m_knownContent;
+  // For each article this connection loaded or stored: the hash of what it then held, or
+  // nothing when it had no content row.
+  using KnownContent = std::map<int, std::optional<database::ContentHash>>;
+  KnownContent m_knownContent;
+  // What the articles saved within the caller's open batch will hold once it commits.
+  KnownContent m_contentInBatch;
+  // A stored article's content as known from now on, or from the open batch's commit when
+  // the batch saved it.
+  void rememberContent(int nodeId, std::optional<database::ContentHash> hash, bool saved);
+  std::optional<database::ContentHash> expectedContent(int nodeId) const;
 };
 
 // The barrier every operation runs behind: the failure result without a message when not

@@ -2,8 +2,8 @@
 // through MySQL++'s specialised structure so that the library quotes every value.
 
 #include "database/CMySQLConnect.h"
-#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
+#include "database/ContentHash.h"
 #include "database/StatementText.h"
 
 #include <mysql++/mysql++.h>
@@ -47,33 +47,20 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
 
   std::string textOf(const mysqlpp::Null<std::string>& value) { return value.is_null ? std::string() : value.data; }
 
-  std::uint64_t digestOf(const content_table& row) {
-    return database::contentDigest(
+  database::ContentHash hashOf(const content_table& row) {
+    return database::contentHash(
         {bytesOf(row.html_text), bytesOf(row.rich_text), bytesOf(row.code), textOf(row.language)});
   }
 
 }  // namespace
 
-bool CMySQLConnect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
-                                       const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                       const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, false) == ContentSave::Stored;
-}
-
-CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContentIfUnchanged(int nodeId,
-                                                                         const std::filesystem::path& htmlFile,
-                                                                         const std::filesystem::path& richTextFile,
-                                                                         const std::filesystem::path& codeFile,
-                                                                         const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, true);
-}
-
 // The look at the stored row and the write are one transaction (the caller's batch, when
 // one is open), with the rows locked: no other connection writes in between.
-CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::filesystem::path& htmlFile,
-                                                       const std::filesystem::path& richTextFile,
-                                                       const std::filesystem::path& codeFile,
-                                                       const std::string& language, bool onlyIfUnchanged) {
+CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const std::string&,
+                                                              const std::filesystem::path& htmlFile,
+                                                              const std::filesystem::path& richTextFile,
+                                                              const std::filesystem::path& codeFile,
+                                                              const std::string& language, SaveCondition condition) {
   if (!isConnected()) return ContentSave::Failed;
   ContentTexts texts;
   // Nothing is written unless every file was read whole.
@@ -84,16 +71,15 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
     std::unique_ptr<mysqlpp::Transaction> own;
     if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
     mysqlpp::Query query = m_pConnection->query();
-    if (onlyIfUnchanged && query.store(statementText(kArticleNode, nodeId)).empty()) return ContentSave::ArticleDeleted;
+    if (condition != SaveCondition::Always && query.store(statementText(kArticleNode, nodeId)).empty())
+      return ContentSave::ArticleDeleted;
     query.reset();
     mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
     query.reset();
-    if (onlyIfUnchanged) {
-      const auto known = m_knownContent.find(nodeId);
-      const bool expectsContent = known != m_knownContent.end() && known->second.has_value();
-      if (rows.empty() == expectsContent) return ContentSave::ChangedElsewhere;
-      if (expectsContent && digestOf(content_table(rows[0])) != known->second.value())
-        return ContentSave::ChangedElsewhere;
+    if (condition == SaveCondition::IfUnchanged) {
+      const std::optional<database::ContentHash> expected = expectedContent(nodeId);
+      if (rows.empty() == expected.has_value()) return ContentSave::ChangedElsewhere;
+      if (expected && hashOf(content_table(rows[0])) != *expected) return ContentSave::ChangedElsewhere;
     }
     if (!rows.empty()) {
       const content_table stored(rows[0]);
@@ -108,7 +94,7 @@ CDatabaseLayer::ContentSave CMySQLConnect::saveContent(int nodeId, const std::fi
     }
     query.execute();  // a value too long for its column throws in the strict session
     if (own) own->commit();
-    m_knownContent[nodeId] = database::contentDigest({texts.html, texts.richText, texts.code, language});
+    rememberContent(nodeId, database::contentHash({texts.html, texts.richText, texts.code, language}), true);
     return ContentSave::Stored;
   });
 }
@@ -119,7 +105,7 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
   return whenConnected(false, [&] {
     mysqlpp::StoreQueryResult rows = m_pConnection->query().store(statementText(kSelectContent, nodeId));
     if (rows.empty()) {
-      m_knownContent[nodeId] = std::nullopt;
+      rememberContent(nodeId, std::nullopt, false);
       return false;
     }
     const content_table row(rows[0]);
@@ -128,7 +114,23 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
                         database::writeContentFile(richTextFile, bytesOf(row.rich_text)) &&
                         database::writeContentFile(codeFile, bytesOf(row.code));
     // Known only once the caller has it: a later checked save then stores over this row.
-    if (loaded) m_knownContent[nodeId] = digestOf(row);
+    if (loaded) rememberContent(nodeId, hashOf(row), false);
     return loaded;
   });
+}
+
+// Within the open batch, what the batch saved; otherwise what was last known (no content,
+// when the article was neither loaded nor stored).
+std::optional<database::ContentHash> CMySQLConnect::expectedContent(int nodeId) const {
+  const auto inBatch = m_contentInBatch.find(nodeId);
+  if (inBatch != m_contentInBatch.end()) return inBatch->second;
+  const auto known = m_knownContent.find(nodeId);
+  return known != m_knownContent.end() ? known->second : std::nullopt;
+}
+
+// A load reads what is committed, unless the open batch saved the article: the row it
+// read then goes back to what it was when the batch rolls back.
+void CMySQLConnect::rememberContent(int nodeId, std::optional<database::ContentHash> hash, bool saved) {
+  const bool withinBatch = m_pTransaction && (saved || m_contentInBatch.count(nodeId) != 0);
+  (withinBatch ? m_contentInBatch : m_knownContent)[nodeId] = hash;
 }

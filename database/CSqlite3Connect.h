@@ -4,6 +4,7 @@
 // failure result and drops the message.
 
 #include "database/CDatabaseLayer.h"
+#include "database/ContentHash.h"
 #include "platform/SqliteConnection.h"
 
 #include <chrono>
@@ -41,16 +42,12 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool IsNodeGone(int id) override;
   bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
-  bool SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          const std::string& language) override;
+  ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
+                                 const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
+                                 const std::string& language, SaveCondition condition) override;
   bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                           const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
                           std::string& language) override;
-  ContentSave SaveArticleContentIfUnchanged(int nodeId, const std::filesystem::path& htmlFile,
-                                            const std::filesystem::path& richTextFile,
-                                            const std::filesystem::path& codeFile,
-                                            const std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -84,13 +81,11 @@ class CSqlite3Connect : public CDatabaseLayer {
   struct ContentValues;
   // An article's content as this connection last loaded or stored it.
   struct KnownContent {
-    std::uint64_t digest;      // of the stored values (database::contentDigest)
-    std::int64_t dataVersion;  // the file's data version then (PRAGMA data_version)
-    bool present;              // false: the article had no content row
+    database::ContentHash hash;  // of the stored values
+    std::int64_t dataVersion;    // the file's data version then (PRAGMA data_version)
+    bool present;                // false: the article had no content row
   };
-  ContentSave saveContent(int nodeId, const std::filesystem::path& htmlFile, const std::filesystem::path& richTextFile,
-                          const std::filesystem::path& codeFile, const std::string& language, bool onlyIfUnchanged);
-  ContentSave storeContent(int nodeId, const ContentValues& content, bool onlyIfUnchanged, KnownContent& stored);
+  ContentSave storeContent(int nodeId, const ContentValues& content, SaveCondition condition, KnownContent& stored);
   bool contentUnchanged(int nodeId, std::int64_t dataVersion);
 
   // Statements prepared once per connection and run again (the rows of a large import).

@@ -2,7 +2,6 @@
 // content_table, the files stored as blobs of their exact bytes.
 
 #include "database/CSqlite3Connect.h"
-#include "database/ContentDigest.h"
 #include "database/ContentFiles.h"
 #include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
@@ -44,7 +43,7 @@ struct RowValues {
         richText(columnBytes(row, "rich_text", richTextText)),
         code(columnBytes(row, "code", codeText)),
         language(row.textValue("language")) {}
-  std::uint64_t digest() const { return database::contentDigest({html, richText, code, language}); }
+  database::ContentHash hash() const { return database::contentHash({html, richText, code, language}); }
 };
 
 }  // namespace
@@ -53,10 +52,11 @@ struct CSqlite3Connect::ContentValues {
   std::string html, richText, code, language;
 };
 
-CDatabaseLayer::ContentSave CSqlite3Connect::saveContent(int nodeId, const std::filesystem::path& htmlFile,
-                                                         const std::filesystem::path& richTextFile,
-                                                         const std::filesystem::path& codeFile,
-                                                         const std::string& language, bool onlyIfUnchanged) {
+CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&,
+                                                                const std::filesystem::path& htmlFile,
+                                                                const std::filesystem::path& richTextFile,
+                                                                const std::filesystem::path& codeFile,
+                                                                const std::string& language, SaveCondition condition) {
   return orFailure(ContentSave::Failed, [&] {
     ContentValues content{{}, {}, {}, language};
     if (!database::readContentFile(htmlFile, content.html) ||
@@ -70,7 +70,7 @@ CDatabaseLayer::ContentSave CSqlite3Connect::saveContent(int nodeId, const std::
     if (db.execute(database::kBeginWrite) != 0) return ContentSave::Failed;
     KnownContent stored{};
     const ContentSave saved =
-        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, onlyIfUnchanged, stored); });
+        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, condition, stored); });
     const bool committed = database::commitOrRollBack(db);
     if (saved != ContentSave::Stored) return saved;
     if (!committed) return ContentSave::Failed;
@@ -88,18 +88,18 @@ bool CSqlite3Connect::contentUnchanged(int nodeId, std::int64_t dataVersion) {
   if (found != m_knownContent.end() && known.dataVersion == dataVersion) return true;
   auto row = connection().query(statementText(kLoadContent, nodeId));
   if (row.eof()) return !known.present;
-  return known.present && RowValues(row).digest() == known.digest;
+  return known.present && RowValues(row).hash() == known.hash;
 }
 
 // Inside the write transaction; `stored` receives what the article then holds.
 CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const ContentValues& content,
-                                                          bool onlyIfUnchanged, KnownContent& stored) {
+                                                          SaveCondition condition, KnownContent& stored) {
   SqliteConnection& db = connection();
   const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
-  if (onlyIfUnchanged) {
-    if (db.query(statementText(kArticleNode, nodeId)).eof()) return ContentSave::ArticleDeleted;
-    if (!contentUnchanged(nodeId, dataVersion)) return ContentSave::ChangedElsewhere;
-  }
+  if (condition != SaveCondition::Always && db.query(statementText(kArticleNode, nodeId)).eof())
+    return ContentSave::ArticleDeleted;
+  if (condition == SaveCondition::IfUnchanged && !contentUnchanged(nodeId, dataVersion))
+    return ContentSave::ChangedElsewhere;
   const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
   auto store = db.prepare(statementText(hasContent ? kUpdateContent : kInsertContent, nodeId));
   // Blobs, not texts: the bytes must not be converted to the file's text encoding.
@@ -110,23 +110,8 @@ CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const Cont
   store.bindText(4, content.language);
   // True when exactly one row took the content.
   if (store.execute() != 1) return ContentSave::Failed;
-  stored = {database::contentDigest({content.html, content.richText, content.code, content.language}), dataVersion,
-            true};
+  stored = {database::contentHash({content.html, content.richText, content.code, content.language}), dataVersion, true};
   return ContentSave::Stored;
-}
-
-bool CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
-                                         const std::filesystem::path& richTextFile,
-                                         const std::filesystem::path& codeFile, const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, false) == ContentSave::Stored;
-}
-
-CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContentIfUnchanged(int nodeId,
-                                                                           const std::filesystem::path& htmlFile,
-                                                                           const std::filesystem::path& richTextFile,
-                                                                           const std::filesystem::path& codeFile,
-                                                                           const std::string& language) {
-  return saveContent(nodeId, htmlFile, richTextFile, codeFile, language, true);
 }
 
 bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
@@ -139,7 +124,7 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
     const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
     auto row = db.query(statementText(kLoadContent, nodeId));
     if (row.eof()) {
-      m_knownContent[nodeId] = {0, dataVersion, false};
+      m_knownContent[nodeId] = {{}, dataVersion, false};
       return false;
     }
     // A blob is written from SQLite's own copy of the column, which lasts while the query
@@ -150,7 +135,7 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
                         database::writeContentFile(richTextFile, values.richText) &&
                         database::writeContentFile(codeFile, values.code);
     // Known only once the caller has it: a later checked save then stores over this row.
-    if (loaded) m_knownContent[nodeId] = {values.digest(), dataVersion, true};
+    if (loaded) m_knownContent[nodeId] = {values.hash(), dataVersion, true};
     return loaded;
   });
 }

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cstdio>
+#include <utility>
 
 namespace framework {
 
@@ -124,6 +125,7 @@ QStringList ScriptedMessages::texts() const {
 QMessageBox::StandardButton ScriptedMessages::take(const MessageRequest& request) {
   m_shown.push_back(request);
   m_onGuiThread.push_back(onGuiThread());
+  if (m_whileShown) std::exchange(m_whileShown, {})();
   if (m_answers.empty()) return m_responder ? m_responder(request) : MessageService::defaultAnswer(request);
   const QMessageBox::StandardButton answer = m_answers.front();
   m_answers.pop_front();

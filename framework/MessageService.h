@@ -73,6 +73,9 @@ class ScriptedMessages {
   QStringList texts() const;
   // Whether each box was answered on the GUI thread.
   const std::vector<bool>& answeredOnGuiThread() const { return m_onGuiThread; }
+  // Runs once, as the next box shows and before it is answered: what another program does
+  // while the user reads the box.
+  void whileNextBoxShows(std::function<void()> action) { m_whileShown = std::move(action); }
 
   // Records a request and gives its answer (used by MessageService).
   QMessageBox::StandardButton take(const MessageRequest& request);
@@ -82,6 +85,7 @@ class ScriptedMessages {
   Responder m_responder;
   std::vector<MessageRequest> m_shown;
   std::vector<bool> m_onGuiThread;
+  std::function<void()> m_whileShown;
   ScriptedMessages* m_previous;
 };
 

@@ -19,6 +19,12 @@ ViewType* viewAt(const std::vector<framework::View*>& views, std::size_t positio
   return position < views.size() ? qobject_cast<ViewType*>(views[position]) : nullptr;
 }
 
+// What the editors hold now counts as what was last stored (or dropped).
+void markUnchanged(CHtmlTextView& html, CCodeEditView& code) {
+  html.EnterDesignMode();
+  code.SetSavePoint();
+}
+
 void reportSaveFailure() {
   framework::MessageService::showString(res::IDS_SAVE_TO_DATABASE_FAILED, QMessageBox::Ok,
                                         framework::MessageIcon::Error);
@@ -39,9 +45,22 @@ QMessageBox::StandardButton askAboutStoredChange(const std::string& title) {
                                          framework::MessageIcon::Warning, QMessageBox::Cancel);
 }
 
+// When the window may close: what to do with the changes that have nowhere to go.
+constexpr const char* kDeletedElsewhereChoice =
+    "\n\nDiscard: drop your changes.\n"
+    "Cancel: keep the window open and go on editing; nothing is saved.";
+
 void reportDeletedElsewhere(const std::string& title) {
   framework::MessageService::show(QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)),
                                   QMessageBox::Ok, framework::MessageIcon::Error);
+}
+
+// True when the user drops the changes.
+bool dropChangesOfDeletedArticle(const std::string& title) {
+  const QString text = QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)) +
+                       QString::fromUtf8(kDeletedElsewhereChoice);
+  return framework::MessageService::show(text, QMessageBox::Discard | QMessageBox::Cancel,
+                                         framework::MessageIcon::Warning, QMessageBox::Cancel) == QMessageBox::Discard;
 }
 
 }  // namespace
@@ -86,13 +105,14 @@ bool CArticleDoc::NeedsSaving() const {
   return (html != nullptr && html->IsModified()) || (code != nullptr && code->IsModified());
 }
 
-bool CArticleDoc::SaveChanges() {
+bool CArticleDoc::SaveChanges(SaveOccasion occasion) {
   using ContentSave = CDatabaseLayer::ContentSave;
+  using SaveCondition = CDatabaseLayer::SaveCondition;
   if (m_discarded || !NeedsSaving()) return true;
   CHtmlTextView* html = HtmlView();
   CCodeEditView* code = CodeView();
   // Storing one editor's content without the other's would overwrite it with nothing.
-  ContentSave saved = html && code ? StoreContent(*html, *code, false) : ContentSave::Failed;
+  ContentSave saved = html && code ? StoreContent(*html, *code, SaveCondition::IfUnchanged) : ContentSave::Failed;
   if (saved == ContentSave::ChangedElsewhere) {
     const QMessageBox::StandardButton choice = askAboutStoredChange(m_articleTitle);
     if (choice == QMessageBox::Discard) {
@@ -100,38 +120,39 @@ bool CArticleDoc::SaveChanges() {
       return true;
     }
     if (choice != QMessageBox::Save) return false;
-    saved = StoreContent(*html, *code, true);
+    // Over whatever is stored now, but never into an article deleted meanwhile.
+    saved = StoreContent(*html, *code, SaveCondition::IfStillArticle);
   }
   if (saved == ContentSave::ArticleDeleted) {
-    reportDeletedElsewhere(m_articleTitle);
+    if (occasion == SaveOccasion::Save) {
+      reportDeletedElsewhere(m_articleTitle);
+      return true;
+    }
+    if (!dropChangesOfDeletedArticle(m_articleTitle)) return false;
+    markUnchanged(*html, *code);
     return true;
   }
   if (saved != ContentSave::Stored) {
     reportSaveFailure();
     return true;
   }
-  html->EnterDesignMode();
-  code->SetSavePoint();
+  markUnchanged(*html, *code);
   return true;
 }
 
-CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code, bool overwrite) {
+CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code,
+                                                      CDatabaseLayer::SaveCondition condition) {
   using ContentSave = CDatabaseLayer::ContentSave;
   CDatabaseLayer* database = Database();
   // The rich-text file stays empty: an article's rich text is stored empty.
   const articles::ArticleTempFiles files;
   if (database == nullptr || !files.valid()) return ContentSave::Failed;
   if (!html.SaveHtml(files.html()) || !code.SaveFile(files.code())) return ContentSave::Failed;
-  if (overwrite)
-    return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
-                                        code.GetLanguage())
-               ? ContentSave::Stored
-               : ContentSave::Failed;
-  return database->SaveArticleContentIfUnchanged(m_articleId, files.html(), files.richText(), files.code(),
-                                                 code.GetLanguage());
+  return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
+                                      code.GetLanguage(), condition);
 }
 
-bool CArticleDoc::saveModified() { return SaveChanges(); }
+bool CArticleDoc::saveModified() { return SaveChanges(SaveOccasion::MayClose); }
 
 void CArticleDoc::onCloseDocument() {
   SaveArticle();

@@ -44,12 +44,15 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // Stored content is never overwritten unseen: when another program saved the article
   // since this document loaded or stored it, the user chooses to store over it, to take
   // the stored version instead (the editors' changes go), or to go on editing unsaved;
-  // when another program deleted the article, nothing is stored and a message says so.
-  void SaveArticle() { SaveChanges(); }
+  // when another program deleted the article (before or while the user chose), nothing is
+  // stored and a message says so.
+  void SaveArticle() { SaveChanges(SaveOccasion::Save); }
   void DiscardContent() override { m_discarded = true; }
 
   // Stores the article as Save does (closing an article asks nothing unless the stored
   // article changed), so that saving every open document stores each changed article.
+  // When another program deleted the article, the user chooses to drop the changes (the
+  // editors then count as unchanged) or to keep the window and go on editing.
   // False only when the user chose to go on editing: a failed store has said so, and the
   // document may still close.
   bool saveModified() override;
@@ -61,11 +64,12 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
 
  private:
   bool NeedsSaving() const;
+  // How the document came to store its changes.
+  enum class SaveOccasion { Save, MayClose };
   // False when the user chose to go on editing without saving.
-  bool SaveChanges();
-  // `overwrite`: store whatever the database holds now; otherwise only over what this
-  // document last saw.
-  CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code, bool overwrite);
+  bool SaveChanges(SaveOccasion occasion);
+  CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code,
+                                           CDatabaseLayer::SaveCondition condition);
   CDatabaseLayer* Database() const;
 
   Links m_links;

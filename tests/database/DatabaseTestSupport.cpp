@@ -41,4 +41,15 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
   ASSERT_TRUE(out.good()) << file;
 }
 
+TwoEdits meetingNotesEditedTwice() {
+  std::string text = "## The meeting notes\n";
+  text += std::string(14, ' ') + "Please read the minutes and then add your comments below before Friday.\n";
+  while (text.size() < 4096) text += "Line of the agenda: budget, plans, rooms, and who takes the notes next time.\n";
+  text.resize(4096);
+  TwoEdits edits{text, text};
+  edits.loaded[15] = 'f';          // "notes" -> "fotes"
+  edits.savedElsewhere[75] = 'k';  // "your" -> "youk"
+  return edits;
+}
+
 }  // namespace dbtest

@@ -23,6 +23,15 @@ std::vector<BookNodeRecord> bookTree(CDatabaseLayer& db);
 std::string treeDump(const std::filesystem::path& file, const std::string& textColumn = "name");
 
 void writeFile(const std::filesystem::path& file, const std::string& bytes);
+
+// A 4 KiB meeting note as two programs edit it: the text one program loaded (a typo,
+// "fotes") and the text another then saved ("notes", with a typo of its own, "youk").
+// The two edits sit where a word-wise digest that only multiplies and rotates lets the
+// second cancel the first, so a weak check takes the two texts for the same.
+struct TwoEdits {
+  std::string loaded, savedElsewhere;
+};
+TwoEdits meetingNotesEditedTwice();
 using qvtest::readFile;
 
 }  // namespace dbtest

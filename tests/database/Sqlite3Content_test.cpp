@@ -38,7 +38,8 @@ class Sqlite3ArticleContent : public ::testing::Test {
     writeFile(in("rtf"), content.richText);
     writeFile(in("code"), content.code);
     return m_db->SaveArticleContent(nodeId ? nodeId : article_, "title", in("html"), in("rtf"), in("code"),
-                                    content.language);
+                                    content.language,
+                                    CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
   }
   bool load(Content& content) {
     bool loaded = m_db->LoadArticleContent(article_, "title", out("html"), out("rtf"), out("code"), content.language);

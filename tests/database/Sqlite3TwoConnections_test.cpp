@@ -7,6 +7,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -20,18 +21,21 @@ struct Program {
     fs::create_directories(files);
     EXPECT_TRUE(db.Open(file.string(), {}, {}, {}));
   }
-  void write(const std::string& html) {
+  // The code is "code of " and the HTML unless given.
+  void write(const std::string& html, const std::optional<std::string>& code = std::nullopt) {
     dbtest::writeFile(files / "in.html", html);
     dbtest::writeFile(files / "in.rtf", "");
-    dbtest::writeFile(files / "in.code", "code of " + html);
+    dbtest::writeFile(files / "in.code", code.value_or("code of " + html));
   }
-  ContentSave save(int article, const std::string& html) {
-    write(html);
-    return db.SaveArticleContentIfUnchanged(article, files / "in.html", files / "in.rtf", files / "in.code", "C++");
+  ContentSave save(int article, const std::string& html, const std::optional<std::string>& code = std::nullopt) {
+    write(html, code);
+    return db.SaveArticleContent(article, "", files / "in.html", files / "in.rtf", files / "in.code", "C++",
+                                 CDatabaseLayer::SaveCondition::IfUnchanged);
   }
   bool overwrite(int article, const std::string& html) {
     write(html);
-    return db.SaveArticleContent(article, "", files / "in.html", files / "in.rtf", files / "in.code", "C++");
+    return db.SaveArticleContent(article, "", files / "in.html", files / "in.rtf", files / "in.code", "C++",
+                                 CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
   }
   bool load(int article) {
     std::string language;
@@ -119,6 +123,17 @@ TEST_F(Sqlite3TwoConnections, ASaveStoresOnlyOverTheContentItsConnectionLastSaw)
                             "tree_table);"),
               "");
   }
+}
+
+// Two small edits that a weak digest takes for the same text are told apart: A's checked
+// save after B stored its edit stores nothing.
+TEST_F(Sqlite3TwoConnections, AnEditElsewhereIsToldFromTheLoadedTextByteForByte) {
+  const dbtest::TwoEdits edits = dbtest::meetingNotesEditedTwice();
+  ASSERT_EQ(a->save(kSaved, edits.loaded, "int notes;"), ContentSave::Stored);
+  ASSERT_TRUE(b->load(kSaved));
+  ASSERT_EQ(b->save(kSaved, edits.savedElsewhere, "int notes;"), ContentSave::Stored);
+  EXPECT_EQ(a->save(kSaved, edits.loaded + "A's last line", "int notes;"), ContentSave::ChangedElsewhere);
+  EXPECT_TRUE(storedHtml(kSaved) == edits.savedElsewhere + "\n");
 }
 
 TEST_F(Sqlite3TwoConnections, AChosenOverwriteOrReloadMakesTheStoredContentTheKnownOne) {

@@ -17,6 +17,7 @@
 #include "framework/MessageService.h"
 #include "panes/OpenDatabase.h"
 #include "platform/ProgramPaths.h"
+#include "platform/SqliteConnection.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -92,7 +93,9 @@ class ArticleEditorsModuleTest : public QObject {
     database::writeContentFile(files / "a.html", "<p>stored text</p>");
     database::writeContentFile(files / "a.rtf", "");
     database::writeContentFile(files / "a.code", "int x;");
-    QVERIFY(database().SaveArticleContent(m_articleId, "", files / "a.html", files / "a.rtf", files / "a.code", "cpp"));
+    QVERIFY(database().SaveArticleContent(m_articleId, "", files / "a.html", files / "a.rtf", files / "a.code", "cpp",
+                                          CDatabaseLayer::SaveCondition::Always) ==
+            CDatabaseLayer::ContentSave::Stored);
     m_pane->ReloadTree();
   }
 
@@ -148,6 +151,46 @@ class ArticleEditorsModuleTest : public QObject {
     m_pane->CloseArticleDocuments();
     flushDeletes();
     QVERIFY(messages.texts().contains(QStringLiteral("Saving to database failed!")));
+  }
+
+  // Closing the program while a changed article is open that another program deleted:
+  // one box, which keeps the program and the typed text (Cancel) or lets both go (Discard).
+  void closingTheProgramOverADeletedArticleAsksOnceAndCanKeepTheText() {
+    const fs::path path = qvtest::freshFolder("closing") / "closing.adb";
+    m_pane->SetDialogs({[&path](QWidget*) { return std::optional<std::string>(path.string()); }, {}, {}});
+    m_pane->OnNewArticleDatabase();
+    QVERIFY(app().articleDatabase().isOpen());
+    const int id = database().AddArticle(0, "Gone");
+    m_pane->ReloadTree();
+    m_pane->OpenArticle(id);
+    QCOMPARE(openArticles().size(), size_t{1});
+    QTextEdit* html = m_frame->findChildren<QTextEdit*>().value(0);
+    QVERIFY(html != nullptr);
+    html->insertPlainText(QStringLiteral("typed before the other program deleted it"));
+    {
+      platform::SqliteConnection other;
+      other.open(path);
+      QCOMPARE(other.execute("DELETE FROM tree_table;"), 0);
+    }
+
+    framework::ScriptedMessages messages;
+    messages.answer(QMessageBox::Cancel);
+    QVERIFY(!m_frame->close());
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(messages.texts().front().contains(QStringLiteral("\"Gone\" was deleted from the database by another")),
+             qPrintable(messages.texts().front()));
+    QVERIFY(m_frame->isVisible());
+    QCOMPARE(openArticles().size(), size_t{1});
+    QVERIFY(html->toPlainText().contains(QStringLiteral("typed before")));
+
+    messages.answer(QMessageBox::Discard);
+    QVERIFY(m_frame->close());
+    flushDeletes();
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY(openArticles().empty());
+    platform::SqliteConnection reader;
+    reader.open(path);
+    QCOMPARE(reader.scalarInt("SELECT count(*) FROM content_table;"), 0);
   }
 
 #else

@@ -102,8 +102,9 @@ void ArticleWindowRig::store(int articleId, const StoredContent& content) const 
   database::writeContentFile(files / "a.html", content.html);
   database::writeContentFile(files / "a.rtf", content.richText);
   database::writeContentFile(files / "a.code", content.code);
-  if (!secondConnection(databasePath)
-           ->SaveArticleContent(articleId, "", files / "a.html", files / "a.rtf", files / "a.code", content.language))
+  if (secondConnection(databasePath)
+          ->SaveArticleContent(articleId, "", files / "a.html", files / "a.rtf", files / "a.code", content.language,
+                               CDatabaseLayer::SaveCondition::Always) != CDatabaseLayer::ContentSave::Stored)
     qFatal("cannot store test content");
 }
 

@@ -78,7 +78,9 @@ TEST_F(MySQLConnectTest, NotConnectedEveryOperationFailsWithoutAMessage) {
   EXPECT_FALSE(m_db.HasNoChildren(1));
   m_db.DeleteArticleNode(1);
   m_db.DeleteBookNode(1);
-  EXPECT_FALSE(m_db.SaveArticleContent(1, {}, "/dev/null", "/dev/null", "/dev/null", "x"));
+  EXPECT_EQ(
+      m_db.SaveArticleContent(1, {}, "/dev/null", "/dev/null", "/dev/null", "x", CDatabaseLayer::SaveCondition::Always),
+      CDatabaseLayer::ContentSave::Failed);
   EXPECT_FALSE(m_db.LoadArticleContent(1, {}, "a", "b", "c", language));
   EXPECT_THAT(m_errors, IsEmpty());
   EXPECT_THAT(ids, IsEmpty());
@@ -345,11 +347,48 @@ TEST_F(MySQLConnectTest, ContentRowsAreQuotedByTheLibraryAndUpdatedInPlace) {
   dbtest::writeFile(folder / "h", std::string("x'\0\\`y", 6));
   dbtest::writeFile(folder / "r", "");
   dbtest::writeFile(folder / "c", "code");
-  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C'"));
-  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "Go"));
+  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C'",
+                                    CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Stored);
+  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "Go",
+                                    CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Stored);
   EXPECT_EQ(client("SELECT node_id, HEX(html_text), rich_text IS NULL, LENGTH(rich_text), code, language FROM "
                    "content_table;"),
             std::to_string(article) + "\t7827005C6079\t0\t0\tcode\tGo\n");
+}
+
+// A save inside the caller's batch is what this connection knows of the article only once
+// the batch is stored: after a rollback the article holds, and the next checked save
+// expects, what it held before.
+TEST_F(MySQLConnectTest, ContentSavedInABatchCountsAsKnownOnlyOnceTheBatchCommits) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  ASSERT_TRUE(create(m_database));
+  ASSERT_TRUE(m_db.CreateArticleTables());
+  const auto folder = qvtest::freshFolder();
+  const int article = m_db.AddArticle(0, "a");
+  const auto checkedSave = [&](const std::string& html) {
+    dbtest::writeFile(folder / "h", html);
+    dbtest::writeFile(folder / "r", "");
+    dbtest::writeFile(folder / "c", "");
+    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
+                                   CDatabaseLayer::SaveCondition::IfUnchanged);
+  };
+  ASSERT_EQ(checkedSave("before"), ContentSave::Stored);
+
+  m_db.BeginTransaction();
+  EXPECT_EQ(checkedSave("rolled back"), ContentSave::Stored);
+  EXPECT_EQ(checkedSave("rolled back again"), ContentSave::Stored);
+  m_db.RollbackTransaction();
+  EXPECT_EQ(client("SELECT html_text FROM content_table;"), "before\n");
+  EXPECT_EQ(checkedSave("after the rollback"), ContentSave::Stored);
+
+  m_db.BeginTransaction();
+  EXPECT_EQ(checkedSave("committed"), ContentSave::Stored);
+  ASSERT_TRUE(m_db.CommitTransaction());
+  EXPECT_EQ(checkedSave("after the commit"), ContentSave::Stored);
+  EXPECT_EQ(client("SELECT html_text FROM content_table;"), "after the commit\n");
+  EXPECT_THAT(m_errors, IsEmpty());
 }
 
 TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow) {
@@ -360,16 +399,23 @@ TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow)
   dbtest::writeFile(folder / "small", "small");
   dbtest::writeFile(folder / "large", std::string(65536, 'L'));
   dbtest::writeFile(folder / "largest", std::string(65535, 'L'));
-  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small", "C"));
-  EXPECT_FALSE(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "large", "C"));
-  EXPECT_FALSE(
-      m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small", std::string(17, 'l')));
+  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small", "C",
+                                    CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Stored);
+  EXPECT_EQ(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "large", "C",
+                                    CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Failed);
+  EXPECT_EQ(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small",
+                                    std::string(17, 'l'), CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Failed);
   ASSERT_EQ(m_errors.size(), 2u);
   EXPECT_THAT(m_errors[0], HasSubstr("Data too long for column 'code'"));
   EXPECT_THAT(m_errors[1], HasSubstr("Data too long for column 'language'"));
   EXPECT_EQ(client("SELECT code, language FROM content_table;"), "small\tC\n");
   // The largest value that fits goes through whole.
-  ASSERT_TRUE(m_db.SaveArticleContent(article, {}, folder / "largest", folder / "largest", folder / "largest", ""));
+  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "largest", folder / "largest", folder / "largest", "",
+                                    CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Stored);
   EXPECT_EQ(client("SELECT LENGTH(html_text), LENGTH(rich_text), LENGTH(code) FROM content_table;"),
             "65535\t65535\t65535\n");
 }

@@ -57,7 +57,8 @@ class SharedContentBehaviour : public ::testing::Test {
     writeFile(in("html"), content.html);
     writeFile(in("rtf"), content.richText);
     writeFile(in("code"), content.code);
-    return m_db->SaveArticleContent(m_article, "title", in("html"), in("rtf"), in("code"), content.language);
+    return m_db->SaveArticleContent(m_article, "title", in("html"), in("rtf"), in("code"), content.language,
+                                    CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
   }
   bool load(Content& content) {
     bool loaded = m_db->LoadArticleContent(m_article, "title", out("html"), out("rtf"), out("code"), content.language);
@@ -88,8 +89,8 @@ TYPED_TEST(SharedContentBehaviour, ACheckedSaveStoresOnlyOverWhatThisConnectionL
     writeFile(this->in("html"), html);
     writeFile(this->in("rtf"), "");
     writeFile(this->in("code"), "");
-    return this->m_db->SaveArticleContentIfUnchanged(this->m_article, this->in("html"), this->in("rtf"),
-                                                     this->in("code"), "C++");
+    return this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), this->in("rtf"), this->in("code"),
+                                          "C++", CDatabaseLayer::SaveCondition::IfUnchanged);
   };
   // Never loaded: no content is expected, and the first save stores.
   EXPECT_EQ(checkedSave("mine 1"), ContentSave::Stored);
@@ -103,6 +104,65 @@ TYPED_TEST(SharedContentBehaviour, ACheckedSaveStoresOnlyOverWhatThisConnectionL
   this->m_db.tool("DELETE FROM content_table; DELETE FROM tree_table;");
   EXPECT_EQ(checkedSave("mine 5"), ContentSave::ArticleDeleted);
   EXPECT_EQ(this->m_db.tool("SELECT count(*) FROM content_table;"), "0\n");
+}
+
+// What each condition lets a save store, after another program (the tool) did nothing,
+// changed the article's content, or deleted the article. A refused save stores nothing.
+TYPED_TEST(SharedContentBehaviour, ASaveStoresOnlyWhatItsConditionAllows) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  using SaveCondition = CDatabaseLayer::SaveCondition;
+  const std::string changeContent = "UPDATE content_table SET html_text = 'theirs';";
+  const std::string deleteArticle = "DELETE FROM tree_table;";
+  const struct {
+    SaveCondition condition;
+    const std::string& elsewhere;  // empty: nothing happened elsewhere
+    ContentSave expected;
+  } cases[] = {
+      {SaveCondition::IfUnchanged, {}, ContentSave::Stored},
+      {SaveCondition::IfUnchanged, changeContent, ContentSave::ChangedElsewhere},
+      {SaveCondition::IfUnchanged, deleteArticle, ContentSave::ArticleDeleted},
+      {SaveCondition::IfStillArticle, {}, ContentSave::Stored},
+      {SaveCondition::IfStillArticle, changeContent, ContentSave::Stored},
+      {SaveCondition::IfStillArticle, deleteArticle, ContentSave::ArticleDeleted},
+      {SaveCondition::Always, {}, ContentSave::Stored},
+      {SaveCondition::Always, changeContent, ContentSave::Stored},
+      {SaveCondition::Always, deleteArticle, ContentSave::Stored},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(&c - cases));
+    this->m_db.tool("DELETE FROM content_table; DELETE FROM tree_table;");
+    this->m_article = this->m_db->AddArticle(0, "article");
+    ASSERT_TRUE(this->save({"loaded", "", "", "C++"}));
+    if (!c.elsewhere.empty()) this->m_db.tool(c.elsewhere);
+    const std::string before = this->contentRows();
+    writeFile(this->in("html"), "mine");
+    EXPECT_EQ(this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), this->in("rtf"), this->in("code"),
+                                             "C++", c.condition),
+              c.expected);
+    if (c.expected == ContentSave::Stored)
+      EXPECT_EQ(this->m_db.tool("SELECT hex(html_text) FROM content_table;"), hex("mine") + "\n");
+    else
+      EXPECT_EQ(this->contentRows(), before);
+  }
+}
+
+// The other program's edit and the loaded text are told apart byte for byte, even where a
+// weak digest takes them for the same.
+TYPED_TEST(SharedContentBehaviour, AnEditElsewhereIsToldFromTheLoadedText) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  const dbtest::TwoEdits edits = dbtest::meetingNotesEditedTwice();
+  const auto checkedSave = [this](const std::string& html) {
+    writeFile(this->in("html"), html);
+    writeFile(this->in("rtf"), "");
+    writeFile(this->in("code"), "int notes;");
+    return this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), this->in("rtf"), this->in("code"),
+                                          "C++", CDatabaseLayer::SaveCondition::IfUnchanged);
+  };
+  ASSERT_EQ(checkedSave(edits.loaded), ContentSave::Stored);
+  this->m_db.tool("UPDATE content_table SET html_text = x'" + hex(edits.savedElsewhere) +
+                  "' WHERE node_id = " + std::to_string(this->m_article) + ";");
+  EXPECT_EQ(checkedSave(edits.loaded + "mine"), ContentSave::ChangedElsewhere);
+  EXPECT_EQ(this->m_db.tool("SELECT html_text = x'" + hex(edits.savedElsewhere) + "' FROM content_table;"), "1\n");
 }
 
 TYPED_TEST(SharedContentBehaviour, ContentIsStoredAndLoadedByteForByte) {
@@ -156,8 +216,9 @@ TYPED_TEST(SharedContentBehaviour, ASaveWithAnUnreadableFileAnswersFalseAndChang
   const fs::path unreadable[] = {this->m_folder / "missing", this->m_folder / "folder", this->m_folder / "fifo",
                                  this->m_folder / "in.html" / "below a file"};
   for (const auto& richText : unreadable) {
-    EXPECT_FALSE(
-        this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), richText, this->in("code"), "Go"))
+    EXPECT_FALSE(this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), richText, this->in("code"), "Go",
+                                                CDatabaseLayer::SaveCondition::Always) ==
+                 CDatabaseLayer::ContentSave::Stored)
         << richText;
   }
   EXPECT_EQ(this->contentRows(), before);
@@ -251,10 +312,16 @@ TYPED_TEST(SharedContentBehaviour, ContentFailuresLeaveTheStoredRowAndTheOutputs
   dbtest::writeFile(folder / "a", "A");
   dbtest::writeFile(folder / "b", "B");
   dbtest::writeFile(folder / "c", "C");
-  ASSERT_TRUE(db->SaveArticleContent(article, {}, folder / "a", folder / "b", folder / "c", "lang"));
+  ASSERT_EQ(db->SaveArticleContent(article, {}, folder / "a", folder / "b", folder / "c", "lang",
+                                   CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Stored);
   // A missing input or a folder in its place: false, the row as it was.
-  EXPECT_FALSE(db->SaveArticleContent(article, {}, folder / "a", folder / "missing", folder / "c", "other"));
-  EXPECT_FALSE(db->SaveArticleContent(article, {}, folder / "a", folder, folder / "c", "other"));
+  EXPECT_EQ(db->SaveArticleContent(article, {}, folder / "a", folder / "missing", folder / "c", "other",
+                                   CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Failed);
+  EXPECT_EQ(db->SaveArticleContent(article, {}, folder / "a", folder, folder / "c", "other",
+                                   CDatabaseLayer::SaveCondition::Always),
+            CDatabaseLayer::ContentSave::Failed);
   // An output that cannot be created: false, the language already set.
   EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "no" / "such", folder / "o3", language));
   EXPECT_EQ(language, "lang");
