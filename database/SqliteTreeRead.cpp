@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 
 namespace database {
 
@@ -89,11 +88,14 @@ RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, s
       m_read(std::move(read)),
       m_readWhole(ranges, 0) {
   if (!m_identity) return;  // which file this is cannot be told: none is opened beside it
+  // Nothing thrown here may leave the constructor once a thread runs: that thread would be
+  // destroyed unjoined, which ends the program. A thread that cannot be had (no more
+  // threads, no memory for its start) leaves its range and those after it to the caller.
   for (std::size_t range = 1; range < ranges; ++range) {
     try {
       m_threads.emplace_back(&RangesReadAside::readOne, this, range);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the caller reads the ranges left
+    } catch (...) {
+      break;
     }
   }
 }

@@ -11,9 +11,31 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <limits>
+#include <new>
 #include <thread>
+
+namespace {
+
+// Allocations made with new on this thread that succeed before the next one fails; below
+// zero, none fails. Other threads always allocate as usual.
+thread_local long allocationsBeforeFailure = -1;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocationsBeforeFailure == 0) {
+    allocationsBeforeFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
@@ -194,6 +216,33 @@ TEST(SqliteTreeRead, NoRangeIsReadAsideWhileAWriterWaitsToCommit) {
   reader.release();
   writer.join();
   EXPECT_EQ(readAside(), 2);
+}
+
+// Each allocation the start of the range threads makes, failing in turn: the failure either
+// leaves the constructor before any thread started or ends the starting of threads, and
+// every range that no thread read is reported as unread. The program never ends.
+TEST(SqliteTreeRead, AnAllocationThatFailsWhileRangeThreadsStartLeavesTheirRangesToTheCaller) {
+  ProgramsFile tree;
+  bool failed = true;
+  for (long before = 0; failed; ++before) {
+    SCOPED_TRACE("allocations before the failure: " + std::to_string(before));
+    std::atomic<int> reads{0};
+    allocationsBeforeFailure = before;
+    try {
+      database::RangesReadAside others(tree.db, 4, [&](SqliteConnection& on, std::size_t) {
+        on.query("SELECT count(*) FROM tree_table;");
+        ++reads;
+      });
+      failed = allocationsBeforeFailure < 0;
+      allocationsBeforeFailure = -1;
+      const std::vector<char> whole = others.wait();
+      EXPECT_EQ(std::count(whole.begin(), whole.end(), 1), reads.load());
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      allocationsBeforeFailure = -1;
+      EXPECT_EQ(reads.load(), 0);
+    }
+  }
 }
 
 TEST(SqliteTreeRead, RowIdsSplitIntoRangesThatCoverThemOnce) {
