@@ -83,11 +83,7 @@ void RangeRowCheck::operator()(const platform::SqliteQuery& rows) {
 }
 
 RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, std::size_t ranges, ReadRange read)
-    : m_file(connection.fileName()),
-      m_identity(connection.openedFile()),
-      m_read(std::move(read)),
-      m_readWhole(ranges, 0) {
-  if (!m_identity) return;  // which file this is cannot be told: none is opened beside it
+    : m_connection(connection), m_file(connection.fileName()), m_read(std::move(read)), m_readWhole(ranges, 0) {
   // Nothing thrown here may leave the constructor once a thread runs: that thread would be
   // destroyed unjoined, which ends the program. A thread that cannot be had (no more
   // threads, no memory for its start) leaves its range and those after it to the caller.
@@ -108,6 +104,8 @@ RangesReadAside::~RangesReadAside() {
 std::vector<char> RangesReadAside::wait() {
   for (std::thread& thread : m_threads)
     if (thread.joinable()) thread.join();
+  // The name now leads elsewhere: a range may have read the file that is there now.
+  if (!m_connection.stillAtItsName()) std::fill(m_readWhole.begin(), m_readWhole.end(), 0);
   return m_readWhole;
 }
 
@@ -118,7 +116,7 @@ void RangesReadAside::readOne(std::size_t range) noexcept {
     // connection to let go, and the caller reads this range itself instead.
     connection.setBusyTimeout(std::chrono::milliseconds(0));
     connection.open(m_file, platform::SqliteConnection::OpenMode::ReadOnly);
-    if (connection.openedFile() != m_identity) return;  // the name leads to another file now
+    if (!connection.stillAtItsName()) return;  // what was opened is no longer at the name
     m_read(connection, range);
     m_readWhole[range] = 1;
   } catch (...) {

@@ -68,21 +68,29 @@ std::string treeRangeQuery(const RowRange& range);
 
 // Runs read(connection, range) for each range from the second on, each on a thread and a
 // read-only connection of its own to the file the given connection has open.
+//
+// A range is trusted only when its connection reached the given connection's file. SQLite
+// tells each connection whether the name still leads to its own file: a range connection
+// asks as soon as it opened the name, and the given connection asks once every range has
+// ended. Both answering yes means both files were at the name, so they are one file,
+// unless the name was changed and changed back while the ranges were opening.
 class RangesReadAside {
  public:
   using ReadRange = std::function<void(platform::SqliteConnection&, std::size_t range)>;
+  // The connection must stay open until wait() has answered.
   RangesReadAside(const platform::SqliteConnection& connection, std::size_t ranges, ReadRange read);
   ~RangesReadAside();  // waits for the threads still running
   RangesReadAside(const RangesReadAside&) = delete;
   RangesReadAside& operator=(const RangesReadAside&) = delete;
 
-  // Waits for every range; for each, whether it was read whole (the first never is).
+  // Waits for every range; for each, whether it was read whole from the given connection's
+  // file (the first never is).
   std::vector<char> wait();
 
  private:
   void readOne(std::size_t range) noexcept;
+  const platform::SqliteConnection& m_connection;
   std::filesystem::path m_file;
-  std::optional<platform::SqliteConnection::FileIdentity> m_identity;
   ReadRange m_read;
   std::vector<char> m_readWhole;
   std::vector<std::thread> m_threads;

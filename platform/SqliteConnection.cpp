@@ -7,7 +7,6 @@
 #include <iterator>
 #include <mutex>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
 
 namespace platform {
@@ -43,13 +42,6 @@ std::filesystem::path plainFileName(const std::filesystem::path& path) {
   return path.is_absolute() ? path : std::filesystem::path(".") / path;
 }
 
-std::optional<SqliteConnection::FileIdentity> identityOf(const std::filesystem::path& path) {
-  struct stat status {};
-  if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return SqliteConnection::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                        static_cast<std::uint64_t>(status.st_ino)};
-}
-
 // SQLite counts every allocation under one lock for the whole process unless told not to
 // before it starts; a large tree read on several connections at once would spend its time
 // waiting on that lock. Nothing here reads the counts. Too late (SQLite already started)
@@ -79,7 +71,6 @@ void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
   }
   m_db = db;
   sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
-  m_openedFile = identityOf(fileName());
 }
 
 void SqliteConnection::close() {
@@ -87,12 +78,17 @@ void SqliteConnection::close() {
   int rc = sqlite3_close(m_db);
   if (rc != SQLITE_OK) raiseSqliteError(m_db, rc);
   m_db = nullptr;
-  m_openedFile.reset();
 }
 
 std::filesystem::path SqliteConnection::fileName() const {
   const char* name = sqlite3_db_filename(checkedHandle(), "main");
   return name != nullptr ? std::filesystem::path(name) : std::filesystem::path();
+}
+
+bool SqliteConnection::stillAtItsName() const noexcept {
+  if (m_db == nullptr) return false;
+  int moved = 1;
+  return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0;
 }
 
 void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
@@ -175,7 +171,6 @@ bool SqliteConnection::abandonTransaction() noexcept {
   if (sqlite3_get_autocommit(m_db) != 0) return true;
   sqlite3_close_v2(m_db);
   m_db = nullptr;
-  m_openedFile.reset();
   return false;
 }
 

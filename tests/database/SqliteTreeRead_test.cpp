@@ -142,12 +142,17 @@ TEST(SqliteTreeRead, ChangesOnlyTheReadingConnectionSeesAreRead) {
   tree.db.execute("ROLLBACK;");
 }
 
+// The name now leads to a copy of the file with other names in the same rows: each range
+// there gives rows in order, within its bounds and as many as the table counts.
 TEST(SqliteTreeRead, AFileWhoseNameNowLeadsElsewhereIsReadOnItsOwnConnection) {
   ProgramsFile tree;
   const std::string expected = toolRows(tree.file);
-  fs::rename(tree.file, tree.file.parent_path() / "moved.adb");
-  runSqliteTool(tree.file, std::string(kProgramsTable) +
-                               " INSERT INTO tree_table (id, parent_id, type, name) VALUES (1500, 0, 0, 'Elsewhere');");
+  const fs::path moved = tree.file.parent_path() / "moved.adb";
+  fs::rename(tree.file, moved);
+  fs::copy_file(moved, tree.file);
+  runSqliteTool(tree.file, "UPDATE tree_table SET name = 'Elsewhere ' || id;");
+  ASSERT_EQ(runSqliteTool(tree.file, "SELECT count(*) FROM tree_table;"),
+            runSqliteTool(moved, "SELECT count(*) FROM tree_table;"));
   EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
 }
 
