@@ -1,6 +1,7 @@
 #include "database/SqliteTreeRead.h"
 
 #include "platform/SqliteError.h"
+#include "platform/UsableProcessors.h"
 
 #include <algorithm>
 #include <limits>
@@ -19,7 +20,9 @@ constexpr std::size_t kMostRanges = 8;
 
 std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
   if (rowsPerRange == 0) return 1;
-  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  // The processors this process may use, not the machine's: threads beyond them take turns
+  // and only add their costs. One processor reads on the caller's connection alone.
+  const std::size_t processors = platform::usableProcessors();
   return std::clamp<std::size_t>(rows / rowsPerRange, 1, std::min(processors, kMostRanges));
 }
 

@@ -59,8 +59,8 @@ struct TreeReadPlan {
 inline constexpr std::size_t kRowsPerRange = 100000;
 
 // Counts the rows (this takes the shared lock) and splits them into ranges of about
-// rowsPerRange rows each, one per processor and eight at most, when they may be read side
-// by side.
+// rowsPerRange rows each, one per processor the process may use and eight at most, when
+// they may be read side by side.
 TreeReadPlan planTreeRead(platform::SqliteConnection& connection, std::size_t rowsPerRange);
 
 extern const char kWholeTreeQuery[];

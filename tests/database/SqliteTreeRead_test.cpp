@@ -5,6 +5,7 @@
 
 #include "database/SqliteTreeRead.h"
 
+#include "platform/UsableProcessors.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 #include <new>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -69,7 +71,7 @@ std::vector<ArticleNodeRecord> readTree(SqliteConnection& db, std::size_t rowsPe
   return records;
 }
 
-bool severalProcessors() { return std::thread::hardware_concurrency() > 1; }
+bool severalProcessors() { return platform::usableProcessors() > 1; }
 
 // A script for the tool that makes a UTF-16 file holding `table` and fills it with 3,000
 // rows (their ids from idOfRow, of i = 1 to 3,000), names in several scripts, and every
@@ -129,6 +131,25 @@ struct ProgramsFile {
   fs::path file;
   SqliteConnection db;
 };
+
+// A process allowed one processor (taskset, a cpuset, a CPU quota) reads on one
+// connection: ranges on threads that take turns on one processor only add their costs.
+TEST(SqliteTreeRead, AThreadPinnedToOneProcessorReadsOnOneConnection) {
+  ProgramsFile tree;
+  const std::string expected = toolRows(tree.file);
+  std::thread([&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(database::planTreeRead(tree.db, kRowsPerRange).ranges.size(), 0u);
+    EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
+  }).join();
+}
 
 TEST(SqliteTreeRead, ChangesOnlyTheReadingConnectionSeesAreRead) {
   ProgramsFile tree;
