@@ -1,6 +1,7 @@
 #include "database/SqliteTreeRead.h"
 
 #include "platform/SqliteError.h"
+#include "platform/SystemInit.h"
 #include "platform/UsableProcessors.h"
 
 #include <algorithm>
@@ -19,7 +20,8 @@ const char kRowIdSpan[] = "SELECT (SELECT min(rowid) FROM tree_table), (SELECT m
 constexpr std::size_t kMostRanges = 8;
 
 std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
-  if (rowsPerRange == 0) return 1;
+  // Before the process-wide set-up, the connections would take turns on one lock.
+  if (rowsPerRange == 0 || !platform::sqliteInitialized()) return 1;
   // The processors this process may use, not the machine's: threads beyond them take turns
   // and only add their costs. One processor reads on the caller's connection alone.
   const std::size_t processors = platform::usableProcessors();

@@ -11,7 +11,8 @@
 // what the caller's connection would have read. Where that does not hold, the table is
 // read on the caller's connection alone: a file in WAL mode (there a reader does not hold
 // writers back), a connection inside a transaction of its own (whose changes only it
-// sees), a table without row ids, and a file whose name now leads to another file. A range
+// sees), a table without row ids, a file whose name now leads to another file, one
+// processor, and a process whose SQLite set-up (platform::initializeSqlite) did not succeed. A range
 // whose connection cannot take its lock at once, because a writer already waits to commit,
 // is read on the caller's connection after the others.
 //

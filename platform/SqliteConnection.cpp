@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
 #include <sqlite3.h>
 #include <thread>
 
@@ -42,15 +41,6 @@ std::filesystem::path plainFileName(const std::filesystem::path& path) {
   return path.is_absolute() ? path : std::filesystem::path(".") / path;
 }
 
-// SQLite counts every allocation under one lock for the whole process unless told not to
-// before it starts; a large tree read on several connections at once would spend its time
-// waiting on that lock. Nothing here reads the counts. Too late (SQLite already started)
-// changes nothing.
-void leaveAllocationsUncounted() {
-  static std::once_flag once;
-  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-}
-
 }  // namespace
 
 SqliteConnection::~SqliteConnection() {
@@ -60,7 +50,6 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
   close();
-  leaveAllocationsUncounted();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, openFlags(mode), nullptr);
   if (rc != SQLITE_OK) {

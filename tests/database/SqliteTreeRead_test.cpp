@@ -5,6 +5,7 @@
 
 #include "database/SqliteTreeRead.h"
 
+#include "platform/SystemInit.h"
 #include "platform/UsableProcessors.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
@@ -43,6 +44,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using database::RowRange;
+
+// As a program does at its start, before any connection opens.
+const bool sqliteSetUp = platform::initializeSqlite();
 using dbtest::runSqliteTool;
 using platform::SqliteConnection;
 
@@ -106,6 +110,7 @@ TEST(SqliteTreeRead, RangesReadSideBySideGiveTheWholeTableInItsOwnOrder) {
        false},
       {"a file in WAL mode", filledTable(kProgramsTable, "i", "PRAGMA journal_mode=WAL;"), false},
   };
+  ASSERT_TRUE(sqliteSetUp);
   for (const TableCase& table : cases) {
     SCOPED_TRACE(table.what);
     const fs::path file = qvtest::freshFolder() / "tree.adb";
