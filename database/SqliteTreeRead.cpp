@@ -120,7 +120,7 @@ void RangesReadAside::readOne(std::size_t range) noexcept {
     // Never waits: a lock it cannot take at once means a writer waits for the caller's
     // connection to let go, and the caller reads this range itself instead.
     connection.setBusyTimeout(std::chrono::milliseconds(0));
-    connection.open(m_file, platform::SqliteConnection::OpenMode::ReadOnly);
+    connection.open(m_file, platform::SqliteConnection::OpenMode::ReadOnlyOneThread);
     if (!connection.stillAtItsName()) return;  // what was opened is no longer at the name
     m_read(connection, range);
     m_readWhole[range] = 1;

@@ -26,6 +26,8 @@ int openFlags(SqliteConnection::OpenMode mode) {
   switch (mode) {
     case SqliteConnection::OpenMode::ReadOnly:
       return SQLITE_OPEN_READONLY;
+    case SqliteConnection::OpenMode::ReadOnlyOneThread:
+      return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     case SqliteConnection::OpenMode::ReadWrite:
       return SQLITE_OPEN_READWRITE;
     case SqliteConnection::OpenMode::ReadWriteCreate:

@@ -19,7 +19,9 @@ namespace platform {
 
 class SqliteConnection {
  public:
-  enum class OpenMode { ReadOnly, ReadWrite, ReadWriteCreate };
+  // ReadOnlyOneThread: read-only, and used on one thread only, so SQLite takes no lock of its
+  // own around each call on the connection.
+  enum class OpenMode { ReadOnly, ReadOnlyOneThread, ReadWrite, ReadWriteCreate };
 
   // How long a statement waits for a lock another connection holds.
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{60000};

@@ -342,3 +342,20 @@ TEST(SqliteConnectionName, StillAtItsNameUntilTheNameLeadsElsewhere) {
     EXPECT_FALSE(db.stillAtItsName());
   }
 }
+
+TEST(SqliteConnectionOpen, ReadOnlyConnectionsReadAndRefuseToWrite) {
+  const std::filesystem::path file = qvtest::freshFolder() / "read.db";
+  SqliteConnection writer;
+  writer.open(file);
+  ASSERT_EQ(writer.execute("CREATE TABLE t (n integer);"), 0);
+  ASSERT_EQ(writer.execute("INSERT INTO t VALUES (7), (7);"), 0);
+  constexpr int kSqliteReadOnly = 8;
+  for (const auto mode : {SqliteConnection::OpenMode::ReadOnly, SqliteConnection::OpenMode::ReadOnlyOneThread}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    SqliteConnection reader;
+    reader.open(file, mode);
+    EXPECT_EQ(reader.scalarInt("SELECT sum(n) FROM t;"), 14);
+    EXPECT_EQ(reader.execute("INSERT INTO t VALUES (1);"), kSqliteReadOnly);
+  }
+  EXPECT_EQ(writer.scalarInt("SELECT count(*) FROM t;"), 2);
+}
