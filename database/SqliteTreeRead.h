@@ -11,10 +11,10 @@
 // what the caller's connection would have read. Where that does not hold, the table is
 // read on the caller's connection alone: a file in WAL mode (there a reader does not hold
 // writers back), a connection inside a transaction of its own (whose changes only it
-// sees), a table without row ids, a file whose name now leads to another file, one
-// processor, and a process whose SQLite set-up (platform::initializeSqlite) did not succeed. A range
-// whose connection cannot take its lock at once, because a writer already waits to commit,
-// is read on the caller's connection after the others.
+// sees), a table without row ids, a file whose name now leads to another file, a process
+// that may use one processor, and one whose SQLite set-up (platform::initializeSqlite) did
+// not succeed. A range whose connection cannot take its lock at once, because a writer
+// already waits to commit, is read on the caller's connection after the others.
 //
 // The ranges are trusted only when each gave its rows in order and within its bounds, and
 // all of them together as many rows as the table counts. Otherwise (a damaged file, for
