@@ -9,7 +9,8 @@ Every measurement is a fresh process of a benchmark program (build/bench/<progra
 runs one benchmark: the rows' program and anchor sides are run in a new random order in
 each round, and the medians of the rounds are compared. Memory figures are each the peak
 of one such process. The spread column gives the lowest and highest ratio of the rounds
-(round by round, program over anchor).
+(round by round, program over anchor). A pinned row runs both its sides under taskset -c on
+the processors it names, as a machine with that many would.
 
 A run that fails (an error reported by the benchmark, a crash, output that is no report)
 is shown with its message and its standard error, and the comparison then ends with
@@ -41,6 +42,7 @@ class Row:
     goal: str  # "<= 1.5x" (ratio of medians) or "<= 10 ms" (the program's median)
     memory_goal: str = ""  # "<= 3x", for rows whose runs report peak_MB
     anchor_program: Optional[str] = None  # when the anchor is in another program
+    pin: Optional[str] = None  # processors both sides run on (taskset -c), as "0,1"
 
 
 # The rows, in the order they print. A benchmark name ending in "/*" stands for every
@@ -60,6 +62,12 @@ ROWS = [
         "BM_RfcIndexJob_Anchor", "<= 2x"),
     Row("open 1M nodes, realistic tree", "compare_tree_open_bench", "BM_OpenRealisticTree_Project/1000000",
         "BM_OpenRealisticTree_Anchor/1000000", "<= 1.5x", "<= 3x"),
+    Row("open 1M nodes, pinned to one processor", "compare_tree_open_bench", "BM_OpenRealisticTree_Project/1000000",
+        "BM_OpenRealisticTree_Anchor/1000000", "<= 1.5x", pin="0"),
+    Row("open 1M nodes, pinned to two processors", "compare_tree_open_bench", "BM_OpenRealisticTree_Project/1000000",
+        "BM_OpenRealisticTree_Anchor/1000000", "<= 1.0x", pin="0,1"),
+    Row("open 1M nodes, pinned to four processors", "compare_tree_open_bench", "BM_OpenRealisticTree_Project/1000000",
+        "BM_OpenRealisticTree_Anchor/1000000", "<= 1.0x", pin="0-3"),
     Row("open 3M nodes, realistic tree", "compare_tree_open_bench", "BM_OpenRealisticTree_Project/3000000",
         "BM_OpenRealisticTree_Anchor/3000000", "<= 1.5x", "<= 3x"),
     Row("New Stage", "compare_tree_edit_bench", "BM_NewStage_Project/*", None, "<= 10 ms"),
@@ -86,6 +94,7 @@ TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 class Measure:
     program: str
     name: str  # the benchmark's name with its size, as it is listed
+    pin: Optional[str] = None  # run under taskset -c pin
     times: List[float] = field(default_factory=list)  # ms, one per round
     peaks: List[float] = field(default_factory=list)  # MB, one per round, when reported
     failures: List[str] = field(default_factory=list)
@@ -159,9 +168,10 @@ def run_once(build: str, measure: Measure) -> None:
     """One fresh process running one benchmark; adds its time and peak, or its failure."""
     path = os.path.join(build, "bench", measure.program)
     pattern = "^%s(/|$)" % re.escape(measure.name)
-    done = subprocess.run([path, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
+    pinned = ["taskset", "-c", measure.pin] if measure.pin else []
+    done = subprocess.run(pinned + [path, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, check=False)
-    what = "%s %s" % (measure.program, measure.name)
+    what = "%s %s%s" % (measure.program, measure.name, " on processors " + measure.pin if measure.pin else "")
     try:
         report = json.loads(done.stdout)
         entries = [e for e in report.get("benchmarks", []) if e.get("run_type", "iteration") == "iteration"]
@@ -230,8 +240,8 @@ def main():
     for row in (row for row in ROWS if wanted.search(row.label)):
         for label, project, anchor, missing in expand(build, row, cache):
             table.append((label,
-                          Measure(row.program, project) if project else None,
-                          Measure(row.anchor_program or row.program, anchor) if anchor else None,
+                          Measure(row.program, project, row.pin) if project else None,
+                          Measure(row.anchor_program or row.program, anchor, row.pin) if anchor else None,
                           missing, row))
     measures = [m for entry in table for m in entry[1:3] if m is not None]
     for _ in range(rounds):

@@ -11,6 +11,7 @@
 #include "bench/QtBenchApplication.h"
 #include "bench/RealisticTree.h"
 #include "panes/OpenDatabase.h"
+#include "platform/SystemInit.h"
 
 #include <QCoreApplication>
 
@@ -20,8 +21,12 @@
 
 namespace {
 
+// As the program does at its start, before the files are written.
+const bool sqliteSetUp = platform::initializeSqlite();
+
 // The pane opening the file and painting its tree.
 void openInPane(benchmark::State& state, const std::string& file, int nodes) {
+  if (!sqliteSetUp) state.SkipWithError("SQLite could not be set up");
   bench::qtApplication();
   bench::PeakMemory memory;
   for (auto _ : state) {

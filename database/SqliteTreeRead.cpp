@@ -1,10 +1,11 @@
 #include "database/SqliteTreeRead.h"
 
 #include "platform/SqliteError.h"
+#include "platform/SystemInit.h"
+#include "platform/UsableProcessors.h"
 
 #include <algorithm>
 #include <limits>
-#include <system_error>
 
 namespace database {
 
@@ -19,8 +20,11 @@ const char kRowIdSpan[] = "SELECT (SELECT min(rowid) FROM tree_table), (SELECT m
 constexpr std::size_t kMostRanges = 8;
 
 std::size_t rangesWanted(std::size_t rows, std::size_t rowsPerRange) {
-  if (rowsPerRange == 0) return 1;
-  const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+  // Before the process-wide set-up, the connections would take turns on one lock.
+  if (rowsPerRange == 0 || !platform::sqliteInitialized()) return 1;
+  // The processors this process may use, not the machine's: threads beyond them take turns
+  // and only add their costs. One processor reads on the caller's connection alone.
+  const std::size_t processors = platform::usableProcessors();
   return std::clamp<std::size_t>(rows / rowsPerRange, 1, std::min(processors, kMostRanges));
 }
 
@@ -84,16 +88,15 @@ void RangeRowCheck::operator()(const platform::SqliteQuery& rows) {
 }
 
 RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, std::size_t ranges, ReadRange read)
-    : m_file(connection.fileName()),
-      m_identity(connection.openedFile()),
-      m_read(std::move(read)),
-      m_readWhole(ranges, 0) {
-  if (!m_identity) return;  // which file this is cannot be told: none is opened beside it
+    : m_connection(connection), m_file(connection.fileName()), m_read(std::move(read)), m_readWhole(ranges, 0) {
+  // Nothing thrown here may leave the constructor once a thread runs: that thread would be
+  // destroyed unjoined, which ends the program. A thread that cannot be had (no more
+  // threads, no memory for its start) leaves its range and those after it to the caller.
   for (std::size_t range = 1; range < ranges; ++range) {
     try {
       m_threads.emplace_back(&RangesReadAside::readOne, this, range);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the caller reads the ranges left
+    } catch (...) {
+      break;
     }
   }
 }
@@ -106,6 +109,8 @@ RangesReadAside::~RangesReadAside() {
 std::vector<char> RangesReadAside::wait() {
   for (std::thread& thread : m_threads)
     if (thread.joinable()) thread.join();
+  // The name now leads elsewhere: a range may have read the file that is there now.
+  if (!m_connection.stillAtItsName()) std::fill(m_readWhole.begin(), m_readWhole.end(), 0);
   return m_readWhole;
 }
 
@@ -115,8 +120,8 @@ void RangesReadAside::readOne(std::size_t range) noexcept {
     // Never waits: a lock it cannot take at once means a writer waits for the caller's
     // connection to let go, and the caller reads this range itself instead.
     connection.setBusyTimeout(std::chrono::milliseconds(0));
-    connection.open(m_file, platform::SqliteConnection::OpenMode::ReadOnly);
-    if (connection.openedFile() != m_identity) return;  // the name leads to another file now
+    connection.open(m_file, platform::SqliteConnection::OpenMode::ReadOnlyOneThread);
+    if (!connection.stillAtItsName()) return;  // what was opened is no longer at the name
     m_read(connection, range);
     m_readWhole[range] = 1;
   } catch (...) {

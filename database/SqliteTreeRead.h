@@ -11,9 +11,10 @@
 // what the caller's connection would have read. Where that does not hold, the table is
 // read on the caller's connection alone: a file in WAL mode (there a reader does not hold
 // writers back), a connection inside a transaction of its own (whose changes only it
-// sees), a table without row ids, and a file whose name now leads to another file. A range
-// whose connection cannot take its lock at once, because a writer already waits to commit,
-// is read on the caller's connection after the others.
+// sees), a table without row ids, a file whose name now leads to another file, a process
+// that may use one processor, and one whose SQLite set-up (platform::initializeSqlite) did
+// not succeed. A range whose connection cannot take its lock at once, because a writer
+// already waits to commit, is read on the caller's connection after the others.
 //
 // The ranges are trusted only when each gave its rows in order and within its bounds, and
 // all of them together as many rows as the table counts. Otherwise (a damaged file, for
@@ -59,8 +60,8 @@ struct TreeReadPlan {
 inline constexpr std::size_t kRowsPerRange = 100000;
 
 // Counts the rows (this takes the shared lock) and splits them into ranges of about
-// rowsPerRange rows each, one per processor and eight at most, when they may be read side
-// by side.
+// rowsPerRange rows each, one per processor the process may use and eight at most, when
+// they may be read side by side.
 TreeReadPlan planTreeRead(platform::SqliteConnection& connection, std::size_t rowsPerRange);
 
 extern const char kWholeTreeQuery[];
@@ -68,21 +69,29 @@ std::string treeRangeQuery(const RowRange& range);
 
 // Runs read(connection, range) for each range from the second on, each on a thread and a
 // read-only connection of its own to the file the given connection has open.
+//
+// A range is trusted only when its connection reached the given connection's file. SQLite
+// tells each connection whether the name still leads to its own file: a range connection
+// asks as soon as it opened the name, and the given connection asks once every range has
+// ended. Both answering yes means both files were at the name, so they are one file,
+// unless the name was changed and changed back while the ranges were opening.
 class RangesReadAside {
  public:
   using ReadRange = std::function<void(platform::SqliteConnection&, std::size_t range)>;
+  // The connection must stay open until wait() has answered.
   RangesReadAside(const platform::SqliteConnection& connection, std::size_t ranges, ReadRange read);
   ~RangesReadAside();  // waits for the threads still running
   RangesReadAside(const RangesReadAside&) = delete;
   RangesReadAside& operator=(const RangesReadAside&) = delete;
 
-  // Waits for every range; for each, whether it was read whole (the first never is).
+  // Waits for every range; for each, whether it was read whole from the given connection's
+  // file (the first never is).
   std::vector<char> wait();
 
  private:
   void readOne(std::size_t range) noexcept;
+  const platform::SqliteConnection& m_connection;
   std::filesystem::path m_file;
-  std::optional<platform::SqliteConnection::FileIdentity> m_identity;
   ReadRange m_read;
   std::vector<char> m_readWhole;
   std::vector<std::thread> m_threads;

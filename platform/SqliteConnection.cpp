@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <mutex>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <thread>
 
 namespace platform {
@@ -28,6 +26,8 @@ int openFlags(SqliteConnection::OpenMode mode) {
   switch (mode) {
     case SqliteConnection::OpenMode::ReadOnly:
       return SQLITE_OPEN_READONLY;
+    case SqliteConnection::OpenMode::ReadOnlyOneThread:
+      return SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
     case SqliteConnection::OpenMode::ReadWrite:
       return SQLITE_OPEN_READWRITE;
     case SqliteConnection::OpenMode::ReadWriteCreate:
@@ -43,22 +43,6 @@ std::filesystem::path plainFileName(const std::filesystem::path& path) {
   return path.is_absolute() ? path : std::filesystem::path(".") / path;
 }
 
-std::optional<SqliteConnection::FileIdentity> identityOf(const std::filesystem::path& path) {
-  struct stat status {};
-  if (path.empty() || ::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return SqliteConnection::FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                        static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// SQLite counts every allocation under one lock for the whole process unless told not to
-// before it starts; a large tree read on several connections at once would spend its time
-// waiting on that lock. Nothing here reads the counts. Too late (SQLite already started)
-// changes nothing.
-void leaveAllocationsUncounted() {
-  static std::once_flag once;
-  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
-}
-
 }  // namespace
 
 SqliteConnection::~SqliteConnection() {
@@ -68,7 +52,6 @@ SqliteConnection::~SqliteConnection() {
 
 void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
   close();
-  leaveAllocationsUncounted();
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, openFlags(mode), nullptr);
   if (rc != SQLITE_OK) {
@@ -79,7 +62,6 @@ void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
   }
   m_db = db;
   sqlite3_busy_handler(m_db, &SqliteConnection::onBusy, this);
-  m_openedFile = identityOf(fileName());
 }
 
 void SqliteConnection::close() {
@@ -87,12 +69,17 @@ void SqliteConnection::close() {
   int rc = sqlite3_close(m_db);
   if (rc != SQLITE_OK) raiseSqliteError(m_db, rc);
   m_db = nullptr;
-  m_openedFile.reset();
 }
 
 std::filesystem::path SqliteConnection::fileName() const {
   const char* name = sqlite3_db_filename(checkedHandle(), "main");
   return name != nullptr ? std::filesystem::path(name) : std::filesystem::path();
+}
+
+bool SqliteConnection::stillAtItsName() const noexcept {
+  if (m_db == nullptr) return false;
+  int moved = 1;
+  return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved == 0;
 }
 
 void SqliteConnection::setBusyTimeout(std::chrono::milliseconds timeout) { m_busyTimeout = timeout; }
@@ -175,7 +162,6 @@ bool SqliteConnection::abandonTransaction() noexcept {
   if (sqlite3_get_autocommit(m_db) != 0) return true;
   sqlite3_close_v2(m_db);
   m_db = nullptr;
-  m_openedFile.reset();
   return false;
 }
 

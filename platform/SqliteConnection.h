@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 
 struct sqlite3;
@@ -20,7 +19,9 @@ namespace platform {
 
 class SqliteConnection {
  public:
-  enum class OpenMode { ReadOnly, ReadWrite, ReadWriteCreate };
+  // ReadOnlyOneThread: read-only, and used on one thread only, so SQLite takes no lock of its
+  // own around each call on the connection.
+  enum class OpenMode { ReadOnly, ReadOnlyOneThread, ReadWrite, ReadWriteCreate };
 
   // How long a statement waits for a lock another connection holds.
   static constexpr std::chrono::milliseconds kDefaultBusyTimeout{60000};
@@ -40,14 +41,10 @@ class SqliteConnection {
   bool isOpen() const { return m_db != nullptr; }
   // The full path of the open file, as SQLite resolved it.
   std::filesystem::path fileName() const;
-  // Which file the path named just after the open: two connections with the same identity
-  // opened the same file, whatever happened to its name since. Empty when it could not be told.
-  struct FileIdentity {
-    std::uint64_t device = 0, inode = 0;
-    bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-    bool operator!=(const FileIdentity& other) const { return !(*this == other); }
-  };
-  std::optional<FileIdentity> openedFile() const { return m_openedFile; }
+  // SQLite's own answer to whether the name the file was opened by still leads to the file
+  // this connection has open. False once the file was moved away, replaced or deleted, and
+  // when it cannot be told (a closed connection, a file system that cannot say).
+  bool stillAtItsName() const noexcept;
 
   // Applies now (when open) and to every later open.
   void setBusyTimeout(std::chrono::milliseconds timeout);
@@ -90,7 +87,6 @@ class SqliteConnection {
   std::chrono::milliseconds m_busyTimeout = kDefaultBusyTimeout;
   BusyObserver m_busyObserver;
   std::chrono::steady_clock::time_point m_waitStart;
-  std::optional<FileIdentity> m_openedFile;
 };
 
 }  // namespace platform

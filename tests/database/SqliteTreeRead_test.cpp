@@ -5,20 +5,49 @@
 
 #include "database/SqliteTreeRead.h"
 
+#include "platform/SystemInit.h"
+#include "platform/UsableProcessors.h"
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <new>
+#include <sched.h>
 #include <thread>
+
+namespace {
+
+// Allocations made with new on this thread that succeed before the next one fails; below
+// zero, none fails. Other threads always allocate as usual.
+thread_local long allocationsBeforeFailure = -1;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocationsBeforeFailure == 0) {
+    allocationsBeforeFailure = -1;
+    throw std::bad_alloc();
+  }
+  if (allocationsBeforeFailure > 0) --allocationsBeforeFailure;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
 
 namespace {
 
 namespace fs = std::filesystem;
 using database::RowRange;
+
+// As a program does at its start, before any connection opens.
+const bool sqliteSetUp = platform::initializeSqlite();
 using dbtest::runSqliteTool;
 using platform::SqliteConnection;
 
@@ -47,7 +76,7 @@ std::vector<ArticleNodeRecord> readTree(SqliteConnection& db, std::size_t rowsPe
   return records;
 }
 
-bool severalProcessors() { return std::thread::hardware_concurrency() > 1; }
+bool severalProcessors() { return platform::usableProcessors() > 1; }
 
 // A script for the tool that makes a UTF-16 file holding `table` and fills it with 3,000
 // rows (their ids from idOfRow, of i = 1 to 3,000), names in several scripts, and every
@@ -82,6 +111,7 @@ TEST(SqliteTreeRead, RangesReadSideBySideGiveTheWholeTableInItsOwnOrder) {
        false},
       {"a file in WAL mode", filledTable(kProgramsTable, "i", "PRAGMA journal_mode=WAL;"), false},
   };
+  ASSERT_TRUE(sqliteSetUp);
   for (const TableCase& table : cases) {
     SCOPED_TRACE(table.what);
     const fs::path file = qvtest::freshFolder() / "tree.adb";
@@ -108,6 +138,25 @@ struct ProgramsFile {
   SqliteConnection db;
 };
 
+// A process allowed one processor (taskset, a cpuset, a CPU quota) reads on one
+// connection: ranges on threads that take turns on one processor only add their costs.
+TEST(SqliteTreeRead, AThreadPinnedToOneProcessorReadsOnOneConnection) {
+  ProgramsFile tree;
+  const std::string expected = toolRows(tree.file);
+  std::thread([&] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &set)) ++first;
+    CPU_ZERO(&set);
+    CPU_SET(first, &set);
+    ASSERT_EQ(::sched_setaffinity(0, sizeof set, &set), 0);
+    EXPECT_EQ(database::planTreeRead(tree.db, kRowsPerRange).ranges.size(), 0u);
+    EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
+  }).join();
+}
+
 TEST(SqliteTreeRead, ChangesOnlyTheReadingConnectionSeesAreRead) {
   ProgramsFile tree;
   tree.db.execute("BEGIN;");
@@ -120,19 +169,24 @@ TEST(SqliteTreeRead, ChangesOnlyTheReadingConnectionSeesAreRead) {
   tree.db.execute("ROLLBACK;");
 }
 
+// The name now leads to a copy of the file with other names in the same rows: each range
+// there gives rows in order, within its bounds and as many as the table counts.
 TEST(SqliteTreeRead, AFileWhoseNameNowLeadsElsewhereIsReadOnItsOwnConnection) {
   ProgramsFile tree;
   const std::string expected = toolRows(tree.file);
-  fs::rename(tree.file, tree.file.parent_path() / "moved.adb");
-  runSqliteTool(tree.file, std::string(kProgramsTable) +
-                               " INSERT INTO tree_table (id, parent_id, type, name) VALUES (1500, 0, 0, 'Elsewhere');");
+  const fs::path moved = tree.file.parent_path() / "moved.adb";
+  fs::rename(tree.file, moved);
+  fs::copy_file(moved, tree.file);
+  runSqliteTool(tree.file, "UPDATE tree_table SET name = 'Elsewhere ' || id;");
+  ASSERT_EQ(runSqliteTool(tree.file, "SELECT count(*) FROM tree_table;"),
+            runSqliteTool(moved, "SELECT count(*) FROM tree_table;"));
   EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
 }
 
-// Sets every key of the table's root page (an interior page) to 1, leaving its child
-// pointers as they are: a walk of the whole table still finds every row, but a seek to a
-// row id goes astray.
-void misleadTheSeeks(const fs::path& file) {
+// Rewrites each key of the table's root page (an interior page) as newKey(cell, key), in
+// the bytes the old key took, leaving the child pointers as they are: a walk of the whole
+// table still finds every row in order, while a seek to a row id follows the new keys.
+void rewriteRootKeys(const fs::path& file, const std::function<std::int64_t(std::size_t, std::int64_t)>& newKey) {
   const int root = std::stoi(runSqliteTool(file, "SELECT rootpage FROM sqlite_master WHERE name = 'tree_table';"));
   std::string bytes = qvtest::readFile(file);
   const auto pageSize = static_cast<std::size_t>(std::stoi(runSqliteTool(file, "PRAGMA page_size;")));
@@ -141,11 +195,25 @@ void misleadTheSeeks(const fs::path& file) {
   const auto byteAt = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
   const std::size_t cells = byteAt(page + 3) << 8 | byteAt(page + 4);
   for (std::size_t cell = 0; cell < cells; ++cell) {
-    std::size_t key = page + (byteAt(page + 12 + 2 * cell) << 8 | byteAt(page + 13 + 2 * cell)) + 4;
-    for (; byteAt(key) & 0x80; ++key) bytes[key] = static_cast<char>(0x80);  // the same length, the value 1
-    bytes[key] = 0x01;
+    const std::size_t start = page + (byteAt(page + 12 + 2 * cell) << 8 | byteAt(page + 13 + 2 * cell)) + 4;
+    std::size_t end = start;
+    std::int64_t key = 0;
+    for (; byteAt(end) & 0x80; ++end) key = key << 7 | (byteAt(end) & 0x7f);
+    key = key << 7 | byteAt(end);
+    const std::size_t length = end - start + 1;
+    const std::int64_t value = newKey(cell, key);
+    ASSERT_LT(value, std::int64_t{1} << (7 * length)) << "cell " << cell;
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto bits = static_cast<unsigned char>(value >> (7 * (length - 1 - i)) & 0x7f);
+      bytes[start + i] = static_cast<char>(i + 1 < length ? 0x80 | bits : bits);
+    }
   }
   dbtest::writeFile(file, bytes);
+}
+
+// Every key 1: a seek to any row id past it goes to the last leaf.
+void misleadTheSeeks(const fs::path& file) {
+  rewriteRootKeys(file, [](std::size_t, std::int64_t) { return 1; });
 }
 
 TEST(SqliteTreeRead, ATableWhoseSeeksGoAstrayIsReadWhole) {
@@ -160,6 +228,50 @@ TEST(SqliteTreeRead, ATableWhoseSeeksGoAstrayIsReadWhole) {
   ASSERT_NE(runSqliteTool(tree.file, countARange), rangeCount);
   tree.db.open(tree.file, SqliteConnection::OpenMode::ReadWrite);
   EXPECT_EQ(lines(readTree(tree.db, kRowsPerRange)), expected);
+}
+
+// The first range's seek passes over the first leaf, and the second's lands two leaves
+// before its own and so starts a leaf early: the two give as many rows as the table
+// counts, each range's in order, yet the first leaf's rows are missing and the fifth's
+// come twice. Only the rows below the second range's first id tell.
+TEST(SqliteTreeRead, RangesWhoseSeeksLandEarlyAndLateByTheSameRowsAreReadWhole) {
+  const fs::path file = qvtest::freshFolder() / "tree.adb";
+  constexpr std::int64_t kFirstId = 1000;  // every id takes two bytes, so rows of one size fill each leaf alike
+  const auto fill = [&](std::int64_t rows) {
+    fs::remove(file);
+    runSqliteTool(file, std::string(kProgramsTable) + " WITH RECURSIVE n(i) AS (SELECT " + std::to_string(kFirstId) +
+                            " UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kFirstId + rows - 1) +
+                            ") INSERT INTO tree_table (id, parent_id, type, name) "
+                            "SELECT i, 0, 0, printf('Node %06d', i) FROM n;");
+  };
+  fill(3000);
+  std::int64_t perLeaf = 0;
+  rewriteRootKeys(file, [&](std::size_t cell, std::int64_t key) {
+    if (cell == 0) perLeaf = key - kFirstId + 1;
+    return key;
+  });
+  // Ten leaves, two ranges of five: the second range starts with the sixth leaf.
+  const std::int64_t rows = 10 * perLeaf, second = kFirstId + rows / 2;
+  fill(rows);
+  const std::string expected = toolRows(file);
+  rewriteRootKeys(file, [&](std::size_t cell, std::int64_t key) -> std::int64_t {
+    EXPECT_EQ(key, kFirstId + static_cast<std::int64_t>(cell + 1) * perLeaf - 1) << "leaves of unequal rows";
+    if (cell == 0) return kFirstId - 1;  // a seek to the first id passes the first leaf
+    if (cell == 3) return second;        // a seek to the second range's first id lands on the fourth leaf
+    if (cell == 4) return second + 1;
+    return key;
+  });
+  ASSERT_EQ(toolRows(file), expected);
+
+  SqliteConnection db;
+  db.open(file, SqliteConnection::OpenMode::ReadWrite);
+  const auto rowsPerRange = static_cast<std::size_t>(rows / 2);
+  if (severalProcessors()) {
+    const database::TreeReadPlan plan = database::planTreeRead(db, rowsPerRange);
+    ASSERT_EQ(plan.ranges.size(), 2u);
+    ASSERT_EQ(plan.ranges[1].first, second);
+  }
+  EXPECT_EQ(lines(readTree(db, rowsPerRange)), expected);
 }
 
 TEST(SqliteTreeRead, NoRangeIsReadAsideWhileAWriterWaitsToCommit) {
@@ -194,6 +306,33 @@ TEST(SqliteTreeRead, NoRangeIsReadAsideWhileAWriterWaitsToCommit) {
   reader.release();
   writer.join();
   EXPECT_EQ(readAside(), 2);
+}
+
+// Each allocation the start of the range threads makes, failing in turn: the failure either
+// leaves the constructor before any thread started or ends the starting of threads, and
+// every range that no thread read is reported as unread. The program never ends.
+TEST(SqliteTreeRead, AnAllocationThatFailsWhileRangeThreadsStartLeavesTheirRangesToTheCaller) {
+  ProgramsFile tree;
+  bool failed = true;
+  for (long before = 0; failed; ++before) {
+    SCOPED_TRACE("allocations before the failure: " + std::to_string(before));
+    std::atomic<int> reads{0};
+    allocationsBeforeFailure = before;
+    try {
+      database::RangesReadAside others(tree.db, 4, [&](SqliteConnection& on, std::size_t) {
+        on.query("SELECT count(*) FROM tree_table;");
+        ++reads;
+      });
+      failed = allocationsBeforeFailure < 0;
+      allocationsBeforeFailure = -1;
+      const std::vector<char> whole = others.wait();
+      EXPECT_EQ(std::count(whole.begin(), whole.end(), 1), reads.load());
+    } catch (const std::bad_alloc&) {
+      failed = true;
+      allocationsBeforeFailure = -1;
+      EXPECT_EQ(reads.load(), 0);
+    }
+  }
 }
 
 TEST(SqliteTreeRead, RowIdsSplitIntoRangesThatCoverThemOnce) {

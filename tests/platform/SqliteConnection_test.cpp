@@ -309,3 +309,53 @@ TEST(SqliteConnectionOpen, EveryPathNamesAFile) {
 }
 
 }  // namespace
+
+// Whether the name still leads to the connection's file, after each thing that can happen
+// to the name while the connection keeps its file open.
+TEST(SqliteConnectionName, StillAtItsNameUntilTheNameLeadsElsewhere) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*change)(const fs::path& file);
+    bool stillThere;
+  };
+  const Case cases[] = {
+      {"nothing happened", [](const fs::path&) {}, true},
+      {"moved away", [](const fs::path& file) { fs::rename(file, file.parent_path() / "moved.db"); }, false},
+      {"deleted", [](const fs::path& file) { fs::remove(file); }, false},
+      {"replaced by a copy",
+       [](const fs::path& file) {
+         fs::copy_file(file, file.parent_path() / "copy.db");
+         fs::rename(file.parent_path() / "copy.db", file);
+       },
+       false},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.what);
+    const fs::path file = qvtest::freshFolder() / "named.db";
+    SqliteConnection db;
+    db.open(file);
+    ASSERT_EQ(db.execute("CREATE TABLE t (n integer);"), 0);
+    item.change(file);
+    EXPECT_EQ(db.stillAtItsName(), item.stillThere);
+    db.close();
+    EXPECT_FALSE(db.stillAtItsName());
+  }
+}
+
+TEST(SqliteConnectionOpen, ReadOnlyConnectionsReadAndRefuseToWrite) {
+  const std::filesystem::path file = qvtest::freshFolder() / "read.db";
+  SqliteConnection writer;
+  writer.open(file);
+  ASSERT_EQ(writer.execute("CREATE TABLE t (n integer);"), 0);
+  ASSERT_EQ(writer.execute("INSERT INTO t VALUES (7), (7);"), 0);
+  constexpr int kSqliteReadOnly = 8;
+  for (const auto mode : {SqliteConnection::OpenMode::ReadOnly, SqliteConnection::OpenMode::ReadOnlyOneThread}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    SqliteConnection reader;
+    reader.open(file, mode);
+    EXPECT_EQ(reader.scalarInt("SELECT sum(n) FROM t;"), 14);
+    EXPECT_EQ(reader.execute("INSERT INTO t VALUES (1);"), kSqliteReadOnly);
+  }
+  EXPECT_EQ(writer.scalarInt("SELECT count(*) FROM t;"), 2);
+}
