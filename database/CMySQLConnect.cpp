@@ -76,6 +76,7 @@ bool CMySQLConnect::Create(const std::string& location, const std::string& datab
     database::requireNoZeroByte(database, "The database name");
     m_pConnection->query().exec("CREATE DATABASE " + database::quotedMySQLIdentifier(database) +
                                 " CHARACTER SET utf8mb4");
+    forgetKnownContent();
     return m_pConnection->select_db(database);
   });
 }
@@ -86,9 +87,11 @@ bool CMySQLConnect::Open(const std::string& location, const std::string& databas
   return orReportedFailure(
       false, [this](const std::string& text) { report(text); },
       [&] {
-        // Connected already: only the current database changes.
+        // Connected already: only the current database changes, and what this object knew
+        // of the other database's articles does not hold for this one's.
         if (m_pConnection->connected()) {
           database::requireNoZeroByte(database, "The database name");
+          forgetKnownContent();
           return m_pConnection->select_db(database);
         }
         database::connectMySQL(*m_pConnection, {location, 0, user, password}, database, m_timeouts);
@@ -101,10 +104,14 @@ bool CMySQLConnect::Close() {
   // The server drops an open transaction with the session; a transaction object kept past
   // that would let a later CommitTransaction report lost work as stored.
   m_pTransaction.reset();
-  m_knownContent.clear();
-  m_contentInBatch.clear();
+  forgetKnownContent();
   m_pConnection->disconnect();
   return true;
+}
+
+void CMySQLConnect::forgetKnownContent() {
+  m_knownContent.clear();
+  m_contentInBatch.clear();
 }
 
 bool CMySQLConnect::runSchema(const char* const* statements, size_t count) {

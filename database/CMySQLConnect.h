@@ -104,6 +104,8 @@ class CMySQLConnect : public CDatabaseLayer {
   // A stored article's content as known from now on, or from the open batch's commit when
   // the batch saved it.
   void rememberContent(int nodeId, std::optional<database::ContentHash> hash, bool saved);
+  // Another database (or none) is now current: nothing is known of its articles.
+  void forgetKnownContent();
   std::optional<database::ContentHash> expectedContent(int nodeId) const;
 };
 

@@ -391,6 +391,43 @@ TEST_F(MySQLConnectTest, ContentSavedInABatchCountsAsKnownOnlyOnceTheBatchCommit
   EXPECT_THAT(m_errors, IsEmpty());
 }
 
+// Article ids start anew in each database: what was known of one database's article says
+// nothing of the article with that id in the next.
+TEST_F(MySQLConnectTest, SwitchingDatabasesForgetsWhatWasKnownOfTheOthersArticles) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  const auto folder = qvtest::freshFolder();
+  dbtest::writeFile(folder / "h", "text");
+  dbtest::writeFile(folder / "r", "");
+  dbtest::writeFile(folder / "c", "");
+  const auto checkedSave = [&](int article) {
+    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
+                                   CDatabaseLayer::SaveCondition::IfUnchanged);
+  };
+  const auto newDatabaseWithOneArticle = [&](const std::string& name) {
+    EXPECT_TRUE(create(name));
+    EXPECT_TRUE(m_db.CreateArticleTables());
+    return m_db.AddArticle(0, "a");
+  };
+  const std::string other = qvtest::uniqueDatabaseName("other");
+  const std::string third = qvtest::uniqueDatabaseName("third");
+  const int article = newDatabaseWithOneArticle(other);
+  ASSERT_EQ(checkedSave(article), ContentSave::Stored);
+
+  // Reached by Create: the same id, with no content yet.
+  ASSERT_EQ(newDatabaseWithOneArticle(m_database), article);
+  EXPECT_EQ(checkedSave(article), ContentSave::Stored);
+
+  // Reached by Open, after the other database's article was loaded.
+  ASSERT_EQ(newDatabaseWithOneArticle(third), article);
+  ASSERT_TRUE(open(other));
+  std::string language;
+  ASSERT_TRUE(m_db.LoadArticleContent(article, {}, folder / "lh", folder / "lr", folder / "lc", language));
+  ASSERT_TRUE(open(third));
+  EXPECT_EQ(checkedSave(article), ContentSave::Stored);
+  EXPECT_EQ(mariaDbClient("SELECT html_text FROM content_table;", third), "text\n");
+  EXPECT_THAT(m_errors, IsEmpty());
+}
+
 TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow) {
   ASSERT_TRUE(create(m_database));
   ASSERT_TRUE(m_db.CreateArticleTables());
