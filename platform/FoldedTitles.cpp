@@ -19,11 +19,10 @@ void FoldedTitles::clear() {
 }
 
 void FoldedTitles::assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title,
-                          const ThreadStarter& start) {
+                          const ThreadStarter& start, std::size_t mostParts) {
   // Below this many titles one thread is quick enough.
   constexpr std::size_t kPartSize = 100000;
-  constexpr std::size_t kMostParts = 4;
-  const std::size_t parts = std::clamp<std::size_t>(count / kPartSize, 1, kMostParts);
+  const std::size_t parts = std::clamp<std::size_t>(count / kPartSize, 1, std::max<std::size_t>(mostParts, 1));
   std::vector<FoldedTitles> folded(parts);
   const auto foldPart = [&](std::size_t part) {
     const std::size_t first = count * part / parts, last = count * (part + 1) / parts;

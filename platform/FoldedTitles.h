@@ -26,12 +26,14 @@ class FoldedTitles {
   static std::string fold(std::string_view text);
 
   void clear();
-  // Folds `count` titles anew, title(i) giving the i-th; a large number is folded in parts
-  // side by side, on the threads `start` gives (a part that gets none is folded on the calling
-  // thread). title must be safe to call from several threads at once. Throws what the folding
-  // throws on any thread (std::bad_alloc, or what title throws), the titles then unchanged.
+  static constexpr std::size_t kMostParts = 4;
+  // Folds `count` titles anew, title(i) giving the i-th; a large number is folded in up to
+  // `mostParts` parts side by side, on the threads `start` gives (a part that gets none is
+  // folded on the calling thread). title must be safe to call from several threads at once.
+  // Throws what the folding throws on any thread (std::bad_alloc, or what title throws), the
+  // titles then unchanged.
   void assign(std::size_t count, const std::function<std::string_view(std::size_t)>& title,
-              const ThreadStarter& start = startThread);
+              const ThreadStarter& start = startThread, std::size_t mostParts = kMostParts);
   void reserve(std::size_t titles, std::size_t bytes);
   void append(std::string_view title);
   // Folds a title anew (a rename).

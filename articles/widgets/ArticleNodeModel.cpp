@@ -1,6 +1,9 @@
 #include "articles/widgets/ArticleNodeModel.h"
 
 #include "articles/ArticleTreeModel.h"
+#include "platform/UsableProcessors.h"
+
+#include <algorithm>
 
 namespace articles {
 
@@ -38,10 +41,13 @@ void ArticleNodeModel::placeRecords(std::vector<ArticleNodeRecord> records) {
   // or throws.
   const std::size_t count = records.size();
   const ArticleNodeRecord* stored = records.data();
-  const auto foldTitles = [this, count, stored] {
+  // More parts than processors the process may use would only take turns on them, and each
+  // part beyond the first is copied once more when the parts join.
+  const std::size_t parts = std::min<std::size_t>(platform::FoldedTitles::kMostParts, platform::usableProcessors());
+  const auto foldTitles = [this, count, stored, parts] {
     // assign leaves room for the titles a user adds, so an edit never waits for the buffer to move.
     m_folded.assign(
-        count, [stored](std::size_t i) { return std::string_view(stored[i].name); }, m_threads);
+        count, [stored](std::size_t i) { return std::string_view(stored[i].name); }, m_threads, parts);
   };
   platform::WorkerThreads folding(m_threads);
   if (count >= kFoldAside) folding.run(foldTitles);
