@@ -23,6 +23,16 @@ struct RealBoxSeen {
   bool boxActive = false;
   // Return pressed on the box's window answered it with its default button.
   bool returnAnswered = false;
+
+  // What went wrong for a user who met exactly one box, on top and with no progress window
+  // left over it, and pressed Return on it; empty when nothing did.
+  QString problemWithTheOneBox() const {
+    if (boxes != 1) return QStringLiteral("%1 boxes came up").arg(boxes);
+    if (progressShown) return QStringLiteral("a progress window was still shown");
+    if (!boxOnTop || !boxActive) return QStringLiteral("the box was not the active window on top");
+    if (!returnAnswered) return QStringLiteral("Return did not answer the box");
+    return {};
+  }
 };
 
 namespace detail {

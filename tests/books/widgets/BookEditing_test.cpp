@@ -248,12 +248,9 @@ class BookEditingTest : public QObject {
       qvtest::RealBoxSeen seen;
       qvtest::answerWithRealBoxes(messages, seen);
       rig.run(res::ID_BOOK_DELETE_SELECTED);
-      QVERIFY2(seen.boxes == 1, refusal.what);
+      const QString problem = seen.problemWithTheOneBox();
+      QVERIFY2(problem.isEmpty(), qPrintable(refusal.what + (": " + problem)));
       QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), refusal.what);
-      QVERIFY2(!seen.progressShown, refusal.what);
-      QVERIFY2(seen.boxOnTop, refusal.what);
-      QVERIFY2(seen.boxActive, refusal.what);
-      QVERIFY2(seen.returnAnswered, refusal.what);
       other.close();
       QVERIFY2(rig.outline() == kLibraryOutline, refusal.what);
       QVERIFY2(booktest::storedBooks(library.path).size() == 7, refusal.what);
