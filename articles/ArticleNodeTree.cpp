@@ -1,5 +1,7 @@
 #include "articles/ArticleNodeTree.h"
 
+#include "platform/HugePages.h"
+
 #include <algorithm>
 
 namespace articles {
@@ -70,6 +72,8 @@ void ArticleNodeTree::placeRecords() {
   // Room for the nodes a user adds: an edit never waits for these to move.
   m_slotState.reserve(count + count / 8 + 1024);
   m_rowOfSlot.reserve(count + count / 8 + 1024);
+  platform::adviseHugePagesFor(m_slotState);
+  platform::adviseHugePagesFor(m_rowOfSlot);
   m_slotState.assign(count, SlotState::kHidden);
   m_rowOfSlot.assign(count, 0);
   m_removedCount = 0;

@@ -22,6 +22,7 @@
 // damaged file gives what it always gave: its rows, or a failure.
 
 #include "database/NodeRecords.h"
+#include "platform/HugePages.h"
 #include "platform/SqliteConnection.h"
 #include "platform/SqliteQuery.h"
 #include "platform/SqliteReadTransaction.h"
@@ -148,6 +149,7 @@ struct TreeRowReader {
     std::vector<std::vector<Record>> aside(plan.ranges.size());
     RangesReadAside others(connection, plan.ranges.size(), [&](platform::SqliteConnection& on, std::size_t range) {
       aside[range].reserve(plan.rows / plan.ranges.size() + plan.rows / 16);
+      platform::adviseHugePagesFor(aside[range]);
       readRange(on, plan.ranges[range], aside[range]);
     });
     readRange(connection, plan.ranges.front(), nodes);
@@ -172,6 +174,7 @@ void readTreeTable(platform::SqliteConnection& connection, const char* textColum
   const TreeReadPlan plan = planTreeRead(connection, reading.began() ? rowsPerRange : 0);
   // Room for every row at once: grown row by row, a large tree would be moved again and again.
   nodes.reserve(nodes.size() + plan.rows);
+  platform::adviseHugePagesFor(nodes);
   const TreeRowReader<Record> reader{textColumn, text};
   if (plan.ranges.size() > 1) {
     const std::size_t before = nodes.size();

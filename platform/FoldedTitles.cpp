@@ -1,6 +1,7 @@
 #include "platform/FoldedTitles.h"
 
 #include "platform/CaseFold.h"
+#include "platform/HugePages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -75,6 +76,10 @@ void FoldedTitles::reserve(std::size_t titles, std::size_t bytes) {
   m_segmentTitle.reserve(titles);
   m_segmentOf.reserve(titles);
   m_text.reserve(bytes + titles);
+  adviseHugePagesFor(m_segmentEnd);
+  adviseHugePagesFor(m_segmentTitle);
+  adviseHugePagesFor(m_segmentOf);
+  adviseHugePagesFor(m_text);
 }
 
 void FoldedTitles::append(std::string_view title) {
