@@ -85,7 +85,9 @@ TEST(UsableProcessors, AThreadPinnedToFewerProcessorsMayUseOnlyThose) {
   for (int processor = 0; processor < CPU_SETSIZE; ++processor)
     if (CPU_ISSET(processor, &own)) allowed.push_back(processor);
   EXPECT_EQ(usableWhenPinnedTo({allowed.front()}), 1u);
-  if (allowed.size() > 1) EXPECT_EQ(usableWhenPinnedTo({allowed[0], allowed[1]}), std::min(2u, all));
+  if (allowed.size() > 1) {
+    EXPECT_EQ(usableWhenPinnedTo({allowed[0], allowed[1]}), std::min(2u, all));
+  }
 }
 
 }  // namespace
