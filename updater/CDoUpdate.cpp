@@ -118,19 +118,21 @@ updater::ExitStatus CDoUpdate::EmptyCheckStatus() const {
 
 std::string CDoUpdate::DescribeCheckOf(const CSoftwareUpdate& product) {
   using Result = CSoftwareUpdate::CheckResult;
-  const std::string name = "Updater: " + product.GetName();
+  // A product without a name (a check-only run beside no program that names itself) is the
+  // only one: its line needs none.
+  const std::string name = product.GetName().empty() ? "Updater: " : "Updater: " + product.GetName() + ": ";
   const std::string where = " (" + product.GetUpdateUrl() + "): " + product.GetCheckError() + "\n";
   switch (product.GetCheckResult()) {
     case Result::ListUnreachable:
-      return name + ": the update server could not be reached" + where;
+      return name + "the update server could not be reached" + where;
     case Result::ListUnusable:
-      return name + ": its file list was not used" + where;
+      return name + "its file list was not used" + where;
     case Result::ListRefused:
-      return name + ": its file list was refused, nothing of it is used" + where;
+      return name + "its file list was refused, nothing of it is used" + where;
     case Result::Updates:
-      return name + ": updates are available.\n";
+      return name + "updates are available.\n";
     default:
-      return name + ": up to date.\n";
+      return name + "up to date.\n";
   }
 }
 

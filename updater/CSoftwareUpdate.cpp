@@ -143,9 +143,10 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     m_checkError = why;
     const std::string refusal =
         signatureFetched ? "does not match the signature published with it" : "is not signed by its publisher";
-    updater::tell(m_messages, {"The file list of " + m_name + " (" + m_updateUrl + ") " + refusal +
-                                   ": nothing of it is used.\n" + why,
-                               updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
+    const std::string whose = m_name.empty() ? std::string() : " of " + m_name;
+    updater::tell(m_messages,
+                  {"The file list" + whose + " (" + m_updateUrl + ") " + refusal + ": nothing of it is used.\n" + why,
+                   updater::MessageButtons::Ok, updater::MessageIcon::Error, true});
     return false;
   } catch (const std::exception& error) {
     m_checkError = error.what();
