@@ -8,7 +8,6 @@
 #include "updater/CFileSize.h"
 #include "updater/ListedName.h"
 #include "updater/ModuleFolder.h"
-#include "updater/UpdaterOwnFiles.h"
 #include "updater/UserMessages.h"
 #include "xmlstore/CXmlDocumentWrapper.h"
 #include "xmlstore/CXmlNodeListWrapper.h"
@@ -110,12 +109,13 @@ bool CFileListReader::Parse(const fs::path& list, std::string& address, std::str
   if (changeLog.IsValid()) m_changeLog = changeLog.GetText();
 
   const CXmlNodeListWrapper files(root.SelectNodes("file"));
-  for (auto file = files.Begin(); file != files.End(); ++file) ParseFileElement(*file);
+  const updater::UpdaterOwnFiles updaterFiles(updater::moduleFolder(), m_installPath);
+  for (auto file = files.Begin(); file != files.End(); ++file) ParseFileElement(*file, updaterFiles);
   ReportRefusedNames();
   return update;
 }
 
-void CFileListReader::ParseFileElement(const CXmlNodeWrapper& file) {
+void CFileListReader::ParseFileElement(const CXmlNodeWrapper& file, const updater::UpdaterOwnFiles& updaterFiles) {
   const std::string hash = file.GetAttribute("hash");
   const std::int64_t size = file.HasAttribute("size") ? platform::parseLeadingInt64(file.GetAttribute("size")) : -1;
   const std::string name = file.GetAttribute("name");
@@ -132,7 +132,7 @@ void CFileListReader::ParseFileElement(const CXmlNodeWrapper& file) {
     m_refused.Add(name);
     return;
   }
-  if (updater::isUpdaterOwnPath(updater::moduleFolder(), m_installPath, *local)) {
+  if (updaterFiles.owns(*local)) {
     m_ownFiles.Add(name);
     return;
   }

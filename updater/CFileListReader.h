@@ -12,6 +12,7 @@
 // Used by one thread (the one that checks the product); one list per reader.
 
 #include "updater/UpdateFileEntry.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -70,7 +71,7 @@ class CFileListReader {
   static int LookupActionType(std::string_view name);
 
  private:
-  void ParseFileElement(const CXmlNodeWrapper& file);
+  void ParseFileElement(const CXmlNodeWrapper& file, const updater::UpdaterOwnFiles& updaterFiles);
   static void ParseAction(const CXmlNodeWrapper& action, const std::string& itemPath,
                           std::vector<UpdateAction>& actions);
   static void ParseActions(const CXmlNodeWrapper& file, const char* group, const std::string& itemPath,

@@ -39,20 +39,34 @@ fs::path comparable(const fs::path& path) {
   return ec ? target.lexically_normal() : resolved;
 }
 
-bool isSameOrInside(const fs::path& owned, const fs::path& candidate) {
-  const fs::path folder = comparable(owned);
-  const fs::path path = comparable(candidate);
+bool isSameOrInside(const fs::path& folder, const fs::path& path) {
   return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
 }
 
 }  // namespace
 
-bool isUpdaterOwnPath(const fs::path& moduleFolder, const fs::path& installFolder, const fs::path& path) {
-  if (!installFolder.empty() && isSameOrInside(installFolder / kDownloadFolderName, path)) return true;
-  if (moduleFolder.empty()) return false;
-  for (const std::string& name : kOwnNames)
-    if (isSameOrInside(moduleFolder / name, path)) return true;
-  return false;
+UpdaterOwnFiles::UpdaterOwnFiles(const fs::path& moduleFolder, const fs::path& installFolder) {
+  if (!installFolder.empty()) m_owned.push_back(comparable(installFolder / kDownloadFolderName));
+  if (moduleFolder.empty()) return;
+  for (const std::string& name : kOwnNames) m_owned.push_back(comparable(moduleFolder / name));
+}
+
+// Most names of a list are plain files in a few folders: the folder is resolved once, and
+// only a name that is itself a link is followed as comparable() does.
+fs::path UpdaterOwnFiles::comparableListed(const fs::path& path) const {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  if (ec || !absolute.has_filename() || fs::is_symlink(fs::symlink_status(absolute, ec))) return comparable(path);
+  const fs::path folder = absolute.parent_path();
+  auto known = m_folders.find(folder);
+  if (known == m_folders.end()) known = m_folders.emplace(folder, comparable(folder)).first;
+  return known->second / absolute.filename();
+}
+
+bool UpdaterOwnFiles::owns(const fs::path& path) const {
+  const fs::path candidate = comparableListed(path);
+  return std::any_of(m_owned.begin(), m_owned.end(),
+                     [&candidate](const fs::path& owned) { return isSameOrInside(owned, candidate); });
 }
 
 }  // namespace updater

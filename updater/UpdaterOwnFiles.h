@@ -7,6 +7,8 @@
 // would decide what the next run deletes, restores or trusts.
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 namespace updater {
 
@@ -20,10 +22,24 @@ inline constexpr const char* kListSignatureFileName = "filelist.xml.sig";
 // The updater's settings beside it.
 inline constexpr const char* kConfigFileName = "UpdateConfig.xml";
 
-// True when `path` is one of those files or folders, or lies below one of the folders.
-// Symbolic links of the parts that exist are followed, so a link in the installation
-// that leads to them counts too. `installFolder` may be empty (no download folder then).
-bool isUpdaterOwnPath(const std::filesystem::path& moduleFolder, const std::filesystem::path& installFolder,
-                      const std::filesystem::path& path);
+// Those files and folders for one installation, looked up once: a list names thousands of
+// files, and each is checked against every one of them.
+class UpdaterOwnFiles {
+ public:
+  // `installFolder` may be empty (no download folder then); so may `moduleFolder`.
+  UpdaterOwnFiles(const std::filesystem::path& moduleFolder, const std::filesystem::path& installFolder);
+
+  // True when `path` is one of those files or folders, or lies below one of the folders.
+  // Symbolic links of the parts that exist are followed, so a link in the installation
+  // that leads to them counts too. The files are looked at as they are at this call.
+  bool owns(const std::filesystem::path& path) const;
+
+ private:
+  std::filesystem::path comparableListed(const std::filesystem::path& path) const;
+
+  std::vector<std::filesystem::path> m_owned;  // as a write would meet them
+  // Folders of the names looked at so far, as a write would meet them.
+  mutable std::map<std::filesystem::path, std::filesystem::path> m_folders;
+};
 
 }  // namespace updater
