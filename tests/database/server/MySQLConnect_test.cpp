@@ -37,6 +37,15 @@ class MySQLConnectTest : public ::testing::Test {
     return m_db.Open(login.socket, name, login.user, login.password);
   }
   std::string client(const std::string& sql) { return mariaDbClient(sql, m_database); }
+  // Stores `html` (and no rich text or code) only while the article is as this connection
+  // last saw it; the files are written in `folder`.
+  CDatabaseLayer::ContentSave checkedSave(const std::filesystem::path& folder, int article, const std::string& html) {
+    dbtest::writeFile(folder / "h", html);
+    dbtest::writeFile(folder / "r", "");
+    dbtest::writeFile(folder / "c", "");
+    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
+                                   CDatabaseLayer::SaveCondition::IfUnchanged);
+  }
 
   // The server's id for this back end's session, found by its current database.
   std::string sessionId() {
@@ -367,26 +376,20 @@ TEST_F(MySQLConnectTest, ContentSavedInABatchCountsAsKnownOnlyOnceTheBatchCommit
   ASSERT_TRUE(m_db.CreateArticleTables());
   const auto folder = qvtest::freshFolder();
   const int article = m_db.AddArticle(0, "a");
-  const auto checkedSave = [&](const std::string& html) {
-    dbtest::writeFile(folder / "h", html);
-    dbtest::writeFile(folder / "r", "");
-    dbtest::writeFile(folder / "c", "");
-    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
-                                   CDatabaseLayer::SaveCondition::IfUnchanged);
-  };
-  ASSERT_EQ(checkedSave("before"), ContentSave::Stored);
+  const auto save = [&](const std::string& html) { return checkedSave(folder, article, html); };
+  ASSERT_EQ(save("before"), ContentSave::Stored);
 
   m_db.BeginTransaction();
-  EXPECT_EQ(checkedSave("rolled back"), ContentSave::Stored);
-  EXPECT_EQ(checkedSave("rolled back again"), ContentSave::Stored);
+  EXPECT_EQ(save("rolled back"), ContentSave::Stored);
+  EXPECT_EQ(save("rolled back again"), ContentSave::Stored);
   m_db.RollbackTransaction();
   EXPECT_EQ(client("SELECT html_text FROM content_table;"), "before\n");
-  EXPECT_EQ(checkedSave("after the rollback"), ContentSave::Stored);
+  EXPECT_EQ(save("after the rollback"), ContentSave::Stored);
 
   m_db.BeginTransaction();
-  EXPECT_EQ(checkedSave("committed"), ContentSave::Stored);
+  EXPECT_EQ(save("committed"), ContentSave::Stored);
   ASSERT_TRUE(m_db.CommitTransaction());
-  EXPECT_EQ(checkedSave("after the commit"), ContentSave::Stored);
+  EXPECT_EQ(save("after the commit"), ContentSave::Stored);
   EXPECT_EQ(client("SELECT html_text FROM content_table;"), "after the commit\n");
   EXPECT_THAT(m_errors, IsEmpty());
 }
@@ -396,13 +399,7 @@ TEST_F(MySQLConnectTest, ContentSavedInABatchCountsAsKnownOnlyOnceTheBatchCommit
 TEST_F(MySQLConnectTest, SwitchingDatabasesForgetsWhatWasKnownOfTheOthersArticles) {
   using ContentSave = CDatabaseLayer::ContentSave;
   const auto folder = qvtest::freshFolder();
-  dbtest::writeFile(folder / "h", "text");
-  dbtest::writeFile(folder / "r", "");
-  dbtest::writeFile(folder / "c", "");
-  const auto checkedSave = [&](int article) {
-    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
-                                   CDatabaseLayer::SaveCondition::IfUnchanged);
-  };
+  const auto save = [&](int article) { return checkedSave(folder, article, "text"); };
   const auto newDatabaseWithOneArticle = [&](const std::string& name) {
     EXPECT_TRUE(create(name));
     EXPECT_TRUE(m_db.CreateArticleTables());
@@ -411,11 +408,11 @@ TEST_F(MySQLConnectTest, SwitchingDatabasesForgetsWhatWasKnownOfTheOthersArticle
   const std::string other = qvtest::uniqueDatabaseName("other");
   const std::string third = qvtest::uniqueDatabaseName("third");
   const int article = newDatabaseWithOneArticle(other);
-  ASSERT_EQ(checkedSave(article), ContentSave::Stored);
+  ASSERT_EQ(save(article), ContentSave::Stored);
 
   // Reached by Create: the same id, with no content yet.
   ASSERT_EQ(newDatabaseWithOneArticle(m_database), article);
-  EXPECT_EQ(checkedSave(article), ContentSave::Stored);
+  EXPECT_EQ(save(article), ContentSave::Stored);
 
   // Reached by Open, after the other database's article was loaded.
   ASSERT_EQ(newDatabaseWithOneArticle(third), article);
@@ -423,7 +420,7 @@ TEST_F(MySQLConnectTest, SwitchingDatabasesForgetsWhatWasKnownOfTheOthersArticle
   std::string language;
   ASSERT_TRUE(m_db.LoadArticleContent(article, {}, folder / "lh", folder / "lr", folder / "lc", language));
   ASSERT_TRUE(open(third));
-  EXPECT_EQ(checkedSave(article), ContentSave::Stored);
+  EXPECT_EQ(save(article), ContentSave::Stored);
   EXPECT_EQ(mariaDbClient("SELECT html_text FROM content_table;", third), "text\n");
   EXPECT_THAT(m_errors, IsEmpty());
 }
