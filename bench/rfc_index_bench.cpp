@@ -8,6 +8,7 @@
 // reader does it (read, decode for the view, both indexes; BM_RfcIndexJob_Project) beside
 // the two whole grep processes (BM_RfcIndexJob_Anchor).
 
+#include "bench/PeakMemory.h"
 #include "bench/database_bench_folder.h"
 #include "rfc/RfcIndex.h"
 #include "rfc/TextDecoding.h"
@@ -19,6 +20,8 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <algorithm>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +75,9 @@ void BM_BothIndexes(benchmark::State& state) {
 const char kSectionGrep[] = R"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$)";
 const char kPageGrep[] = R"(^.+?\[(Page\s+\d+)\]\r?$)";
 
+// The highest peak memory of the grep runs so far, in megabytes (each process's whole).
+double grepPeakMegabytes = 0;
+
 // Runs `grep -cP pattern file`; the count it printed, or -1 when it could not run or
 // failed. Its standard error goes where ours goes.
 long grepCount(const std::string& pattern, const std::string& file) {
@@ -96,7 +102,9 @@ long grepCount(const std::string& pattern, const std::string& file) {
     printed.append(buffer, static_cast<std::size_t>(got));
   ::close(output[0]);
   int status = 0;
-  if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
+  struct rusage usage {};
+  if (!started || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
+  grepPeakMegabytes = std::max(grepPeakMegabytes, static_cast<double>(usage.ru_maxrss) / 1024.0);
   return std::strtol(printed.c_str(), nullptr, 10);
 }
 
@@ -135,6 +143,7 @@ const std::string& bulkText() {
 void BM_RfcIndexJob_Project(benchmark::State& state) {
   const std::string& file = bulkText();
   std::size_t found = 0;
+  bench::PeakMemory memory;
   for (auto _ : state) {
     std::ifstream in(file, std::ios::binary | std::ios::ate);
     std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
@@ -145,6 +154,7 @@ void BM_RfcIndexJob_Project(benchmark::State& state) {
     found = rfc::buildSectionIndex(text).ranges.size() + rfc::buildPageIndex(text).size();
   }
   if (found == 0) state.SkipWithError("nothing was indexed");
+  state.counters["peak_MB"] = memory.peakMegabytes();
 }
 BENCHMARK(BM_RfcIndexJob_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -156,6 +166,7 @@ void BM_RfcIndexJob_Anchor(benchmark::State& state) {
       break;
     }
   }
+  state.counters["peak_MB"] = grepPeakMegabytes;
 }
 BENCHMARK(BM_RfcIndexJob_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
