@@ -1,6 +1,7 @@
 #include "rfc/TextDecoding.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/HugePages.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -116,12 +117,14 @@ Unit* decodeUnits(std::string_view bytes, Unit* out) {
   return out;
 }
 
-// Makes the pages of [data, data + bytes) present in one call where the system can: a
-// text of many megabytes would otherwise take a page fault for each 4 KiB it is
-// written, which costs more than the decoding. Only advice: nothing changes when refused.
+// Makes the pages of [data, data + bytes) present in one call where the system can, as
+// huge pages where it has them: a text of many megabytes would otherwise take a page
+// fault for each 4 KiB it is written, which costs more than the decoding (on a virtual
+// machine, many times more). Only advice: nothing changes when refused.
 void prefault(void* data, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   constexpr std::size_t kWorthIt = std::size_t{2} << 20;
+  if (bytes >= kWorthIt) platform::adviseHugePages(data, bytes);
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
