@@ -137,8 +137,7 @@ bool writeFileAtomically(const fs::path& target, std::string_view content, std::
                                  [&](int fd, std::error_code& error) { return writeAllBytes(fd, content, error); });
 }
 
-bool readFileBlocks(const fs::path& path, const std::function<bool(std::string_view block)>& use,
-                    std::error_code& ec) {
+bool readFileBlocks(const fs::path& path, const std::function<bool(std::string_view block)>& use, std::error_code& ec) {
   ec.clear();
   FileDescriptor file(openRegularFile(path, ec));
   if (!file.valid()) return false;

@@ -206,7 +206,8 @@ std::optional<std::size_t> decodeUtf8File(const std::filesystem::path& path, con
                                           std::error_code& ec) {
   std::error_code sizeUnknown;
   const std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
-  if (!sizeUnknown && size > 0) prefault(room(static_cast<std::size_t>(size)), static_cast<std::size_t>(size) * sizeof(char16_t));
+  if (!sizeUnknown && size > 0)
+    prefault(room(static_cast<std::size_t>(size)), static_cast<std::size_t>(size) * sizeof(char16_t));
   Utf8Decoder decoder;
   std::size_t written = 0;
   const bool read = platform::readFileBlocks(

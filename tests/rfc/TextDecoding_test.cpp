@@ -64,13 +64,13 @@ const std::string kByteOrderMark = "\xEF\xBB\xBF";
 // A text read a block at a time must decode exactly as the whole: a sequence cut by a
 // block's end, a broken one, and the byte-order marks at the start, wherever the cuts fall.
 TEST(TextDecodingInBlocks, AnyCutsGiveTheUnitsOfTheWhole) {
-  const unsigned char kinds[] = {'a',  '\r', '\n', 0x00, 0x7F, 0x80, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0, 0xC2,
-                                 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  const unsigned char kinds[] = {'a',  '\r', '\n', 0x00, 0x7F, 0x80, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0,
+                                 0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
   const std::string samples[] = {
-      "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF \xE2\x82\xAC",  // four-, four- and three-byte characters
+      "\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF \xE2\x82\xAC",         // four-, four- and three-byte characters
       kByteOrderMark + kByteOrderMark + "a" + kByteOrderMark,  // marks, then one that is a character
-      kByteOrderMark + "\xEF\xBB",                            // a mark, then one cut short
-      "\xEF\xBB\xBF\xEF",                                     // a mark, then a lone lead
+      kByteOrderMark + "\xEF\xBB",                             // a mark, then one cut short
+      "\xEF\xBB\xBF\xEF",                                      // a mark, then a lone lead
       "\xE2\x82",                                              // a character cut short at the end
   };
   for (const std::string& sample : samples)
@@ -97,11 +97,11 @@ TEST(TextDecodingInBlocks, FilesDecodeAsTheirWholeBytes) {
   std::string repeatedMarks;
   while (repeatedMarks.size() < kBlock + 6) repeatedMarks += kByteOrderMark;
   std::vector<std::string> texts = {
-      std::string(kBlock - 1, 'a') + "\xE2\x82\xAC" + "b",              // a character across the cut
-      std::string(kBlock - 2, 'a') + "\xF0\x9F\x98\x80" + "b",          // a pair across the cut
-      std::string(kBlock - 1, 'a') + "\xE2\x82",                        // cut short at the file's end
-      repeatedMarks + "1.  Introduction\r\n",                           // marks across the cut
-      std::string(kBlock - 1, 'a') + kByteOrderMark + "b",              // a mark inside the text
+      std::string(kBlock - 1, 'a') + "\xE2\x82\xAC" + "b",      // a character across the cut
+      std::string(kBlock - 2, 'a') + "\xF0\x9F\x98\x80" + "b",  // a pair across the cut
+      std::string(kBlock - 1, 'a') + "\xE2\x82",                // cut short at the file's end
+      repeatedMarks + "1.  Introduction\r\n",                   // marks across the cut
+      std::string(kBlock - 1, 'a') + kByteOrderMark + "b",      // a mark inside the text
       "",
   };
   for (const char* name : {"rfc20.txt", "rfc5661.txt", "rfc8446.txt"})
