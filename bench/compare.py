@@ -58,6 +58,8 @@ ROWS = [
         "BM_StartUpOffscreenFurnished_Anchor", "<= 1.2x"),
     Row("start with rfc5661.txt open, text painted", "compare_startup_bench", "BM_StartUpWithText_Project",
         "BM_StartUpWithText_Anchor", "<= 1.2x"),
+    Row("RFC section + page index, file by file", "rfc_index_bench", "BM_RfcFiles_Project", "BM_RfcFiles_Anchor",
+        "<= 2x"),
     Row("RFC section + page index, 46 MB (vs grep -cP)", "rfc_index_bench", "BM_RfcIndexJob_Project",
         "BM_RfcIndexJob_Anchor", "<= 2x"),
     Row("open 1M nodes, realistic tree", "compare_tree_open_bench", "BM_OpenRealisticTree_Project/1000000",

@@ -3,22 +3,28 @@
 // runs, as a user would time them; "\r?" because grep works on the raw CRLF lines):
 //   grep -cP '^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$' rfc5661.txt
 //   grep -cP '^.+?\[(Page\s+\d+)\]\r?$' rfc5661.txt
-// On one file the two grep starts outweigh the search, so the comparison itself is made
-// on bulk text: the shared RFCs one after another, repeated to 46 MB, indexed as the
-// reader does it (read, decode for the view, both indexes; BM_RfcIndexJob_Project) beside
-// the two whole grep processes (BM_RfcIndexJob_Anchor).
+// The comparison is made as the reader meets RFCs, one file at a time: every shared RFC
+// read, decoded for the view and indexed as the reader opens it (BM_RfcFiles_Project),
+// beside the two grep runs over the same files (BM_RfcFiles_Anchor). One bulk file, the
+// shared RFCs one after another repeated to 46 MB and indexed the same way
+// (BM_RfcIndexJob_Project, beside BM_RfcIndexJob_Anchor), bounds the time and the memory
+// (peak_MB) of a text far larger than any RFC: both must grow with the text alone.
 
+#include "bench/PeakMemory.h"
 #include "bench/database_bench_folder.h"
 #include "rfc/RfcIndex.h"
 #include "rfc/TextDecoding.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +34,37 @@ extern char** environ;
 namespace {
 
 const std::string kLargeRfc = std::string(QV_TEST_DATA_DIR) + "/rfc/rfc5661.txt";
+
+// Every RFC the tests hold.
+std::vector<std::string> sharedRfcs() {
+  std::vector<std::string> files;
+  for (const char* name :
+       {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc2616.txt", "rfc3986.txt", "rfc5661.txt", "rfc8446.txt"})
+    files.push_back(std::string(QV_TEST_DATA_DIR) + "/rfc/" + name);
+  return files;
+}
+
+// What the reader does to open a file: decodes it as it is read into room taken from its
+// size, left uninitialised as the view's string is, then builds both indexes over that
+// text. The number of headings and labels found; 0 when the file could not be read.
+std::size_t indexAsTheReader(const std::string& file) {
+  std::unique_ptr<char16_t[]> units;
+  std::size_t room = 0;
+  const auto grow = [&](std::size_t needed) {
+    if (needed > room) {
+      std::unique_ptr<char16_t[]> larger(new char16_t[needed]);
+      std::copy(units.get(), units.get() + room, larger.get());
+      units = std::move(larger);
+      room = needed;
+    }
+    return units.get();
+  };
+  std::error_code error;
+  const std::optional<std::size_t> size = rfc::decodeUtf8File(file, grow, error);
+  if (!size) return 0;
+  const std::u16string_view text(units.get(), *size);
+  return rfc::buildSectionIndex(text).ranges.size() + rfc::buildPageIndex(text).size();
+}
 
 const std::string& largeRfcBytes() {
   static const std::string bytes = [] {
@@ -72,9 +109,14 @@ void BM_BothIndexes(benchmark::State& state) {
 const char kSectionGrep[] = R"(^\d+\.[\d+\.]*\s{0,2}\w+?.+?\r?$)";
 const char kPageGrep[] = R"(^.+?\[(Page\s+\d+)\]\r?$)";
 
-// Runs `grep -cP pattern file`; the count it printed, or -1 when it could not run or
-// failed. Its standard error goes where ours goes.
-long grepCount(const std::string& pattern, const std::string& file) {
+// The highest peak memory of the grep runs so far, in megabytes: each process's whole,
+// which counts from this process's size when it starts (the two share memory until
+// grep is loaded), so the high-water mark is reset to that size before each start.
+double grepPeakMegabytes = 0;
+
+// Runs `grep -chP pattern files...`; the sum of the counts it printed (one line for each
+// file), or -1 when it could not run or failed. Its standard error goes where ours goes.
+long grepCount(const std::string& pattern, const std::vector<std::string>& files) {
   int output[2];
   if (::pipe(output) != 0) return -1;
   posix_spawn_file_actions_t actions;
@@ -82,10 +124,12 @@ long grepCount(const std::string& pattern, const std::string& file) {
   posix_spawn_file_actions_adddup2(&actions, output[1], 1);
   posix_spawn_file_actions_addclose(&actions, output[0]);
   posix_spawn_file_actions_addclose(&actions, output[1]);
-  std::vector<std::string> arguments = {"grep", "-cP", pattern, file};
+  std::vector<std::string> arguments = {"grep", "-chP", pattern};
+  arguments.insert(arguments.end(), files.begin(), files.end());
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  std::ofstream("/proc/self/clear_refs") << "5";
   pid_t pid = -1;
   const bool started = ::posix_spawnp(&pid, "grep", &actions, nullptr, argv.data(), environ) == 0;
   posix_spawn_file_actions_destroy(&actions);
@@ -96,13 +140,18 @@ long grepCount(const std::string& pattern, const std::string& file) {
     printed.append(buffer, static_cast<std::size_t>(got));
   ::close(output[0]);
   int status = 0;
-  if (!started || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
-  return std::strtol(printed.c_str(), nullptr, 10);
+  struct rusage usage {};
+  if (!started || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1;
+  grepPeakMegabytes = std::max(grepPeakMegabytes, static_cast<double>(usage.ru_maxrss) / 1024.0);
+  long count = 0;
+  std::istringstream lines(printed);
+  for (long perFile = 0; lines >> perFile;) count += perFile;
+  return count;
 }
 
 void BM_GrepBothPatterns(benchmark::State& state) {
   for (auto _ : state) {
-    if (grepCount(kSectionGrep, kLargeRfc) < 0 || grepCount(kPageGrep, kLargeRfc) < 0) {
+    if (grepCount(kSectionGrep, {kLargeRfc}) < 0 || grepCount(kPageGrep, {kLargeRfc}) < 0) {
       state.SkipWithError("grep could not run");
       break;
     }
@@ -114,9 +163,8 @@ const std::string& bulkText() {
   static BenchFolder folder("qv-rfc-bulk");
   static const std::string file = [] {
     std::string rfcs;
-    for (const char* name :
-         {"rfc1.txt", "rfc20.txt", "rfc791.txt", "rfc2616.txt", "rfc3986.txt", "rfc5661.txt", "rfc8446.txt"}) {
-      std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/rfc/" + name, std::ios::binary);
+    for (const std::string& name : sharedRfcs()) {
+      std::ifstream in(name, std::ios::binary);
       std::ostringstream read;
       read << in.rdbuf();
       rfcs += read.str();
@@ -129,33 +177,51 @@ const std::string& bulkText() {
   return file;
 }
 
-// What the reader does with a file to index it: its bytes read into a string sized
-// once, uninitialised room for the view's UTF-16 text taken, then decoding and both
-// indexes over that text.
+// Each shared RFC opened as the reader opens it, one after another.
+void BM_RfcFiles_Project(benchmark::State& state) {
+  const std::vector<std::string> files = sharedRfcs();
+  for (auto _ : state) {
+    for (const std::string& file : files) {
+      if (indexAsTheReader(file) == 0) {
+        state.SkipWithError(("nothing was indexed in " + file).c_str());
+        return;
+      }
+    }
+  }
+}
+BENCHMARK(BM_RfcFiles_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// grep once for each pattern over all the same files.
+void BM_RfcFiles_Anchor(benchmark::State& state) {
+  const std::vector<std::string> files = sharedRfcs();
+  for (auto _ : state) {
+    if (grepCount(kSectionGrep, files) <= 0 || grepCount(kPageGrep, files) <= 0) {
+      state.SkipWithError("grep could not run, or found nothing");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_RfcFiles_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_RfcIndexJob_Project(benchmark::State& state) {
   const std::string& file = bulkText();
   std::size_t found = 0;
-  for (auto _ : state) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    const std::unique_ptr<char16_t[]> units(new char16_t[bytes.size()]);
-    const std::u16string_view text(units.get(), rfc::decodeUtf8(bytes, units.get()));
-    found = rfc::buildSectionIndex(text).ranges.size() + rfc::buildPageIndex(text).size();
-  }
+  bench::PeakMemory memory;
+  for (auto _ : state) found = indexAsTheReader(file);
   if (found == 0) state.SkipWithError("nothing was indexed");
+  state.counters["peak_MB"] = memory.peakMegabytes();
 }
 BENCHMARK(BM_RfcIndexJob_Project)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RfcIndexJob_Anchor(benchmark::State& state) {
   const std::string& file = bulkText();
   for (auto _ : state) {
-    if (grepCount(kSectionGrep, file) <= 0 || grepCount(kPageGrep, file) <= 0) {
+    if (grepCount(kSectionGrep, {file}) <= 0 || grepCount(kPageGrep, {file}) <= 0) {
       state.SkipWithError("grep could not run, or found nothing");
       break;
     }
   }
+  state.counters["peak_MB"] = grepPeakMegabytes;
 }
 BENCHMARK(BM_RfcIndexJob_Anchor)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -137,15 +137,22 @@ bool writeFileAtomically(const fs::path& target, std::string_view content, std::
                                  [&](int fd, std::error_code& error) { return writeAllBytes(fd, content, error); });
 }
 
-bool readWholeFile(const fs::path& path, std::string& content, std::error_code& ec) {
+bool readFileBlocks(const fs::path& path, const std::function<bool(std::string_view block)>& use, std::error_code& ec) {
   ec.clear();
-  content.clear();
   FileDescriptor file(openRegularFile(path, ec));
   if (!file.valid()) return false;
-  return readBlocks(file.get(), ec, [&](std::string_view block) {
-    content.append(block);
-    return true;
-  });
+  return readBlocks(file.get(), ec, use);
+}
+
+bool readWholeFile(const fs::path& path, std::string& content, std::error_code& ec) {
+  content.clear();
+  return readFileBlocks(
+      path,
+      [&](std::string_view block) {
+        content.append(block);
+        return true;
+      },
+      ec);
 }
 
 bool copyFileToDescriptor(const fs::path& source, int fd, std::error_code& ec) {

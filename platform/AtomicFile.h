@@ -41,6 +41,11 @@ bool copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 // position); false, with ec, when the source cannot be read or a write fails.
 bool copyFileToDescriptor(const std::filesystem::path& source, int fd, std::error_code& ec);
 
+// Calls `use` with each block of a regular file in order, to its end; stops early, with
+// false, when `use` returns false. False, with ec, when the file cannot be read.
+bool readFileBlocks(const std::filesystem::path& path, const std::function<bool(std::string_view block)>& use,
+                    std::error_code& ec);
+
 // Reads a whole file; false (and ec) when it cannot be read.
 bool readWholeFile(const std::filesystem::path& path, std::string& content, std::error_code& ec);
 

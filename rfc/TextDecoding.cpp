@@ -1,5 +1,7 @@
 #include "rfc/TextDecoding.h"
 
+#include "platform/AtomicFile.h"
+#include "platform/HugePages.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -93,7 +95,7 @@ std::string_view withoutByteOrderMarks(std::string_view bytes) {
 
 // The one decoding loop, for either kind of unit; returns the end of what it wrote.
 template <class Unit>
-Unit* decode(std::string_view bytes, Unit* out) {
+Unit* decodeUnits(std::string_view bytes, Unit* out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   std::size_t i = 0;
@@ -115,12 +117,14 @@ Unit* decode(std::string_view bytes, Unit* out) {
   return out;
 }
 
-// Makes the pages of [data, data + bytes) present in one call where the system can: a
-// text of many megabytes would otherwise take a page fault for each 4 KiB it is
-// written, which costs more than the decoding. Only advice: nothing changes when refused.
+// Makes the pages of [data, data + bytes) present in one call where the system can, as
+// huge pages where it has them: a text of many megabytes would otherwise take a page
+// fault for each 4 KiB it is written, which costs more than the decoding (on a virtual
+// machine, many times more). Only advice: nothing changes when refused.
 void prefault(void* data, std::size_t bytes) {
 #if defined(MADV_POPULATE_WRITE)
   constexpr std::size_t kWorthIt = std::size_t{2} << 20;
+  if (bytes >= kWorthIt) platform::adviseHugePages(data, bytes);
   const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
   const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
   const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
@@ -143,7 +147,81 @@ bool isSafeSplit(std::string_view bytes, std::size_t at) {
   return at >= 3 && isContinuation(byte(at - 1)) && isContinuation(byte(at - 2)) && isContinuation(byte(at - 3));
 }
 
+// The end of the bytes whose decoding no later byte can change: before a sequence at the
+// end that could still take more bytes. Such a sequence has begun within the last three
+// bytes (a lead before them has taken all it can), and only continuation bytes stand
+// after its lead.
+std::size_t settledEnd(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[size - back]);
+    if (!isContinuation(byte)) return static_cast<std::size_t>(leadOf(byte).length) > back ? size - back : size;
+  }
+  return size;
+}
+
 }  // namespace
+
+std::size_t Utf8Decoder::decode(std::string_view block, char16_t* out) {
+  std::size_t written = 0;
+  // A held sequence is completed (or found broken) a byte at a time: at most a few bytes.
+  while (m_heldLength > 0 && !block.empty()) {
+    m_held[m_heldLength++] = block.front();
+    block.remove_prefix(1);
+    const std::string_view held(m_held, m_heldLength);
+    const Step done = step(held, out + written, false);
+    written += done.written;
+    hold(held.substr(done.taken));
+  }
+  if (block.empty()) return written;
+  const Step done = step(block, out + written, false);
+  hold(block.substr(done.taken));
+  return written + done.written;
+}
+
+std::size_t Utf8Decoder::finish(char16_t* out) {
+  const std::size_t written = step(std::string_view(m_held, m_heldLength), out, true).written;
+  m_heldLength = 0;
+  return written;
+}
+
+Utf8Decoder::Step Utf8Decoder::step(std::string_view bytes, char16_t* out, bool last) {
+  std::size_t begin = 0;
+  if (m_atStart)
+    while (bytes.substr(begin, kByteOrderMark.size()) == kByteOrderMark) begin += kByteOrderMark.size();
+  // A mark is a whole sequence, so a cut never falls inside the marks just dropped.
+  const std::size_t end = std::max(begin, last ? bytes.size() : settledEnd(bytes));
+  if (end > begin) m_atStart = false;
+  const auto written = static_cast<std::size_t>(decodeUnits(bytes.substr(begin, end - begin), out) - out);
+  return {end, written};
+}
+
+void Utf8Decoder::hold(std::string_view bytes) {
+  // memmove: the bytes may be the held ones themselves, moved to the front.
+  std::memmove(m_held, bytes.data(), bytes.size());
+  m_heldLength = bytes.size();
+}
+
+std::optional<std::size_t> decodeUtf8File(const std::filesystem::path& path, const Utf16Room& room,
+                                          std::error_code& ec) {
+  std::error_code sizeUnknown;
+  const std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
+  if (!sizeUnknown && size > 0)
+    prefault(room(static_cast<std::size_t>(size)), static_cast<std::size_t>(size) * sizeof(char16_t));
+  Utf8Decoder decoder;
+  std::size_t written = 0;
+  const bool read = platform::readFileBlocks(
+      path,
+      [&](std::string_view block) {
+        char16_t* const text = room(written + decoder.pending() + block.size());
+        written += decoder.decode(block, text + written);
+        return true;
+      },
+      ec);
+  if (!read) return std::nullopt;
+  if (decoder.pending() > 0) written += decoder.finish(room(written + decoder.pending()) + written);
+  return written;
+}
 
 void decodeUtf8(std::string_view bytes, std::wstring& text) {
   // Decoded a slice at a time into a small buffer and appended, so the text is written
@@ -157,7 +235,7 @@ void decodeUtf8(std::string_view bytes, std::wstring& text) {
   while (!bytes.empty()) {
     std::size_t length = std::min(kSlice, bytes.size());
     while (!isSafeSplit(bytes, length)) --length;
-    text.append(slice, static_cast<std::size_t>(decode(bytes.substr(0, length), slice) - slice));
+    text.append(slice, static_cast<std::size_t>(decodeUnits(bytes.substr(0, length), slice) - slice));
     bytes.remove_prefix(length);
   }
 }
@@ -171,7 +249,7 @@ std::wstring decodeUtf8(std::string_view bytes) {
 std::size_t decodeUtf8(std::string_view bytes, char16_t* out) {
   bytes = withoutByteOrderMarks(bytes);
   prefault(out, bytes.size() * sizeof(char16_t));
-  return static_cast<std::size_t>(decode(bytes, out) - out);
+  return static_cast<std::size_t>(decodeUnits(bytes, out) - out);
 }
 
 std::string encodeUtf8(std::wstring_view text) {

@@ -1,17 +1,15 @@
 #include "rfc/widgets/CRFCReaderDoc.h"
 
 #include "framework/MessageService.h"
-#include "platform/AtomicFile.h"
 #include "resources/ResourceIds.h"
 #include "rfc/TextDecoding.h"
 
-#include <cstdint>
+#include <algorithm>
 #include <exception>
-#include <filesystem>
-#include <functional>
 #include <future>
-#include <memory>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -23,14 +21,25 @@ void warnAboutIndex(const std::string& message) {
   framework::MessageService::show(QString::fromStdString(message), QMessageBox::Ok, framework::MessageIcon::Warning);
 }
 
-// The whole file; false when it cannot be read. The string is sized once from the
-// file's size, so that reading does not grow it step by step.
-bool readBytes(const QString& path, std::string& bytes) {
-  const std::filesystem::path file = path.toStdString();
+// The whole file decoded into `text`, in one pass as it is read; false when it cannot be
+// read or is too large to hold. The text is sized once from the file's size and only
+// grows if the file does meanwhile.
+bool readText(const QString& path, QString& text) {
+  const auto room = [&text](std::size_t units) {
+    const auto needed = static_cast<qsizetype>(units);
+    if (needed > text.size()) text.resize(std::max(needed, text.size() + text.size() / 2));
+    return reinterpret_cast<char16_t*>(text.data());
+  };
   std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (!error) bytes.reserve(static_cast<std::size_t>(size));
-  return platform::readWholeFile(file, bytes, error);
+  std::optional<std::size_t> units;
+  try {
+    units = rfc::decodeUtf8File(path.toStdString(), room, error);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!units) return false;
+  text.resize(static_cast<qsizetype>(*units));
+  return true;
 }
 
 // Collects what an index builder reports on another thread, to be shown on this one.
@@ -51,41 +60,23 @@ auto startJob(Job job) {
 }  // namespace
 
 bool CRFCReaderDoc::onOpenDocument(const QString& path) {
-  // The file is read here and the room for the decoded text taken, so that a file too
-  // large to hold fails the open; the decoding itself is left to the jobs.
-  auto bytes = std::make_shared<std::string>();
-  auto text = std::make_shared<QString>();
-  bool read = false;
-  try {
-    read = readBytes(path, *bytes);
-    if (read) *text = QString(static_cast<qsizetype>(bytes->size()), Qt::Uninitialized);
-  } catch (const std::bad_alloc&) {
-    read = false;  // a file too large to hold: the standard open failure
-  }
-  if (!read) {
+  // Read and decoded here, so that a file that cannot be read or held fails the open.
+  QString text;
+  if (!readText(path, text)) {
     framework::MessageService::showString(res::AFX_IDP_FAILED_TO_OPEN_DOC, QMessageBox::Ok,
                                           framework::MessageIcon::Error);
     return false;
   }
-  // The text is decoded once, straight into the UTF-16 the view shows, and the indexes
-  // are built over that same text (shared, only read) rather than a copy of their own.
-  std::shared_future<QString> decoded =
-      startJob([bytes, text]() mutable {
-        text->resize(static_cast<qsizetype>(rfc::decodeUtf8(*bytes, reinterpret_cast<char16_t*>(text->data()))));
-        bytes.reset();
-        return std::move(*text);
-      }).share();
-  m_text = decoded;
-  m_indexes = startJob([decoded]() mutable {
+  // The indexes are built over the same text the view is handed (shared, only read),
+  // not over a copy of their own.
+  m_text = text;
+  m_indexes = startJob([text]() mutable {
     Indexes built;
-    {
-      const QString& text = decoded.get();
-      const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
-                                      static_cast<std::size_t>(text.size()));
-      built.sections = rfc::buildSectionIndex(units, collectInto(built.warnings));
-      built.pages = rfc::buildPageIndex(units, collectInto(built.warnings));
-    }
-    decoded = {};  // the view may be the last to hold the text
+    const std::u16string_view units(reinterpret_cast<const char16_t*>(text.constData()),
+                                    static_cast<std::size_t>(text.size()));
+    built.sections = rfc::buildSectionIndex(units, collectInto(built.warnings));
+    built.pages = rfc::buildPageIndex(units, collectInto(built.warnings));
+    text = QString();  // the view may be the last to hold the text
     return built;
   });
   return true;
@@ -93,12 +84,7 @@ bool CRFCReaderDoc::onOpenDocument(const QString& path) {
 
 bool CRFCReaderDoc::onSaveDocument(const QString&) { return true; }
 
-QString CRFCReaderDoc::TakeText() {
-  if (!m_text.valid()) return QString();
-  QString text = m_text.get();
-  m_text = {};
-  return text;
-}
+QString CRFCReaderDoc::TakeText() { return std::exchange(m_text, QString()); }
 
 const rfc::SectionIndex& CRFCReaderDoc::GetSections() {
   FinishIndexes();

@@ -1,8 +1,8 @@
 #pragma once
-// The document of an RFC reader window: the whole text of one RFC file, decoded once,
-// with its section and page indexes. Only shown, never saved or modified. The view's
-// copy of the text and the indexes are made on other threads while the window is set
-// up; whoever asks for them first waits for them.
+// The document of an RFC reader window: the whole text of one RFC file, decoded once as
+// it is read, with its section and page indexes. Only shown, never saved or modified.
+// The indexes are made on another thread while the window is set up; whoever asks for
+// them first waits for them.
 
 #include "framework/Document.h"
 #include "rfc/RfcIndex.h"
@@ -19,7 +19,7 @@ class CRFCReaderDoc : public framework::Document {
  public:
   CRFCReaderDoc() = default;
 
-  // Reads the whole file and starts both indexes; a read failure fails the open.
+  // Reads and decodes the whole file and starts both indexes; a read failure fails the open.
   bool onOpenDocument(const QString& path) override;
   // Writes nothing: the file on disk stays as it is.
   bool onSaveDocument(const QString& path) override;
@@ -41,7 +41,7 @@ class CRFCReaderDoc : public framework::Document {
 
   void FinishIndexes();
 
-  std::shared_future<QString> m_text;  // the index job reads the same text
+  QString m_text;  // the index job reads the same text
   std::future<Indexes> m_indexes;
   rfc::SectionIndex m_sections;
   rfc::PageIndex m_pages;
