@@ -4,6 +4,7 @@
 #include "platform/PathConfinement.h"
 #include "updater/CBackupDB.h"
 #include "updater/ListedName.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -41,7 +42,7 @@ std::optional<fs::path> restoreTarget(const BackupFileRecord& row, const fs::pat
 }
 
 bool restoreFile(const BackupFileRecord& row, const fs::path& moduleFolder) {
-  const fs::path backupFolder = moduleFolder / CBackupDB::kBackupFolderName;
+  const fs::path backupFolder = moduleFolder / updater::kBackupFolderName;
   if (!isBareFileName(row.name) || !platform::isPathInside(backupFolder, backupFolder / row.name)) return false;
   const fs::path source = backupFolder / row.name;
   const auto target = restoreTarget(row, moduleFolder);
