@@ -1,11 +1,13 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/FileDescriptor.h"
+#include "platform/HeldFolder.h"
 #include "platform/TemporaryFile.h"
 
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -49,22 +51,19 @@ mode_t targetMode(const fs::path& target) {
   return 0666 & ~currentUmask();
 }
 
-// Writes through a temporary file in the target's folder: `fill` gives it its content,
-// then it gets `mode`, is flushed to disk and renamed over the target. `created` (when
-// set) learns the temporary's path first.
+// Writes through a temporary file in the held folder: `fill` gives it its content, then
+// it gets `mode`, is flushed to disk and renamed over `name` there. `created` (when set)
+// learns the temporary's path first.
 template <typename Fill>
-bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, const TemporaryCreated& created,
-                             std::error_code& ec, Fill&& fill) {
+bool replaceInFolder(const HeldFolder& folder, const std::string& name, mode_t mode, const TemporaryCreated& created,
+                     std::error_code& ec, Fill&& fill) {
   ec.clear();
-  const fs::path target = resolveLinkedTarget(linkedTarget, ec);
-  if (ec) return false;
-  fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  TemporaryFile temp(folder, "." + target.filename().string().substr(0, kNameKeptInTemporary) + ".", ".tmp");
+  TemporaryFile temp(folder, "." + name.substr(0, kNameKeptInTemporary) + ".", ".tmp");
   if (!temp.valid()) {
     ec = temp.error();
     return false;
   }
-  if (created) created(temp.path());
+  if (created) created(temp.path(), temp.descriptor());
   if (!fill(temp.descriptor(), ec)) return false;
   if (::fchmod(temp.descriptor(), mode) != 0 || ::fsync(temp.descriptor()) != 0) {
     ec = lastError();
@@ -74,10 +73,28 @@ bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, const Te
     ec = temp.error();
     return false;
   }
-  fs::rename(temp.path(), target, ec);
-  if (ec) return false;  // the temporary file is removed with `temp`
+  if (::renameat(folder.descriptor(), temp.name().c_str(), folder.descriptor(), name.c_str()) != 0) {
+    ec = lastError();
+    return false;  // the temporary file is removed with `temp`
+  }
   temp.release();
   return true;
+}
+
+// The same for a path: the end of its chain of links, in its folder as that is now.
+template <typename Fill>
+bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, std::error_code& ec, Fill&& fill) {
+  ec.clear();
+  const fs::path target = resolveLinkedTarget(linkedTarget, ec);
+  if (ec) return false;
+  if (!target.has_filename()) {
+    ec = std::make_error_code(std::errc::is_a_directory);
+    return false;
+  }
+  const HeldFolder folder =
+      HeldFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  if (!folder.valid()) return false;
+  return replaceInFolder(folder, target.filename().string(), mode, {}, ec, std::forward<Fill>(fill));
 }
 
 // Opens a regular file for reading; its descriptor (the caller owns it), or -1 and ec.
@@ -133,7 +150,7 @@ fs::path resolveLinkedTarget(const fs::path& target, std::error_code& ec) {
 }
 
 bool writeFileAtomically(const fs::path& target, std::string_view content, std::error_code& ec) {
-  return replaceThroughTemporary(target, targetMode(target), {}, ec,
+  return replaceThroughTemporary(target, targetMode(target), ec,
                                  [&](int fd, std::error_code& error) { return writeAllBytes(fd, content, error); });
 }
 
@@ -163,16 +180,21 @@ bool copyFileToDescriptor(const fs::path& source, int fd, std::error_code& ec) {
 }
 
 bool copyFileAtomically(const fs::path& source, const fs::path& target, mode_t mode, std::error_code& ec) {
-  return copyFileAtomically(source, target, mode, {}, ec);
-}
-
-bool copyFileAtomically(const fs::path& source, const fs::path& target, mode_t mode, const TemporaryCreated& created,
-                        std::error_code& ec) {
   ec.clear();
   // Opened before the temporary file exists, so a missing source leaves nothing behind.
   FileDescriptor file(openRegularFile(source, ec));
   if (!file.valid()) return false;
-  return replaceThroughTemporary(target, mode, created, ec, [&](int fd, std::error_code& error) {
+  return replaceThroughTemporary(target, mode, ec, [&](int fd, std::error_code& error) {
+    return readBlocks(file.get(), error, [&](std::string_view block) { return writeAllBytes(fd, block, error); });
+  });
+}
+
+bool copyFileIntoFolder(const fs::path& source, const HeldFolder& folder, const std::string& name, mode_t mode,
+                        const TemporaryCreated& created, std::error_code& ec) {
+  ec.clear();
+  FileDescriptor file(openRegularFile(source, ec));
+  if (!file.valid()) return false;
+  return replaceInFolder(folder, name, mode, created, ec, [&](int fd, std::error_code& error) {
     return readBlocks(file.get(), error, [&](std::string_view block) { return writeAllBytes(fd, block, error); });
   });
 }

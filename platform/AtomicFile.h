@@ -6,11 +6,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <system_error>
 
 namespace platform {
+
+class HeldFolder;
 
 // The file a rewrite of `target` replaces: the end of its chain of symbolic links, each
 // relative link read against the folder of the link. `target` itself when it is no link;
@@ -30,12 +33,17 @@ bool copyFileAtomically(const std::filesystem::path& source, const std::filesyst
 bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, mode_t mode,
                         std::error_code& ec);
 
-// Called with the temporary file's path as soon as it exists, before anything is written
-// to it: a caller that must find it again after a kill records it there.
-using TemporaryCreated = std::function<void(const std::filesystem::path&)>;
-// The second form of copyFileAtomically, telling `created` where its temporary file is.
-bool copyFileAtomically(const std::filesystem::path& source, const std::filesystem::path& target, mode_t mode,
-                        const TemporaryCreated& created, std::error_code& ec);
+// Called with the temporary file's path and open descriptor as soon as it exists, before
+// anything is written to it: a caller that must find it again after a kill records it there.
+using TemporaryCreated = std::function<void(const std::filesystem::path&, int descriptor)>;
+
+// The copy into a held folder (HeldFolder.h), as `name` there, with exactly `mode`: the
+// temporary file is made in that folder and renamed over `name` in it, so the file lands
+// in that very folder whatever happens to its path meanwhile. A link at `name` is
+// replaced, never followed: a caller that means its target resolves it first.
+// `created` (when set) learns where the temporary file is.
+bool copyFileIntoFolder(const std::filesystem::path& source, const HeldFolder& folder, const std::string& name,
+                        mode_t mode, const TemporaryCreated& created, std::error_code& ec);
 
 // Copies the whole of a regular file, in blocks, into an open descriptor (at its
 // position); false, with ec, when the source cannot be read or a write fails.

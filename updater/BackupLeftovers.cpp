@@ -1,6 +1,7 @@
 #include "updater/BackupLeftovers.h"
 
 #include "updater/CBackupDB.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <exception>
 #include <set>
@@ -22,7 +23,7 @@ bool isCopyName(const std::string& name) {
 
 void removeUnlistedBackupCopies(const fs::path& moduleFolder) {
   std::error_code ec;
-  if (!fs::is_regular_file(moduleFolder / CBackupDB::kDatabaseName, ec)) return;
+  if (!fs::is_regular_file(moduleFolder / updater::kBackupDatabaseName, ec)) return;
   std::set<std::string> listed;
   try {
     CBackupDB database(moduleFolder, false);
@@ -30,7 +31,7 @@ void removeUnlistedBackupCopies(const fs::path& moduleFolder) {
   } catch (const std::exception&) {
     return;  // a database that cannot be read may name any of them
   }
-  const fs::path folder = moduleFolder / CBackupDB::kBackupFolderName;
+  const fs::path folder = moduleFolder / updater::kBackupFolderName;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     std::error_code statusError;

@@ -3,6 +3,7 @@
 #include "database/StatementText.h"
 #include "platform/SqliteError.h"
 #include "platform/SqliteSavepoint.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <limits>
 #include <memory>
@@ -38,7 +39,7 @@ SharedState& shared() {
 
 CBackupDB::CBackupDB(const fs::path& folder, bool newGroup, std::chrono::milliseconds busyTimeout) {
   m_db.setBusyTimeout(busyTimeout);
-  m_db.open(folder / kDatabaseName, platform::SqliteConnection::OpenMode::ReadWriteCreate);
+  m_db.open(updater::backupDatabasePath(folder), platform::SqliteConnection::OpenMode::ReadWriteCreate);
   CreateSchema();
   if (newGroup) OpenGroup();
 }

@@ -34,8 +34,6 @@ struct BackupFileRecord {
 
 class CBackupDB {
  public:
-  static constexpr const char* kDatabaseName = "UpdateBackup.db";
-  static constexpr const char* kBackupFolderName = "UpdateBackup";
 
   // Opens <folder>/UpdateBackup.db, creating it when missing; with newGroup, opens a new
   // group whose id GetGroupId() then gives.

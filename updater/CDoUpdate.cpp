@@ -274,7 +274,7 @@ void CDoUpdate::CheckOnly() {
   m_lastCheckRefusedAList = false;
   m_lastCheckUnconfigured = config.GetFileListUrl().empty();
   if (m_lastCheckUnconfigured) {
-    m_lastCheckReport = "Updater: " + (updater::moduleFolder() / updater::kConfigFileName).string() +
+    m_lastCheckReport = "Updater: " + updater::configFilePath(updater::moduleFolder()).string() +
                         " is missing or damaged, or names no file list (filelisturl): nothing was checked.\n";
     return;
   }

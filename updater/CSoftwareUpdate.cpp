@@ -10,6 +10,7 @@
 #include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
 #include "updater/FileListSignature.h"
+#include "updater/InstallDestination.h"
 #include "updater/ModuleFolder.h"
 #include "updater/MoveIntoPlace.h"
 #include "updater/RunFailures.h"
@@ -63,7 +64,7 @@ CSoftwareUpdate::CSoftwareUpdate(std::string name, std::string updateUrl, std::s
   // A relative (or empty) installation folder would be taken from wherever the updater
   // was started: such a product is never touched.
   if (!HasUsableInstallPath()) return;
-  m_downloadFolder = fs::path(m_installPath) / updater::kDownloadFolderName;
+  m_downloadFolder = updater::downloadFolderPath(m_installPath);
   fs::create_directory(m_downloadFolder, ec);
 }
 
@@ -76,9 +77,9 @@ CSoftwareUpdate::~CSoftwareUpdate() {
 
 fs::path CSoftwareUpdate::ModuleFolder() { return updater::moduleFolder(); }
 
-fs::path CSoftwareUpdate::BackupFolder() { return updater::moduleFolder() / CBackupDB::kBackupFolderName; }
+fs::path CSoftwareUpdate::BackupFolder() { return updater::backupFolderPath(updater::moduleFolder()); }
 
-fs::path CSoftwareUpdate::TemporaryRecord() { return updater::moduleFolder() / updater::kTemporaryRecordName; }
+fs::path CSoftwareUpdate::TemporaryRecord() { return updater::temporaryRecordPath(updater::moduleFolder()); }
 
 void CSoftwareUpdate::ClearEntries() { m_entries.clear(); }
 
@@ -90,8 +91,8 @@ bool CSoftwareUpdate::CheckUpdate() {
     m_checkError = "its installation folder \"" + m_installPath + "\" is not an absolute path";
     return false;
   }
-  const fs::path listFile = ModuleFolder() / updater::kListFileName;
-  const fs::path signatureFile = ModuleFolder() / updater::kListSignatureFileName;
+  const fs::path listFile = updater::listFilePath(ModuleFolder());
+  const fs::path signatureFile = updater::listSignaturePath(ModuleFolder());
   if (DownloadFileList(listFile, signatureFile)) {
     CFileListReader reader(m_messages);
     reader.SetInstallPath(m_installPath);
@@ -304,17 +305,16 @@ bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& 
   const fs::path target = fs::path(m_installPath) / localName(entry.name);
   std::error_code ec;
   const bool replace = fs::exists(fs::symlink_status(target, ec));
+  // Checked now, on the folder the file goes in, not on the names the list gave: its
+  // pre-actions ran since. A new file's folders are made only now that there is a whole
+  // file to put there.
+  const std::optional<updater::InstallDestination> destination =
+      updater::openInstallDestination(ModuleFolder(), m_installPath, target, !replace, why);
+  if (!destination) return false;
   if (replace && !BackUpFile(entry, target, why)) return false;
-  if (!replace) {
-    // A new file's folders are made only now that there is a whole file to put there.
-    fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      why = "the folder " + target.parent_path().string() + " could not be made (" + ec.message() + ")";
-      return false;
-    }
-  }
   // The new file takes the replaced file's mode; a new file keeps the one it was made with.
-  if (!updater::moveIntoPlace(downloaded, target, fileMode(replace ? target : downloaded), TemporaryRecord(), ec)) {
+  if (!updater::moveIntoPlace(downloaded, destination->folder, destination->name,
+                              fileMode(replace ? target : downloaded), TemporaryRecord(), ec)) {
     why = ec.message();
     return false;
   }

@@ -12,7 +12,7 @@ std::unique_ptr<CUpdateConfig> g_instance;
 }
 
 CUpdateConfig& CUpdateConfig::Instance() {
-  if (!g_instance) g_instance = std::make_unique<CUpdateConfig>(updater::moduleFolder() / updater::kConfigFileName);
+  if (!g_instance) g_instance = std::make_unique<CUpdateConfig>(updater::configFilePath(updater::moduleFolder()));
   return *g_instance;
 }
 

@@ -217,7 +217,7 @@ int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
 void CUpdaterApp::RemoveScratchFolder() const {
   std::error_code ec;
   // Links inside are removed, never followed; failures are ignored.
-  std::filesystem::remove_all(m_executablePath.parent_path() / updater::kScratchFolderName, ec);
+  std::filesystem::remove_all(updater::scratchFolderPath(m_executablePath.parent_path()), ec);
 }
 
 void CUpdaterApp::WriteInstallPath() const {

@@ -5,6 +5,7 @@
 #include "updater/StaleTemporaries.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,19 +31,19 @@ bool prepare(const fs::path& file, mode_t mode, std::error_code& ec) {
 
 }  // namespace
 
-bool moveIntoPlace(const fs::path& file, const fs::path& target, mode_t mode, const fs::path& temporaryRecord,
-                   std::error_code& ec) {
+bool moveIntoPlace(const fs::path& file, const platform::HeldFolder& folder, const std::string& name, mode_t mode,
+                   const fs::path& temporaryRecord, std::error_code& ec) {
   ec.clear();
-  const fs::path destination = platform::resolveLinkedTarget(target, ec);
-  if (ec || !prepare(file, mode, ec)) return false;
-  fs::rename(file, destination, ec);
-  if (!ec) return true;
+  if (!prepare(file, mode, ec)) return false;
+  if (::renameat(AT_FDCWD, file.c_str(), folder.descriptor(), name.c_str()) == 0) return true;
+  ec = lastError();
   if (ec != std::errc::cross_device_link) return false;
-  // Made where the copy ends: beside the file at the end of the target's links. A record
-  // that cannot be written does not stop the copy; only a kill during it then leaves the
-  // temporary behind.
-  const auto record = [&](const fs::path& temporary) { recordTemporary(temporaryRecord, temporary); };
-  if (!platform::copyFileAtomically(file, target, mode, record, ec)) return false;
+  // A record that cannot be written does not stop the copy; only a kill during it then
+  // leaves the temporary behind.
+  const auto record = [&](const fs::path& temporary, int descriptor) {
+    recordTemporary(temporaryRecord, temporary, descriptor);
+  };
+  if (!platform::copyFileIntoFolder(file, folder, name, mode, record, ec)) return false;
   fs::remove(file, ec);
   ec.clear();
   return true;

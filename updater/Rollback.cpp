@@ -3,7 +3,9 @@
 #include "platform/AtomicFile.h"
 #include "platform/PathConfinement.h"
 #include "updater/CBackupDB.h"
+#include "updater/InstallDestination.h"
 #include "updater/ListedName.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -33,27 +35,25 @@ std::optional<fs::path> restoreBase(const BackupFileRecord& row, const fs::path&
   return fs::path(stored);
 }
 
-// Where the row's file belongs; nothing when the row would lead out of its folder.
-std::optional<fs::path> restoreTarget(const BackupFileRecord& row, const fs::path& moduleFolder) {
-  const auto base = restoreBase(row, moduleFolder);
-  if (!base) return std::nullopt;
-  return confinedPath(*base, row.path);
-}
-
 bool restoreFile(const BackupFileRecord& row, const fs::path& moduleFolder) {
-  const fs::path backupFolder = moduleFolder / CBackupDB::kBackupFolderName;
+  const fs::path backupFolder = backupFolderPath(moduleFolder);
   if (!isBareFileName(row.name) || !platform::isPathInside(backupFolder, backupFolder / row.name)) return false;
   const fs::path source = backupFolder / row.name;
-  const auto target = restoreTarget(row, moduleFolder);
+  const auto base = restoreBase(row, moduleFolder);
+  const auto target = base ? confinedPath(*base, row.path) : std::nullopt;
   if (!target) return false;
-
   struct stat copyInfo {};
   if (::stat(source.c_str(), &copyInfo) != 0 || !S_ISREG(copyInfo.st_mode)) return false;
+  // Checked and written in the folder the file lands in now, held open: the names were
+  // checked against the folder as it was, and links may have changed since.
+  std::string why;
+  const std::optional<InstallDestination> destination =
+      openInstallDestination(moduleFolder, *base, *target, true, why);
+  if (!destination) return false;
   std::error_code ec;
-  fs::create_directories(target->parent_path(), ec);
-  if (ec) return false;
   // The copy carries the replaced file's mode; the target may be gone or changed since.
-  if (!platform::copyFileAtomically(source, *target, copyInfo.st_mode & 07777, ec)) return false;
+  if (!platform::copyFileIntoFolder(source, destination->folder, destination->name, copyInfo.st_mode & 07777, {}, ec))
+    return false;
   fs::remove(source, ec);  // a copy left behind costs space only
   return true;
 }

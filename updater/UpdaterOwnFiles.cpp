@@ -1,12 +1,9 @@
 #include "updater/UpdaterOwnFiles.h"
 
 #include "platform/AtomicFile.h"
-#include "updater/CBackupDB.h"
-#include "updater/StaleTemporaries.h"
 
 #include <algorithm>
-#include <array>
-#include <string>
+#include <deque>
 
 namespace fs = std::filesystem;
 
@@ -14,59 +11,77 @@ namespace updater {
 
 namespace {
 
-// The names beside the updater; a folder's content is its own too.
-const std::array<std::string, 10> kOwnNames{
-    kTemporaryRecordName,
-    CBackupDB::kDatabaseName,
-    std::string(CBackupDB::kDatabaseName) + "-journal",
-    std::string(CBackupDB::kDatabaseName) + "-wal",
-    std::string(CBackupDB::kDatabaseName) + "-shm",
-    CBackupDB::kBackupFolderName,
-    kListFileName,
-    kListSignatureFileName,
-    kConfigFileName,
-    kScratchFolderName,
-};
+// The folders that lead from one to the root; more means the walk went wrong.
+constexpr int kMostFoldersUp = 4096;
 
-// The path as a write would meet it: through its chain of links, a dangling one too (a
-// write creates the file that link names), then with the links of its folders followed.
-fs::path comparable(const fs::path& path) {
+std::optional<platform::FileIdentity> folderIdentity(const fs::path& folder) {
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
-  fs::path target = platform::resolveLinkedTarget(absolute, ec);
-  if (ec) target = absolute;
-  const fs::path resolved = fs::weakly_canonical(target, ec);
-  return ec ? target.lexically_normal() : resolved;
-}
-
-bool isSameOrInside(const fs::path& folder, const fs::path& path) {
-  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+  const platform::HeldFolder held = platform::HeldFolder::open(folder, ec);
+  if (!held.valid()) return std::nullopt;
+  return held.identity();
 }
 
 }  // namespace
 
 UpdaterOwnFiles::UpdaterOwnFiles(const fs::path& moduleFolder, const fs::path& installFolder) {
-  if (!installFolder.empty()) m_owned.push_back(comparable(installFolder / kDownloadFolderName));
+  if (!installFolder.empty()) {
+    if (const auto install = folderIdentity(installFolder)) m_namesIn.push_back({*install, {kDownloadFolderName}});
+    if (const auto download = folderIdentity(downloadFolderPath(installFolder))) m_folders.push_back(*download);
+  }
   if (moduleFolder.empty()) return;
-  for (const std::string& name : kOwnNames) m_owned.push_back(comparable(moduleFolder / name));
+  if (const auto module = folderIdentity(moduleFolder))
+    m_namesIn.push_back({*module, std::vector<std::string>(kNamesBesideUpdater.begin(), kNamesBesideUpdater.end())});
+  for (const std::string& name : kNamesBesideUpdater)
+    if (const auto folder = folderIdentity(moduleFolder / name)) m_folders.push_back(*folder);
 }
 
-// Most names of a list are plain files in a few folders: the folder is resolved once, and
-// only a name that is itself a link is followed as comparable() does.
-fs::path UpdaterOwnFiles::comparableListed(const fs::path& path) const {
+bool UpdaterOwnFiles::isOwnName(const platform::FileIdentity& folder, const std::string& name) const {
+  return std::any_of(m_namesIn.begin(), m_namesIn.end(), [&](const auto& namesIn) {
+    return namesIn.first == folder && std::find(namesIn.second.begin(), namesIn.second.end(), name) != namesIn.second.end();
+  });
+}
+
+// Walks up by each folder's ".." entry: the real parents, whatever path led to the folder.
+bool UpdaterOwnFiles::liesInOwnFolder(const platform::HeldFolder& folder) const {
+  const auto known = m_inOwnFolder.find(folder.identity());
+  if (known != m_inOwnFolder.end()) return known->second;
+  bool inside = false;
   std::error_code ec;
-  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
-  if (ec || !absolute.has_filename() || fs::is_symlink(fs::symlink_status(absolute, ec))) return comparable(path);
-  const fs::path folder = absolute.parent_path();
-  auto known = m_folders.find(folder);
-  if (known == m_folders.end()) known = m_folders.emplace(folder, comparable(folder)).first;
-  return known->second / absolute.filename();
+  platform::HeldFolder current = folder.parent(ec);
+  platform::FileIdentity child = folder.identity();
+  for (int up = 0; !inside && current.valid() && up < kMostFoldersUp; ++up) {
+    inside = std::find(m_folders.begin(), m_folders.end(), child) != m_folders.end();
+    if (current.identity() == child) break;  // the root
+    child = current.identity();
+    current = current.parent(ec);
+  }
+  // A folder whose parents cannot be read is taken as the updater's: a write there is refused.
+  if (!current.valid() && !inside) inside = true;
+  m_inOwnFolder.emplace(folder.identity(), inside);
+  return inside;
+}
+
+bool UpdaterOwnFiles::ownsEntry(const platform::HeldFolder& folder, const std::string& name) const {
+  return isOwnName(folder.identity(), name) || liesInOwnFolder(folder);
 }
 
 bool UpdaterOwnFiles::owns(const fs::path& path) const {
-  const fs::path candidate = comparableListed(path);
-  return std::any_of(m_owned.begin(), m_owned.end(),
-                     [&candidate](const fs::path& owned) { return isSameOrInside(owned, candidate); });
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec).lexically_normal();
+  if (ec) return true;
+  fs::path target = platform::resolveLinkedTarget(absolute, ec);
+  if (ec) target = absolute;
+  target = target.lexically_normal();
+  // The nearest folder that exists, and the first name below it.
+  fs::path folder = target.parent_path();
+  fs::path below = target.filename();
+  for (;;) {
+    const platform::HeldFolder held = platform::HeldFolder::open(folder, ec);
+    if (held.valid()) return ownsEntry(held, below.string());
+    if (!folder.has_relative_path()) return false;
+    below = folder.filename();
+    folder = folder.parent_path();
+  }
 }
 
 }  // namespace updater

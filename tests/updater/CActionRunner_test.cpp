@@ -175,7 +175,8 @@ TEST_F(ActionRunnerTest, AnActionThatDoesNotWaitKeepsItsScriptUntilTheEnd) {
 
 // With no thread to be had, an action still runs whole: one that waits is waited for on
 // the caller's thread, and the script of one that does not stays for a later updater to
-// remove rather than being taken away before its interpreter has read it.
+// remove rather than being taken away before its interpreter has read it. The script
+// writes its mark under another name and moves it, so the mark is whole once it exists.
 TEST_F(ActionRunnerTest, WithoutThreadsActionsRunWholeAndNoScriptGoesWhileItMayBeRead) {
   const struct {
     bool wait;
@@ -186,7 +187,7 @@ TEST_F(ActionRunnerTest, WithoutThreadsActionsRunWholeAndNoScriptGoesWhileItMayB
     fs::remove(m_base / "ran.txt");
     CActionRunner runner(m_base, nullptr, qvtest::refusingThreads(0));
     bool ran = false;
-    EXPECT_NO_THROW(ran = runner(makeAction(updater::kActionBatch, "sleep 0.2\necho ran > ran.txt\n", c.wait)))
+    EXPECT_NO_THROW(ran = runner(makeAction(updater::kActionBatch, "sleep 0.2\necho ran > ran.part && mv ran.part ran.txt\n", c.wait)))
         << c.wait;
     ASSERT_TRUE(ran) << c.wait << " " << runner.LastError();
     EXPECT_EQ(scriptFilesIn(ownScriptFolder()).size(), c.scriptsLeft) << c.wait;

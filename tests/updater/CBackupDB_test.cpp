@@ -5,6 +5,7 @@
 #include "platform/SqliteError.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ class BackupDBTest : public ::testing::Test {
  protected:
   void SetUp() override { m_folder = qvtest::freshFolder(); }
   void TearDown() override { CBackupDB::DestroyShared(); }
-  fs::path database() const { return m_folder / CBackupDB::kDatabaseName; }
+  fs::path database() const { return m_folder / updater::kBackupDatabaseName; }
   fs::path m_folder;
 };
 
@@ -41,7 +42,7 @@ TEST_F(BackupDBTest, AFirstOpenCreatesBothTablesWithoutAnyGroup) {
             "char(64), size integer, backup_group integer, install_path text)\n");
   // A 0-byte file is an empty database too.
   fs::create_directories(m_folder / "empty");
-  std::ofstream(m_folder / "empty" / CBackupDB::kDatabaseName);
+  std::ofstream(m_folder / "empty" / updater::kBackupDatabaseName);
   CBackupDB fromEmpty(m_folder / "empty", true);
   EXPECT_EQ(fromEmpty.GetGroupId(), 1);
 }
@@ -119,7 +120,7 @@ TEST_F(BackupDBTest, ACorruptFileIsRefusedAndALockedOneFailsTheBackup) {
   fs::create_directories(folder);
   CBackupDB db(folder, true, 200ms);
   {
-    dbtest::ToolLockHolder holder(folder / CBackupDB::kDatabaseName);
+    dbtest::ToolLockHolder holder(folder / updater::kBackupDatabaseName);
     ASSERT_TRUE(holder.locked());
     try {
       db.AddBackupFile("a", "h", 1, "b", folder);
@@ -128,7 +129,7 @@ TEST_F(BackupDBTest, ACorruptFileIsRefusedAndALockedOneFailsTheBackup) {
       EXPECT_EQ(error.code() & 0xff, kSqliteBusy);
     }
   }
-  EXPECT_EQ(runSqliteTool(folder / CBackupDB::kDatabaseName, "SELECT count(*) FROM backup_info;"), "0\n");
+  EXPECT_EQ(runSqliteTool(folder / updater::kBackupDatabaseName, "SELECT count(*) FROM backup_info;"), "0\n");
 }
 
 TEST_F(BackupDBTest, TheRollbackDeletionKeepsTheGroupOfRowsNotRestored) {

@@ -17,6 +17,7 @@
 #include "updater/FileListSignature.h"
 #include "updater/ListedName.h"
 #include "updater/Rollback.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ class DataCycleTest : public ::testing::Test {
     m_site = m_folder / "site";
     m_install = m_folder / "app";
     m_module = m_folder / "updater";
-    for (const auto& folder : {m_site / "app" / "bin", m_install / "bin", m_module / CBackupDB::kBackupFolderName})
+    for (const auto& folder : {m_site / "app" / "bin", m_install / "bin", m_module / updater::kBackupFolderName})
       fs::create_directories(folder);
     m_options.idleTimeout = 5s;
     CBackupDB::SetSharedFolder(m_module);
@@ -72,7 +73,7 @@ class DataCycleTest : public ::testing::Test {
     }
     if (!replace) return true;
     // The backup copy: made in one step, given the replaced file's mode, then recorded.
-    platform::TemporaryFile copy(m_module / CBackupDB::kBackupFolderName, "bak", ".tmp");
+    platform::TemporaryFile copy(m_module / updater::kBackupFolderName, "bak", ".tmp");
     if (!copy.valid() || !platform::copyFileToDescriptor(*target, copy.descriptor(), ec) ||
         ::fchmod(copy.descriptor(), modeOf(*target)) != 0 || !copy.close())
       return false;
@@ -137,7 +138,7 @@ TEST_F(DataCycleTest, ASignedListUpdatesBacksUpAndRollsBack) {
   EXPECT_EQ(qvtest::readFile(m_install / "bin" / "tool"), "new tool, longer");
   EXPECT_EQ(modeOf(m_install / "bin" / "tool"), 0750u);
   EXPECT_EQ(qvtest::readFile(m_install / "readme.txt"), "fresh");
-  const fs::path database = m_module / CBackupDB::kDatabaseName;
+  const fs::path database = m_module / updater::kBackupDatabaseName;
   EXPECT_EQ(dbtest::runSqliteTool(database, "SELECT path, hash, size, backup_group, install_path FROM backup_info;"),
             "bin/tool|" + *platform::md5HexOfBytes("old tool") + "|8|1|" + m_install.string() + "\n");
   EXPECT_EQ(CBackupDB::GetSharedRunGroup(), 1);
@@ -147,7 +148,7 @@ TEST_F(DataCycleTest, ASignedListUpdatesBacksUpAndRollsBack) {
   EXPECT_EQ(qvtest::readFile(m_install / "bin" / "tool"), "old tool");
   EXPECT_EQ(modeOf(m_install / "bin" / "tool"), 0750u);
   EXPECT_EQ(qvtest::readFile(m_install / "readme.txt"), "fresh") << "files new to the installation stay";
-  EXPECT_TRUE(fs::is_empty(m_module / CBackupDB::kBackupFolderName));
+  EXPECT_TRUE(fs::is_empty(m_module / updater::kBackupFolderName));
   EXPECT_EQ(dbtest::runSqliteTool(database, "SELECT count(*) FROM backup_group; SELECT count(*) FROM backup_info;"),
             "0\n0\n");
 }

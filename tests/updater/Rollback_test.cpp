@@ -10,6 +10,7 @@
 #include "tests/database/SqliteTool.h"
 #include "tests/support/TestEnvironment.h"
 #include "updater/CBackupDB.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <csignal>
 #include <fstream>
@@ -35,14 +36,14 @@ class RollbackTest : public ::testing::Test {
     m_module = m_folder / "updater";
     m_install = m_folder / "app";
     m_outside = m_folder / "outside";
-    for (const auto& folder : {m_module / CBackupDB::kBackupFolderName, m_install, m_outside})
+    for (const auto& folder : {m_module / updater::kBackupFolderName, m_install, m_outside})
       fs::create_directories(folder);
   }
 
   // A backup copy as the worker makes it (unique name, the replaced file's mode) and its row.
   std::string backUp(CBackupDB& db, const std::string& path, const std::string& content, mode_t mode,
                      const std::optional<fs::path>& installPath) {
-    platform::TemporaryFile copy(m_module / CBackupDB::kBackupFolderName, "bak", ".tmp");
+    platform::TemporaryFile copy(m_module / updater::kBackupFolderName, "bak", ".tmp");
     std::error_code ec;
     EXPECT_TRUE(platform::writeAllBytes(copy.descriptor(), content, ec));
     ::fchmod(copy.descriptor(), mode);
@@ -60,8 +61,8 @@ class RollbackTest : public ::testing::Test {
     ASSERT_TRUE(platform::writeFileAtomically(path, content, ec));
   }
 
-  fs::path database() const { return m_module / CBackupDB::kDatabaseName; }
-  fs::path copyPath(const std::string& name) const { return m_module / CBackupDB::kBackupFolderName / name; }
+  fs::path database() const { return m_module / updater::kBackupDatabaseName; }
+  fs::path copyPath(const std::string& name) const { return m_module / updater::kBackupFolderName / name; }
 
   fs::path m_folder, m_module, m_install, m_outside;
 };

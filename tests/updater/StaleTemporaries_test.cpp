@@ -2,8 +2,11 @@
 // the next run, and nothing else removed, whatever its name.
 
 #include "updater/StaleTemporaries.h"
+#include "updater/UpdaterOwnFiles.h"
+#include "tests/updater/RecordingTemporaries.h"
 
 #include "tests/support/TestEnvironment.h"
+#include "updater/InstallDestination.h"
 #include "updater/MoveIntoPlace.h"
 
 #include <fstream>
@@ -56,7 +59,7 @@ TEST(StaleTemporaries, OnlyTheRecordedTemporariesThatAreStillThereAreRemoved) {
   const fs::path recorded[] = {folder / "product/bin/.tool.Ab12Cd.tmp", folder / "elsewhere/.xdev.txt.Zz9Yy8.tmp"};
   for (const fs::path& path : recorded) {
     writeFile(path, "half a file");
-    ASSERT_TRUE(updater::recordTemporary(record, path));
+    ASSERT_TRUE(updatertest::recordExistingTemporary(record, path));
   }
   // Look-alikes the user made, and recorded names that are not (or no longer) temporaries.
   const fs::path kept[] = {folder / "product/bin/.tool.Ef34Gh.tmp", folder / "product/.ro.txt.backup.tmp",
@@ -65,11 +68,11 @@ TEST(StaleTemporaries, OnlyTheRecordedTemporariesThatAreStillThereAreRemoved) {
   const fs::path link = folder / "product/.link.Ab12Cd.tmp";
   fs::create_symlink(kept[3], link);
   // A link is never a temporary the updater made: it is not even recorded.
-  EXPECT_FALSE(updater::recordTemporary(record, link));
-  ASSERT_TRUE(updater::recordTemporary(record, kept[2]));
+  EXPECT_FALSE(updatertest::recordExistingTemporary(record, link));
+  ASSERT_TRUE(updatertest::recordExistingTemporary(record, kept[2]));
   const fs::path gone = folder / "product/.gone.Qq1Ww2.tmp";
   writeFile(gone, "removed since");
-  ASSERT_TRUE(updater::recordTemporary(record, gone));
+  ASSERT_TRUE(updatertest::recordExistingTemporary(record, gone));
   fs::remove(gone);
 
   updater::removeRecordedTemporaries(record);
@@ -90,27 +93,29 @@ TEST(StaleTemporaries, OnlyTheVeryFileThatWasRecordedIsRemoved) {
   const fs::path home = folder / "home";
   const fs::path recorded = folder / "product/bin/.tool.Ab12Cd.tmp";
   writeFile(recorded, "half a file");
-  ASSERT_TRUE(updater::recordTemporary(record, recorded));
+  ASSERT_TRUE(updatertest::recordExistingTemporary(record, recorded));
   const fs::path replaced = folder / "product/bin/.tool.Xy34Zw.tmp";
   writeFile(replaced, "half a file");
-  ASSERT_TRUE(updater::recordTemporary(record, replaced));
+  ASSERT_TRUE(updatertest::recordExistingTemporary(record, replaced));
   // The user's file now lies where the recorded one was (made before that one goes, so it
   // cannot get its inode).
   writeFile(folder / "product/bin/users", "the user's");
   fs::rename(folder / "product/bin/users", replaced);
 
-  struct stat real {};
-  const fs::path pathOnly = home / ".notes.backup.tmp";
-  const fs::path wrongIdentity = home / ".draft.tmp";
-  const fs::path rightIdentityNoForm = home / "draft.txt";
-  for (const fs::path& path : {pathOnly, wrongIdentity, rightIdentityNoForm}) writeFile(path, "the user's");
-  ASSERT_EQ(::lstat(rightIdentityNoForm.c_str(), &real), 0);
-  const std::string forged[] = {
-      pathOnly.string(),
-      "1 1 " + wrongIdentity.string(),
-      std::to_string(real.st_dev) + " " + std::to_string(real.st_ino) + " " + rightIdentityNoForm.string(),
-      "x y " + wrongIdentity.string(),
-  };
+  const fs::path pathOnly = home / ".notes.Ab12Cd.tmp";
+  const fs::path wrongIdentity = home / ".draft.Ab12Cd.tmp";
+  // The user's own files under their true identities, in names near the temporaries' form.
+  const fs::path nearForms[] = {home / "draft.txt",         home / ".notes.backups.tmp", home / ".draft.tmp",
+                                home / ".notes.Ab-2Cd.tmp", home / ".Ab12Cd.tmp",       home / ".notes.Ab12Cd.tmp.tmp"};
+  for (const fs::path& path : {pathOnly, wrongIdentity}) writeFile(path, "the user's");
+  std::vector<std::string> forged = {pathOnly.string(), "1 1 " + wrongIdentity.string(),
+                                     "x y " + wrongIdentity.string()};
+  for (const fs::path& path : nearForms) {
+    writeFile(path, "the user's");
+    struct stat real {};
+    ASSERT_EQ(::lstat(path.c_str(), &real), 0);
+    forged.push_back(std::to_string(real.st_dev) + " " + std::to_string(real.st_ino) + " " + path.string());
+  }
   {
     std::ofstream out(record, std::ios::binary | std::ios::app);
     for (const std::string& entry : forged) out << entry << '\0';
@@ -118,10 +123,10 @@ TEST(StaleTemporaries, OnlyTheVeryFileThatWasRecordedIsRemoved) {
 
   updater::removeRecordedTemporaries(record);
   EXPECT_FALSE(fs::exists(recorded));
-  for (const fs::path& path : {replaced, pathOnly, wrongIdentity, rightIdentityNoForm})
-    EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+  for (const fs::path& path : {replaced, pathOnly, wrongIdentity}) EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+  for (const fs::path& path : nearForms) EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
   EXPECT_FALSE(fs::exists(record));
-  EXPECT_FALSE(updater::recordTemporary(record, folder / "product/.gone.Qq1Ww2.tmp")) << "nothing there to record";
+  EXPECT_FALSE(updatertest::recordExistingTemporary(record, folder / "product/.gone.Qq1Ww2.tmp")) << "nothing there to record";
 }
 
 TEST(StaleTemporaries, ACopyAcrossFileSystemsKilledHalfWayLeavesATemporaryTheNextRunRemoves) {
@@ -143,7 +148,10 @@ TEST(StaleTemporaries, ACopyAcrossFileSystemsKilledHalfWayLeavesATemporaryTheNex
     const rlimit limit{4096, 4096};
     ::setrlimit(RLIMIT_FSIZE, &limit);
     std::error_code ec;
-    updater::moveIntoPlace(downloaded, product / "xdev.txt", 0644, record, ec);
+    std::string why;
+    const auto destination = updater::openInstallDestination({}, product, product / "xdev.txt", false, why);
+    if (!destination) _exit(2);
+    updater::moveIntoPlace(downloaded, destination->folder, destination->name, 0644, record, ec);
     _exit(0);
   }
   int status = 0;

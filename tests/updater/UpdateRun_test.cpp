@@ -8,6 +8,8 @@
 #include "updater/CDoUpdate.h"
 #include "updater/Rollback.h"
 #include "updater/StaleTemporaries.h"
+#include "updater/UpdaterOwnFiles.h"
+#include "tests/updater/RecordingTemporaries.h"
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
@@ -16,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -394,7 +397,7 @@ TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNext
   const std::vector<std::string> stale = {"bin/.tool.Ab12Cd.tmp", "data/.new.txt.zZ9yY8.tmp"};
   for (const auto& name : stale) {
     writeInstalled(product, name, "half a file");
-    ASSERT_TRUE(updater::recordTemporary(m_module / updater::kTemporaryRecordName, product / name));
+    ASSERT_TRUE(updatertest::recordExistingTemporary(m_module / updater::kTemporaryRecordName, product / name));
   }
   // The user's own files, however much they look like temporaries of listed files.
   const std::vector<std::string> kept = {"bin/.tool.Ef34Gh.tmp", ".ro.txt.backup.tmp",    "bin/.tool.Ab12Cd.tmp.keep",
@@ -416,31 +419,54 @@ TEST_F(UpdateRunTest, TemporariesAKilledRunLeftBesideItsFilesAreRemovedByTheNext
 // The updater lives in the installation folder, as it is set up there. A list that serves
 // the updater's own clean-up record, naming the user's files elsewhere, gets it refused,
 // and no later run deletes anything it names.
+// The record of temporaries names files by device, inode and path, and the next run
+// removes what it names: a list that could write it would delete any file of the user.
+// The served record names two real files outside the installation with their true
+// identities and the temporaries' name form, so only the own-files check keeps them. A
+// list reaches the record by its name, or through a link its own pre-action makes after
+// the list was read.
 TEST_F(UpdateRunTest, AListNamingTheUpdatersOwnRecordDeletesNothingOutsideTheInstallation) {
   const fs::path product = m_module;
-  writeInstalled(product, "bin/tool", m_oldTool);
   const fs::path home = m_root / "home";
-  const std::vector<fs::path> users = {home / ".notes.backup.tmp", home / ".draft.tmp"};
+  const std::vector<fs::path> users = {home / ".notes.Q1w2E3.tmp", home / ".draft.a9B8c7.tmp"};
   std::string record;
   for (const fs::path& path : users) {
     writeInstalled(home, path.filename().string(), "the user's");
-    record += path.string() + '\0';
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    record += std::to_string(status.st_dev) + ' ' + std::to_string(status.st_ino) + ' ' + path.string() + '\0';
   }
+  const struct {
+    const char* listedRecord;
+    std::string preCommand;  // run before the tool is put in place
+  } cases[] = {
+      {"UpdateTemporaries.list", ""},
+      {"L/UpdateTemporaries.list", "ln -sfn . " + (product / "L").string()},
+  };
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
   const std::string newerTool = m_newTool + "and newer\n";
-  for (const std::string& tool : {m_newTool, newerTool}) {
-    const std::vector<updatertest::ListedFile> files = {{"bin/tool", tool, md5(tool)},
-                                                        {"UpdateTemporaries.list", record, md5(record)}};
-    serveList(listText(m_server->port(), files), files);
-    CDoUpdate controller;
-    ASSERT_TRUE(loadAndRun(controller));
-    EXPECT_EQ(qvtest::readFile(product / "bin/tool"), tool);
-    for (const fs::path& path : users) EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.listedRecord);
+    fs::remove(product / "L");
+    for (const std::string& tool : {m_newTool, newerTool}) {
+      writeInstalled(product, "bin/tool", m_oldTool);
+      const std::vector<updatertest::ListedFile> files = {{"bin/tool", tool, md5(tool)},
+                                                          {c.listedRecord, record, md5(record)}};
+      serveList(listText(m_server->port(), files, {{"bin/tool", c.preCommand}}), files);
+      const std::size_t earlier = m_messages.shown().size();
+      CDoUpdate controller;
+      ASSERT_TRUE(loadAndRun(controller));
+      EXPECT_EQ(qvtest::readFile(product / "bin/tool"), tool);
+      for (const fs::path& path : users) EXPECT_EQ(qvtest::readFile(path), "the user's") << path;
+      EXPECT_FALSE(fs::exists(m_module / updater::kTemporaryRecordName));
+      const std::vector<updater::UserMessage> shown = m_messages.shown();
+      EXPECT_TRUE(std::any_of(shown.begin() + static_cast<std::ptrdiff_t>(earlier), shown.end(),
+                              [](const updater::UserMessage& box) {
+                                return box.text.find("updater's own files") != std::string::npos;
+                              }))
+          << "a box says the record was not written";
+    }
   }
-  EXPECT_FALSE(fs::exists(m_module / updater::kTemporaryRecordName));
-  ASSERT_FALSE(m_messages.shown().empty());
-  EXPECT_NE(m_messages.shown().front().text.find("updater's own files"), std::string::npos)
-      << m_messages.shown().front().text;
 }
 
 TEST_F(UpdateRunTest, AListedNameThatEndsInAFolderRemovesNoneOfTheUsersFilesThere) {

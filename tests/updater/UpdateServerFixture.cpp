@@ -68,14 +68,19 @@ void UpdateServerFixture::registerProduct(const std::string& key, const std::str
 
 std::string UpdateServerFixture::listAddress() const { return m_server->address() + "list/filelist.xml"; }
 
-std::string UpdateServerFixture::listText(int filesPort, std::vector<ListedFile> files) const {
+std::string UpdateServerFixture::listText(int filesPort, std::vector<ListedFile> files,
+                                         const std::map<std::string, std::string>& preCommands) const {
   if (files.empty()) files = defaultFiles();
   std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<update update=\"true\">\n  <url address=\"127.0.0.1\" port=\"" +
       std::to_string(filesPort) + "\" path=\"/files/\"/>\n  <changelog>Fixed things</changelog>\n";
   for (const auto& file : files) {
     text += "  <file name=\"" + file.name + "\" hash=\"" + file.hash + "\" size=\"" +
-            std::to_string(file.content.size()) + "\"/>\n";
+            std::to_string(file.content.size()) + "\">";
+    const auto command = preCommands.find(file.name);
+    if (command != preCommands.end())
+      text += "<pre-action><action type=\"commandline\">" + command->second + "</action></pre-action>";
+    text += "</file>\n";
   }
   return text + "</update>\n";
 }

@@ -8,6 +8,7 @@
 #include "tests/updater/UpdaterTesting.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/types.h>
@@ -40,7 +41,9 @@ class UpdateServerFixture : public UpdaterFixture {
   std::string listAddress() const;
   // A list whose files come from 127.0.0.1:<filesPort>/files/; by default the new tool
   // and the new text with their true digests.
-  std::string listText(int filesPort, std::vector<ListedFile> files = {}) const;
+  // `preCommands` gives a listed name a command line its list runs before that file.
+  std::string listText(int filesPort, std::vector<ListedFile> files = {},
+                       const std::map<std::string, std::string>& preCommands = {}) const;
   // Serves the list and the files it names.
   void serveList(const std::string& text, const std::vector<ListedFile>& files = {});
   static std::string md5(const std::string& content);

@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
 #include "updater/CBackupDB.h"
+#include "updater/UpdaterOwnFiles.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -29,7 +30,7 @@ class RollbackDlgTest : public QObject {
   void backUpRun(const std::vector<std::pair<std::string, std::string>>& oldFiles, const std::string& newContent) {
     CBackupDB db(m_module, true);
     for (const auto& [path, content] : oldFiles) {
-      platform::TemporaryFile copy(m_module / CBackupDB::kBackupFolderName, "bak", ".tmp");
+      platform::TemporaryFile copy(m_module / updater::kBackupFolderName, "bak", ".tmp");
       std::error_code ec;
       QVERIFY(platform::writeAllBytes(copy.descriptor(), content, ec));
       copy.close();
@@ -56,7 +57,7 @@ class RollbackDlgTest : public QObject {
   void init() {
     m_module = qvtest::freshFolder(QTest::currentTestFunction());
     m_install = m_module / "app";
-    fs::create_directories(m_module / CBackupDB::kBackupFolderName);
+    fs::create_directories(m_module / updater::kBackupFolderName);
     fs::create_directories(m_install);
   }
 
@@ -149,7 +150,7 @@ class RollbackDlgTest : public QObject {
     CBackupDB db(m_module, false);
     std::vector<BackupFileRecord> files;
     db.GetBackupFiles(1, files);
-    fs::remove(m_module / CBackupDB::kBackupFolderName / files[1].name);
+    fs::remove(m_module / updater::kBackupFolderName / files[1].name);
     CRollbackDlg dialog(m_module);
     select(dialog, 0);
     framework::ScriptedMessages boxes;
@@ -165,9 +166,9 @@ class RollbackDlgTest : public QObject {
   }
 
   void anEmptyOrMissingDatabaseShowsEmptyListsAndAboutAnswersNotImplemented() {
-    fs::remove_all(m_module / CBackupDB::kDatabaseName);
+    fs::remove_all(m_module / updater::kBackupDatabaseName);
     CRollbackDlg dialog(m_module);
-    QVERIFY(fs::exists(m_module / CBackupDB::kDatabaseName));
+    QVERIFY(fs::exists(m_module / updater::kBackupDatabaseName));
     QCOMPARE(dialog.GroupList()->topLevelItemCount(), 0);
     QCOMPARE(dialog.FileList()->topLevelItemCount(), 0);
     framework::ScriptedMessages boxes;
