@@ -15,7 +15,7 @@ namespace updater {
 namespace {
 
 // The names beside the updater; a folder's content is its own too.
-const std::array<std::string, 10> kOwnNames{
+const std::array<std::string, 11> kOwnNames{
     kTemporaryRecordName,
     CBackupDB::kDatabaseName,
     std::string(CBackupDB::kDatabaseName) + "-journal",
@@ -26,6 +26,7 @@ const std::array<std::string, 10> kOwnNames{
     kListSignatureFileName,
     kConfigFileName,
     kScratchFolderName,
+    kRunLockName,
 };
 
 // The path as a write would meet it: through its chain of links, a dangling one too (a

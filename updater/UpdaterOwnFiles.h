@@ -21,6 +21,8 @@ inline constexpr const char* kListFileName = "filelist.xml";
 inline constexpr const char* kListSignatureFileName = "filelist.xml.sig";
 // The updater's settings beside it.
 inline constexpr const char* kConfigFileName = "UpdateConfig.xml";
+// The file locked beside the updater while a run updates or rolls back; the updater's own too.
+inline constexpr const char* kRunLockName = "UpdateRun.lock";
 
 // Those files and folders for one installation, looked up once: a list names thousands of
 // files, and each is checked against every one of them.
