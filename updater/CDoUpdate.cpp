@@ -55,7 +55,7 @@ void CDoUpdate::ClearItems() {
   m_items.clear();
 }
 
-std::vector<std::unique_ptr<CSoftwareUpdate>> CDoUpdate::ReadProducts() const {
+std::vector<std::unique_ptr<CSoftwareUpdate>> CDoUpdate::ReadProducts(bool nameIncomplete) const {
   using platform::RegistryHive;
   using platform::RegistryKey;
   std::vector<std::unique_ptr<CSoftwareUpdate>> products;
@@ -73,6 +73,7 @@ std::vector<std::unique_ptr<CSoftwareUpdate>> CDoUpdate::ReadProducts() const {
     const std::string missing =
         missingValues({{"Name", name}, {"UpdateURL", url}, {"InstallPath", installPath}, {"IconFile", iconFile}});
     if (!missing.empty()) {
+      if (!nameIncomplete) continue;
       // Said where a publisher testing a registration looks: the product is silently absent otherwise.
       std::cerr << "Updater: the product \"" << subKey << "\" is left out, its registry entry has no " << missing
                 << " (" << kProductListKey << "\\" << subKey << ")\n";
@@ -89,7 +90,7 @@ bool CDoUpdate::LoadSoftwareList() {
   if (m_bBusy) return !m_items.empty();
   ClearItems();
   // Checks run one after the other; a product without updates is dropped.
-  std::vector<std::unique_ptr<CSoftwareUpdate>> checked = ReadProducts();
+  std::vector<std::unique_ptr<CSoftwareUpdate>> checked = ReadProducts(true);
   m_lastCheckMissedAServer = false;
   m_lastCheckRefusedAList = false;
   m_lastCheckUnconfigured = false;
@@ -148,6 +149,11 @@ std::string CDoUpdate::DescribeEmptyCheck(const std::vector<std::unique_ptr<CSof
     default:
       return lines + "Updater: nothing to update.\n";
   }
+}
+
+void CDoUpdate::RemoveDownloadLeftovers() {
+  if (m_bBusy) return;
+  for (auto& product : ReadProducts(false)) product->RemoveDownloadFolder();
 }
 
 void CDoUpdate::KeepOnly(std::size_t index) {
@@ -229,6 +235,7 @@ void CDoUpdate::OnRunCompleted(unsigned run) {
 }
 
 void CDoUpdate::TellLaterFailures() {
+  m_lastRunFailures = m_failures.Listing();
   const std::string summary = m_failures.TakeSummary();
   if (!summary.empty())
     updater::tell(m_messages, {summary, updater::MessageButtons::Ok, updater::MessageIcon::Error, true});

@@ -72,6 +72,14 @@ class CDoUpdate {
   void Stop();
   bool IsBusy() const { return m_bBusy; }
   bool AllSucceeded() const { return m_bAllSucceeded; }
+  // The failed entries of the last run that ended or was stopped (RunFailures::Listing):
+  // each names the file, the address and the reason. Empty when none failed.
+  const std::string& LastRunFailures() const { return m_lastRunFailures; }
+
+  // Removes the download folders of every registered product, with what a killed run left
+  // in them. Only while the caller holds the installation's run lock (nothing when busy):
+  // another run's downloads would go too.
+  void RemoveDownloadLeftovers();
 
   // Checks the product named in UpdateConfig.xml and, when it has updates, offers to
   // open its website. Downloads nothing but the file list (and its signature).
@@ -91,8 +99,9 @@ class CDoUpdate {
   const std::string& LastCheckReport() const { return m_lastCheckReport; }
 
  private:
-  // The complete products listed in the registry, in its order, not yet checked.
-  std::vector<std::unique_ptr<CSoftwareUpdate>> ReadProducts() const;
+  // The complete products listed in the registry, in its order, not yet checked; with
+  // `nameIncomplete`, those left out are named on standard error.
+  std::vector<std::unique_ptr<CSoftwareUpdate>> ReadProducts(bool nameIncomplete) const;
   void ClearItems();
   void OnItemStep();
   void OnItemFinished(unsigned run);
@@ -119,6 +128,7 @@ class CDoUpdate {
   bool m_lastCheckRefusedAList = false;
   bool m_lastCheckUnconfigured = false;
   std::string m_lastCheckReport;
+  std::string m_lastRunFailures;
   updater::UserMessages* m_messages = nullptr;
   updater::RunFailures m_failures;
   net::HttpDownloadOptions m_downloadOptions;

@@ -2,6 +2,7 @@
 
 #include "framework/Headless.h"
 #include "framework/MessageService.h"
+#include "platform/FileLock.h"
 #include "platform/LibraryLoader.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Registry.h"
@@ -80,6 +81,9 @@ class ProgramMessages : public updater::UserMessages {
 
 ProgramMessages g_messages;
 
+// A line on standard error only: for an ending whose window someone else shows.
+void say(const std::string& text) { std::fprintf(stderr, "Updater: %s\n", text.c_str()); }
+
 // Why a mode ends goes to standard error too, whether or not it is a terminal, so that a
 // script or a log sees it; without a display the message service writes it there itself.
 void showText(const std::string& text, framework::MessageIcon icon, const QString& caption = kCaption) {
@@ -134,8 +138,9 @@ int CUpdaterApp::InitInstance() {
   m_channel = std::make_unique<platform::InstanceChannel>(kInstanceName);
   WriteInstallPath();
   const updater::CommandLine commandLine = updater::parseCommandLine(m_words);
-  if (ParseCommandLine(commandLine) && m_channel->isFirst()) m_exitCode = RunDialogMode(commandLine);
-  // A later process that reached a dialog mode ends silently: the first one has the window.
+  if (ParseCommandLine(commandLine)) {
+    m_exitCode = m_channel->isFirst() ? RunDialogMode(commandLine) : AskRunningUpdater(commandLine);
+  }
   m_channel.reset();
   return m_exitCode;
 }
@@ -170,22 +175,56 @@ bool CUpdaterApp::ParseCommandLine(const updater::CommandLine& commandLine) {
       m_exitCode = g_fileList(*this, commandLine);
       return false;
     case UpdaterMode::Exit:
-      // Waits until the running updater has stopped its work and answered; a listener that
-      // never answers (within the channel's generous limit) is a failure, not a stop.
-      if (platform::InstanceChannel::send(kInstanceName, "exit", true) == platform::InstanceSendResult::NoAnswer) {
-        std::fputs("Updater: the running updater did not answer the request to exit.\n", stderr);
-        m_exitCode = updater::kExitFailed;
-      }
+      m_exitCode = AskRunningUpdaterToExit();
       return false;
     case UpdaterMode::Check:
-      // With nobody listening, this process checks itself (when it is the first).
-      return platform::InstanceChannel::send(kInstanceName, "check", false) == platform::InstanceSendResult::NoListener;
+      // The first process checks itself; a later one asks the running updater to.
+      return true;
     case UpdaterMode::CheckOnly:
       CDoUpdate::Instance().CheckOnly();
       m_exitCode = CheckOnlyStatus();
       return false;
   }
   return false;
+}
+
+int CUpdaterApp::AskRunningUpdaterToExit() const {
+  // This process holds the instance lock only when no other updater of this user runs.
+  if (m_channel->isFirst()) {
+    say("no updater is running; there was nothing to ask to exit.");
+    return updater::kExitDone;
+  }
+  // Waits until the running updater has stopped its work and answered; a listener that
+  // never answers (within the channel's generous limit) is a failure, not a stop.
+  switch (platform::InstanceChannel::send(kInstanceName, "exit", true)) {
+    case platform::InstanceSendResult::Answered:
+      say("the running updater has ended.");
+      return updater::kExitDone;
+    case platform::InstanceSendResult::NoListener:
+      say("another updater is running, but it takes no requests now (a rollback window, or a file list being "
+          "written); it was not asked to exit.");
+      return updater::kExitOtherRunning;
+    default:
+      say("the running updater did not answer the request to exit.");
+      return updater::kExitFailed;
+  }
+}
+
+int CUpdaterApp::AskRunningUpdater(const updater::CommandLine& commandLine) const {
+  if (commandLine.mode == updater::UpdaterMode::Rollback) {
+    showText("Another updater is running; the rollback can start once it has ended (updater --exit ends it).",
+             framework::MessageIcon::Warning);
+    return updater::kExitOtherRunning;
+  }
+  // The running updater shows what its check finds.
+  if (platform::InstanceChannel::send(kInstanceName, "check", false) == platform::InstanceSendResult::Sent) {
+    say("another updater is running; it was asked to check for updates.");
+    return updater::kExitAskedRunning;
+  }
+  showText("Another updater is running, and it takes no requests now (a rollback window, or a file list being "
+           "written); nothing was checked.",
+           framework::MessageIcon::Warning);
+  return updater::kExitOtherRunning;
 }
 
 int CUpdaterApp::CheckOnlyStatus() const {
@@ -211,7 +250,31 @@ int CUpdaterApp::RunDialogMode(const updater::CommandLine& commandLine) {
              framework::MessageIcon::Error);
     return updater::kExitFailed;
   }
-  return entry(*this, commandLine);
+  const int lockStatus = LockInstallation();
+  return lockStatus == updater::kExitDone ? entry(*this, commandLine) : lockStatus;
+}
+
+int CUpdaterApp::LockInstallation() {
+  // One run at a time updates or rolls back this installation, whichever user or login
+  // started it: two would clear each other's downloads and replace the same files. The
+  // instance lock cannot tell, since it lives in each login's runtime folder.
+  m_runLock = std::make_unique<platform::FileLock>(updater::runLockPath(m_executablePath.parent_path()));
+  std::error_code ec;
+  switch (m_runLock->tryLock(ec)) {
+    case platform::FileLock::State::Held:
+      return updater::kExitDone;
+    case platform::FileLock::State::Busy:
+      showText("Another update of this installation (" + m_executablePath.parent_path().string() +
+                   ") is running, in another session or by another user; nothing was done.",
+               framework::MessageIcon::Warning);
+      return updater::kExitOtherRunning;
+    case platform::FileLock::State::Failed:
+      break;
+  }
+  showText("The installation cannot be locked for this run (" + m_runLock->path().string() + ": " + ec.message() +
+               "); nothing was done.",
+           framework::MessageIcon::Error);
+  return updater::kExitFailed;
 }
 
 void CUpdaterApp::RemoveScratchFolder() const {

@@ -2,7 +2,8 @@
 // The updater program: start-up, the command line and its modes, and the single
 // instance. One-shot modes (help, asking the running updater to exit or to check,
 // check-only) end the process without a window of their own; the dialog modes run only
-// in the first instance.
+// in the first instance of the user, and only while they hold the installation's run lock.
+// Every ending says why on standard error.
 
 #include "platform/InstanceChannel.h"
 #include "updater/CommandLine.h"
@@ -16,8 +17,9 @@
 #include <vector>
 
 namespace platform {
+class FileLock;
 class RegistryProfile;
-}
+}  // namespace platform
 
 class CUpdaterApp : public QApplication {
  public:
@@ -46,6 +48,13 @@ class CUpdaterApp : public QApplication {
   // False when a one-shot mode has run or the command line was refused.
   bool ParseCommandLine(const updater::CommandLine& commandLine);
   int RunDialogMode(const updater::CommandLine& commandLine);
+  // For a process that is not the first: asks the running updater to check (a rollback
+  // asks nothing); the exit status.
+  int AskRunningUpdater(const updater::CommandLine& commandLine) const;
+  int AskRunningUpdaterToExit() const;
+  // Takes the installation's run lock for this process's life; kExitDone once held, else
+  // the exit status, having said why.
+  int LockInstallation();
   // The exit status of the check-only mode after its check (updater::ExitStatus).
   int CheckOnlyStatus() const;
   void RemoveScratchFolder() const;
@@ -56,5 +65,7 @@ class CUpdaterApp : public QApplication {
   std::filesystem::path m_executablePath;
   std::unique_ptr<platform::InstanceChannel> m_channel;
   std::unique_ptr<platform::RegistryProfile> m_profile;
+  // Held until the process ends: ExitInstance still stops a running update under it.
+  std::unique_ptr<platform::FileLock> m_runLock;
   int m_exitCode = 0;
 };

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 int runUpdateDialog(CUpdaterApp& application, const updater::CommandLine&) {
+  CDoUpdate::Instance().RemoveDownloadLeftovers();
   // The hidden dialog is never the last window: answering the prompt or a box must not end
   // the updater.
   QApplication::setQuitOnLastWindowClosed(false);
@@ -26,7 +27,9 @@ int runRollbackDialog(CUpdaterApp&, const updater::CommandLine&) {
     std::fputs("Updater: the rollback needs a window, and there is no display to show it on.\n", stderr);
     return updater::kExitNeedsDisplay;
   }
+  CDoUpdate::Instance().RemoveDownloadLeftovers();
   CRollbackDlg dialog(updater::moduleFolder());
   dialog.exec();
-  return 0;
+  std::fputs(dialog.EndReason().c_str(), stderr);
+  return dialog.ExitStatus();
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The updater's window modes: the update dialog and the rollback dialog. Each returns the
+// The updater's window modes: the update dialog and the rollback dialog. Each runs while
+// the process holds the installation's run lock, first removes what a killed run left in
+// the products' download folders, says on standard error why it ended, and returns the
 // process's exit status.
 
 #include "updater/CommandLine.h"

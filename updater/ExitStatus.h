@@ -12,6 +12,13 @@ enum ExitStatus : int {
   kExitNeedsDisplay = 4,       // a window was needed (updates to offer, a question), and there is no display
   kExitListRefused = 5,        // a check refused a product's file list (its signature is missing or does not
                                // verify), and nothing was updated
+  kExitCancelled = 6,          // a user stopped a running update, and what it had replaced was put back; or
+                               // closed the rollback window without rolling back
+  kExitAskedRunning = 7,       // another updater of this user is running: it was asked to check, this one did
+                               // nothing more
+  kExitOtherRunning = 8,       // another updater is running on this installation (or of this user, and it takes
+                               // no requests now): nothing was done
+  kExitDeclined = 9,           // updates are available, and the user chose not to install them now
 };
 
 }  // namespace updater

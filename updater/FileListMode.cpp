@@ -11,6 +11,8 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 void showBox(const std::string& text, framework::MessageIcon icon) {
   framework::MessageRequest box;
   box.text = QString::fromStdString(text);
@@ -43,6 +45,13 @@ int runFileListMode(CUpdaterApp&, const updater::CommandLine& commandLine) {
     if (commandLine.prompt) showBox(error, framework::MessageIcon::Error);
     return 1;
   }
+  // Said without --prompt too: a publisher's script learns what was written where.
+  const std::string written = CFileListGenerator::OutputPath(config, folder).string();
+  std::cerr << "Updater: the file list " << written << " was written"
+            << (commandLine.mode == updater::UpdaterMode::Merge
+                    ? " and merged into " + fs::absolute(commandLine.mergeTarget).string()
+                    : std::string())
+            << ".\n";
   if (commandLine.prompt) showBox("Operation has completed!", framework::MessageIcon::None);
   return 0;
 }

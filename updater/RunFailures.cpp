@@ -8,6 +8,7 @@ void RunFailures::Begin(UserMessages* messages) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_messages = messages;
   m_count = 0;
+  m_firstText.clear();
   m_laterTexts.clear();
 }
 
@@ -17,12 +18,23 @@ void RunFailures::Add(const std::string& text) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (++m_count == 1) {
       showNow = m_messages;
+      m_firstText = text;
     } else if (m_laterTexts.size() < kShown) {
       m_laterTexts.push_back(text);
     }
   }
   // Shown outside the lock: the box waits for the GUI thread, which may want the summary.
   tell(showNow, {text, MessageButtons::Ok, MessageIcon::Error, true});
+}
+
+std::string RunFailures::Listing() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_count == 0) return {};
+  std::string text = "  " + m_firstText + "\n";
+  for (const std::string& failure : m_laterTexts) text += "  " + failure + "\n";
+  const std::size_t kept = 1 + m_laterTexts.size();
+  if (m_count > kept) text += "  (and " + std::to_string(m_count - kept) + " more)\n";
+  return text;
 }
 
 std::string RunFailures::TakeSummary() {
@@ -36,6 +48,7 @@ std::string RunFailures::TakeSummary() {
     if (later > m_laterTexts.size()) text += "\n(and " + std::to_string(later - m_laterTexts.size()) + " more)";
   }
   m_count = 0;
+  m_firstText.clear();
   m_laterTexts.clear();
   return text;
 }

@@ -6,7 +6,7 @@
 // missing files thus gives two boxes, and what is kept does not grow with the number of
 // failures.
 //
-// Threads: Add is called by the products' workers, several at a time; Begin and
+// Threads: Add is called by the products' workers, several at a time; Begin, Listing and
 // TakeSummary by the controller while no worker of the run adds.
 
 #include <cstddef>
@@ -27,6 +27,10 @@ class RunFailures {
   void Begin(UserMessages* messages);
   // One failed entry: `text` names the file as listed and says what failed, where and why.
   void Add(const std::string& text);
+  // Every kept failure, the first one first, one line each ending in a line feed, then how
+  // many more failed; for standard error, where nobody has seen the boxes. Empty when
+  // nothing failed. Call it before TakeSummary.
+  std::string Listing();
   // The text telling the failures after the first (empty when there were none), and a
   // fresh start for the next run.
   std::string TakeSummary();
@@ -35,6 +39,7 @@ class RunFailures {
   std::mutex m_mutex;
   UserMessages* m_messages = nullptr;
   std::size_t m_count = 0;
+  std::string m_firstText;
   std::vector<std::string> m_laterTexts;
 };
 

@@ -3,7 +3,7 @@
 // the updater (its folder, updater::moduleFolder()) the record of temporaries, the backup
 // database with its journals, the backup folder, the downloaded file list and its
 // signature, its settings (UpdateConfig.xml, which carries the key lists are checked
-// with) and its scratch folder; in each product's installation folder the download
+// with), its scratch folder and the lock a run holds; in each product's installation folder the download
 // folder. A file list never writes any of them: a list that could would decide what the
 // next run deletes, restores or trusts. A new file of the updater gets its name here, in
 // kNamesBesideUpdater, so the check below knows it as soon as the writers can make it.
@@ -33,9 +33,11 @@ inline constexpr const char* kListFileName = "filelist.xml";
 inline constexpr const char* kListSignatureFileName = "filelist.xml.sig";
 // The updater's settings beside it.
 inline constexpr const char* kConfigFileName = "UpdateConfig.xml";
+// The file locked beside the updater while a run updates or rolls back; the updater's own too.
+inline constexpr const char* kRunLockName = "UpdateRun.lock";
 
 // Every name the updater owns beside it; a folder's content is its own too.
-inline const std::array<std::string, 10> kNamesBesideUpdater{
+inline const std::array<std::string, 11> kNamesBesideUpdater{
     kTemporaryRecordName,
     kBackupDatabaseName,
     std::string(kBackupDatabaseName) + "-journal",
@@ -46,6 +48,7 @@ inline const std::array<std::string, 10> kNamesBesideUpdater{
     kListSignatureFileName,
     kConfigFileName,
     kScratchFolderName,
+    kRunLockName,
 };
 
 // The paths of those files and folders, for the updater's folder `module`.
@@ -66,6 +69,7 @@ inline std::filesystem::path configFilePath(const std::filesystem::path& module)
 inline std::filesystem::path scratchFolderPath(const std::filesystem::path& module) {
   return module / kScratchFolderName;
 }
+inline std::filesystem::path runLockPath(const std::filesystem::path& module) { return module / kRunLockName; }
 inline std::filesystem::path downloadFolderPath(const std::filesystem::path& installFolder) {
   return installFolder / kDownloadFolderName;
 }

@@ -185,6 +185,7 @@ TEST_F(FileListReaderTest, NamesOfTheUpdatersOwnFilesAreRefusedAndSaidSo) {
                              "filelist.xml",
                              "filelist.xml.sig",
                              "UpdateConfig.xml",
+                             "UpdateRun.lock",
                              "qazwsxed/x"};
   const std::vector<std::string> listed = {"updater", "UpdateTemporaries.list.txt", "sub/UpdateTemporaries.list",
                                            "UpdateBackup.dbx", "UpdateDownloads/x"};

@@ -26,12 +26,20 @@ TEST_F(FileListProgramTest, GenerateAndMergeFromTheCommandLineReportTheirOutcome
   EXPECT_NE(generated.errors.find("Operation has completed!"), std::string::npos) << generated.errors;
   EXPECT_EQ(toolstest::namesOf(toolstest::readEntries(m_copy.folder() / "filelist.xml")),
             std::vector<std::string>{"payload/a.dll"});
+  // Without --prompt the outcome is said too, with what was written where.
+  const std::string written = "Updater: the file list " + (m_copy.folder() / "filelist.xml").string() + " was written";
+  const updatertest::RunResult quiet = m_copy.run({"-f"});
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.errors;
+  EXPECT_EQ(quiet.errors, written + ".\n");
 
   // The relative target is the one in the updater's folder.
   toolstest::writeFile(m_copy.folder() / "published.xml", "<update update='true'><changelog>x</changelog></update>");
   const updatertest::RunResult merged = m_copy.run({"-m", "published.xml", "--prompt"});
   EXPECT_EQ(merged.exitCode, 0) << merged.errors;
   EXPECT_NE(merged.errors.find("Operation has completed!"), std::string::npos);
+  EXPECT_NE(merged.errors.find(written + " and merged into " + (m_copy.folder() / "published.xml").string() + ".\n"),
+            std::string::npos)
+      << merged.errors;
   EXPECT_EQ(toolstest::namesOf(toolstest::readEntries(m_copy.folder() / "published.xml")),
             std::vector<std::string>{"payload/a.dll"});
 

@@ -1,6 +1,7 @@
 // The built updater started from a copy of its program folder: the command line's
 // one-shot modes, the single instance and the messages a second updater sends.
 
+#include "platform/FileLock.h"
 #include "platform/InstanceChannel.h"
 #include "platform/Registry.h"
 #include "platform/VersionInfo.h"
@@ -75,31 +76,56 @@ TEST_F(UpdaterProgramTest, TheUpdateDialogWithNothingToUpdateEndsByItself) {
   }
 }
 
-TEST_F(UpdaterProgramTest, ALaterInstanceEndsSilentlyAndExitWithNobodyListeningDoesNothing) {
-  platform::InstanceChannel first("BrenwickUpdaterUniqueInstance");
-  ASSERT_TRUE(first.isFirst());
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{}, {"--rollback"}, {"--check"}, {"--exit"}, {"--multi"}}) {
-    const RunResult result = m_copy.run(words);
-    EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.errors, "") << (words.empty() ? "" : words[0]);
+// A later updater of the same user never ends in silence: it says what it asked of the
+// running one, or why it asked nothing, and its status tells which. The running updater
+// here is this test: first listening, as the update dialog does, then not, as the
+// rollback window does.
+TEST_F(UpdaterProgramTest, ALaterUpdaterSaysWhatItAskedOfTheRunningOne) {
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string said;
+  };
+  const auto expectEndings = [this](const std::vector<Case>& cases, bool pump) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.words.empty() ? "plain start" : c.words[0]);
+      const RunResult result = pump ? m_copy.runPumping(c.words) : m_copy.run(c.words);
+      EXPECT_EQ(result.exitCode, c.status);
+      EXPECT_NE(result.errors.find(c.said), std::string::npos) << result.errors;
+    }
+  };
+  updatertest::EventLoopApplication application;
+  {
+    std::vector<std::string> received;
+    platform::InstanceChannel listening("BrenwickUpdaterUniqueInstance");
+    ASSERT_TRUE(listening.listen([&](const std::string& message) {
+      received.push_back(message);
+      return message == "exit" ? std::string("bye") : std::string();
+    }));
+    const std::string asked = "Updater: another updater is running; it was asked to check for updates.\n";
+    expectEndings({{{}, updater::kExitAskedRunning, asked},
+                   {{"--check"}, updater::kExitAskedRunning, asked},
+                   {{"--multi"}, updater::kExitAskedRunning, asked},
+                   {{"--rollback"}, updater::kExitOtherRunning,
+                    "Another updater is running; the rollback can start once it has ended"},
+                   {{"-e"}, updater::kExitDone, "Updater: the running updater has ended.\n"}},
+                  true);
+    EXPECT_EQ(received, (std::vector<std::string>{"check", "check", "check", "exit"}));
   }
+  platform::InstanceChannel deaf("BrenwickUpdaterUniqueInstance");
+  ASSERT_TRUE(deaf.isFirst());
+  const std::string busy = "Another updater is running, and it takes no requests now";
+  expectEndings({{{}, updater::kExitOtherRunning, busy},
+                 {{"--check"}, updater::kExitOtherRunning, busy},
+                 {{"--rollback"}, updater::kExitOtherRunning, "the rollback can start once it has ended"},
+                 {{"--exit"}, updater::kExitOtherRunning, "it was not asked to exit"}},
+                false);
 }
 
-TEST_F(UpdaterProgramTest, ExitAndCheckReachTheRunningInstance) {
-  updatertest::EventLoopApplication application;
-  std::vector<std::string> received;
-  platform::InstanceChannel first("BrenwickUpdaterUniqueInstance");
-  ASSERT_TRUE(first.listen([&](const std::string& message) {
-    received.push_back(message);
-    return message == "exit" ? std::string("bye") : std::string();
-  }));
-  const RunResult check = m_copy.runPumping({"--check"});
-  EXPECT_EQ(check.exitCode, 0);
-  EXPECT_EQ(check.errors, "");
-  const RunResult exit = m_copy.runPumping({"-e"});
-  EXPECT_EQ(exit.exitCode, 0);
-  EXPECT_EQ(received, (std::vector<std::string>{"check", "exit"}));
+TEST_F(UpdaterProgramTest, ExitWithNoUpdaterRunningSaysSo) {
+  const RunResult exit = m_copy.run({"--exit"});
+  EXPECT_EQ(exit.exitCode, updater::kExitDone);
+  EXPECT_EQ(exit.errors, "Updater: no updater is running; there was nothing to ask to exit.\n");
 }
 
 TEST_F(UpdaterProgramTest, StartUpPublishesItsPathOnlyInAnExistingKeyAndClearsItsScratchFolder) {
@@ -193,6 +219,37 @@ TEST_F(UpdaterByHandTest, EveryEndingAfterACheckSaysWhyAndHasAStatusOfItsOwn) {
     }
   }
   EXPECT_EQ(qvtest::readFile(old / "bin/tool"), m_oldTool);
+}
+
+// One run at a time updates or rolls back an installation, whichever login or user started
+// it; the run that holds it clears what a killed run left in the products' download
+// folders, and only that run: another run's download may be under way there.
+TEST_F(UpdaterByHandTest, OneRunAtATimeHoldsTheInstallationAndClearsWhatAKilledRunLeft) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_newTool);
+  writeInstalled(product, "data/new.txt", m_newText);
+  registerProduct("P", "Prod", listAddress(), product.string(), "p.png");
+  const fs::path partial = product / "UpdateDownload" / "bin" / "tool";
+  writeInstalled(product, "UpdateDownload/bin/tool", m_newTool.substr(0, 1000));
+  {
+    platform::FileLock otherLogin(m_copy.folder() / "UpdateRun.lock");
+    std::error_code ec;
+    ASSERT_EQ(otherLogin.tryLock(ec), platform::FileLock::State::Held) << ec.message();
+    for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"--rollback"}}) {
+      SCOPED_TRACE(words.empty() ? "plain start" : words[0]);
+      const RunResult second = m_copy.run(words);
+      EXPECT_EQ(second.exitCode, updater::kExitOtherRunning);
+      EXPECT_NE(second.errors.find("Another update of this installation (" + m_copy.folder().string() +
+                                   ") is running, in another session or by another user; nothing was done."),
+                std::string::npos)
+          << second.errors;
+      EXPECT_TRUE(fs::exists(partial));
+    }
+  }
+  const RunResult run = m_copy.run({});
+  EXPECT_EQ(run.exitCode, updater::kExitDone) << run.errors;
+  EXPECT_NE(run.errors.find("Updater: Prod: up to date."), std::string::npos) << run.errors;
+  EXPECT_EQ(filesIn(product / "UpdateDownload"), std::vector<fs::path>{});
 }
 
 // Over SSH there is no display. A start that would need a window (updates to offer, the

@@ -6,6 +6,7 @@
 #include "resources/UpdaterStrings.h"
 #include "updater/CBackupDB.h"
 #include "updater/Rollback.h"
+#include "updater/ExitStatus.h"
 #include "updater/widgets/UpdaterImages.h"
 
 #include <QAction>
@@ -111,6 +112,7 @@ void CRollbackDlg::FillGroupList() {
   try {
     CBackupDB(m_moduleFolder, false).GetBackupGroups(groups);
   } catch (const platform::SqliteError& error) {
+    m_readError = error.what();
     showBox(QStringLiteral("The backup database cannot be read: %1").arg(QString::fromStdString(error.what())),
             framework::MessageIcon::Warning);
   }
@@ -124,6 +126,7 @@ void CRollbackDlg::FillFileListOfGroup(int groupId) {
   try {
     CBackupDB(m_moduleFolder, false).GetBackupFiles(groupId, files);
   } catch (const platform::SqliteError& error) {
+    m_readError = error.what();
     showBox(QStringLiteral("The backup database cannot be read: %1").arg(QString::fromStdString(error.what())),
             framework::MessageIcon::Warning);
   }
@@ -158,7 +161,10 @@ void CRollbackDlg::RollbackSelected() {
   box.caption = QStringLiteral("Updater");
   if (framework::MessageService::show(box) != QMessageBox::Yes) return;
 
+  const std::string group = chosen->text(0).toStdString() + " (" + chosen->text(1).toStdString() + ")";
   const std::vector<std::string> failures = RollbackDownTo(m_groupList->indexOfTopLevelItem(chosen));
+  m_rolledBack.push_back(group);
+  m_notRestored.insert(m_notRestored.end(), failures.begin(), failures.end());
   InitGroupColumns();
   FillGroupList();
   InitFileColumns();
@@ -187,4 +193,25 @@ std::vector<std::string> CRollbackDlg::RollbackDownTo(int selectedRow) {
     }
   }
   return failures;
+}
+
+std::string CRollbackDlg::EndReason() const {
+  std::string text;
+  for (const std::string& group : m_rolledBack)
+    text += "Updater: rolled back to the state before group " + group + ".\n";
+  if (!m_notRestored.empty()) {
+    text += "Updater: the rollback is not complete; these files were not restored:\n";
+    for (const std::string& line : m_notRestored) text += "  " + line + "\n";
+  }
+  if (!m_rolledBack.empty()) return text;
+  if (!m_readError.empty()) return "Updater: the backup database could not be read (" + m_readError + "); nothing was rolled back.\n";
+  if (m_groupList->topLevelItemCount() == 0) return "Updater: there is nothing to roll back; no update was backed up here.\n";
+  return "Updater: the rollback window was closed; nothing was rolled back.\n";
+}
+
+int CRollbackDlg::ExitStatus() const {
+  if (!m_notRestored.empty()) return updater::kExitFailed;
+  if (!m_rolledBack.empty()) return updater::kExitDone;
+  if (!m_readError.empty()) return updater::kExitFailed;
+  return m_groupList->topLevelItemCount() == 0 ? updater::kExitDone : updater::kExitCancelled;
 }

@@ -29,6 +29,14 @@ class CRollbackDlg : public QDialog {
   // Rolls back to the one selected group after asking; nothing unless exactly one is selected.
   void RollbackSelected();
 
+  // Once the dialog has closed: what it did, in lines for standard error, and the
+  // updater's exit status (updater::ExitStatus): kExitDone after rollbacks that restored
+  // every file, or when there was nothing to roll back; kExitFailed when a file was not
+  // restored or the backup database could not be read; kExitCancelled when the window
+  // closed without a rollback.
+  std::string EndReason() const;
+  int ExitStatus() const;
+
  private:
   void InitGroupColumns();
   void InitFileColumns();
@@ -41,6 +49,11 @@ class CRollbackDlg : public QDialog {
   std::vector<std::string> RollbackDownTo(int selectedRow);
 
   std::filesystem::path m_moduleFolder;
+  // What the window did: each rollback done ("group <id> (<date>)"), each file not
+  // restored, and the last failure to read the database.
+  std::vector<std::string> m_rolledBack;
+  std::vector<std::string> m_notRestored;
+  std::string m_readError;
   QTreeWidget* m_groupList;
   QTreeWidget* m_backupFileList;
   QPushButton* m_rollbackButton;

@@ -171,8 +171,7 @@ void CUpdaterDlg::CheckForUpdates() {
     if (m_config.GetInterval() > 0) {
       StartCheckTimer(qint64{m_config.GetInterval()} * 1000);
     } else {
-      m_exitStatus = m_controller.EmptyCheckStatus();
-      m_endReason = m_controller.LastCheckReport();
+      NoteEnding(m_controller.EmptyCheckStatus(), m_controller.LastCheckReport());
       OnCancel();
       EndDialog();
     }
@@ -200,7 +199,7 @@ void CUpdaterDlg::CheckForUpdates() {
     FillFileList();
     if (m_config.GetForce()) StartUpdate();
   } else if (result == CPromptDialog::kDontPrompt) {
-    m_endReason = "Updater: updates are available; none was installed (do not prompt again).\n";
+    NoteEnding(updater::kExitDeclined, "Updater: updates are available; none was installed (do not prompt again).\n");
     OnCancel();
     EndDialog();
   }
@@ -263,7 +262,26 @@ void CUpdaterDlg::accept() {
   if (!m_controller.IsBusy()) StartUpdate();
 }
 
-void CUpdaterDlg::reject() { OnCancel(); }
+void CUpdaterDlg::reject() {
+  if (m_controller.IsBusy()) {
+    NoteEnding(updater::kExitCancelled, "Updater: the update was cancelled; the files it had replaced were put back.\n");
+  } else if (!m_controller.GetItems().empty()) {
+    // The products of a finished run are gone: only updates never started are left here.
+    NoteEnding(updater::kExitDeclined, "Updater: updates are available; none was installed (the window was closed).\n");
+  }
+  OnCancel();
+}
+
+void CUpdaterDlg::NoteEnding(int status, const std::string& reason) {
+  // A file that failed fails the updater, even when a later run of this one succeeds or is
+  // stopped: that status stays, and what followed is said after its reason.
+  if (m_exitStatus == updater::kExitFailed && status != updater::kExitFailed) {
+    m_endReason += reason;
+    return;
+  }
+  m_exitStatus = status;
+  m_endReason = reason;
+}
 
 void CUpdaterDlg::OnCancel() {
   if (m_controller.IsBusy()) {
@@ -275,12 +293,12 @@ void CUpdaterDlg::OnCancel() {
 
 void CUpdaterDlg::OnUpdateFinished() {
   if (!m_controller.AllSucceeded()) {
-    // A file that failed fails the updater, even when a later run of this one succeeds.
-    m_exitStatus = updater::kExitFailed;
-    m_endReason = "Updater: the update ended, and some files could not be installed; the others are in place.\n";
+    NoteEnding(updater::kExitFailed,
+               "Updater: the update ended, and these files could not be installed; the others are in place:\n" +
+                   m_controller.LastRunFailures());
     showBox(updres::IDS_SOME_ITEMS_FAILED, framework::MessageIcon::Warning);
   } else {
-    if (m_exitStatus != updater::kExitFailed) m_endReason = "Updater: the update is done.\n";
+    NoteEnding(updater::kExitDone, "Updater: the update is done.\n");
     if (isVisible()) showBox(updres::IDS_UPDATE_COMPLETED, framework::MessageIcon::Information);
   }
   EnterIdle();
@@ -306,7 +324,8 @@ void CUpdaterDlg::EnterIdle() {
 
 void CUpdaterDlg::EndDialog() {
   // Said whether or not standard error is a terminal: a script or a log learns it too.
-  if (!m_endReason.empty()) std::fputs(m_endReason.c_str(), stderr);
+  if (m_endReason.empty()) m_endReason = "Updater: the update window was closed before a check; nothing was updated.\n";
+  std::fputs(m_endReason.c_str(), stderr);
   m_endReason.clear();
   m_ended = true;
   m_checkTimer->stop();
@@ -317,9 +336,9 @@ void CUpdaterDlg::EndDialog() {
 void CUpdaterDlg::EndForMissingDisplay() {
   std::string names;
   for (const auto& product : m_controller.GetItems()) names += (names.empty() ? "" : ", ") + product->GetName();
-  m_endReason = "Updater: updates are available for " + names +
-                ", but there is no display to show them on. Start the updater on a desktop to install them.\n";
-  m_exitStatus = updater::kExitNeedsDisplay;
+  NoteEnding(updater::kExitNeedsDisplay,
+             "Updater: updates are available for " + names +
+                 ", but there is no display to show them on. Start the updater on a desktop to install them.\n");
   EndDialog();
 }
 
@@ -379,9 +398,11 @@ std::string CUpdaterDlg::OnInstanceMessage(const std::string& message) {
   } else if (message == "exit") {
     // The sender waits for the answer: the running update is stopped (and rolled back) first.
     if (m_controller.IsBusy()) {
-      m_endReason = "Updater: asked to exit by another updater; the running update was stopped and undone.\n";
-    } else if (m_endReason.empty()) {
-      m_endReason = "Updater: asked to exit by another updater.\n";
+      NoteEnding(updater::kExitCancelled,
+                 "Updater: asked to exit by another updater; the running update was stopped and undone.\n");
+    } else {
+      // What the updater did before is said first; the status stays that of it.
+      m_endReason += "Updater: asked to exit by another updater.\n";
     }
     m_ended = true;
     OnCancel();

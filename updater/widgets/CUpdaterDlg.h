@@ -58,7 +58,9 @@ class CUpdaterDlg : public QDialog {
   void SetWithoutDisplay(bool withoutDisplay) { m_withoutDisplay = withoutDisplay; }
   // The updater's exit status once the dialog has ended (updater::ExitStatus): a check
   // that found nothing ends it with the controller's EmptyCheckStatus, an update of which
-  // a file failed with kExitFailed. Whatever ends the dialog is said on standard error.
+  // a file failed with kExitFailed, a stopped update with kExitCancelled, and updates left
+  // uninstalled (do not prompt again, or the window closed before OK) with kExitDeclined.
+  // Whatever ends the dialog is said on standard error, failed files by name.
   int ExitStatus() const { return m_exitStatus; }
 
   // Stop a running update (rolling back what this run replaced), then go idle. Escape,
@@ -102,6 +104,8 @@ class CUpdaterDlg : public QDialog {
   void EnterIdle();
   void EndDialog();
   void EndForMissingDisplay();
+  // What the updater says, and its status, if it ends now (updater::ExitStatus).
+  void NoteEnding(int status, const std::string& reason);
   void OnUpdateFinished();
   void ApplyShowFormPolicy(bool updating);
   void ApplyTrayIconPolicy(bool updating);

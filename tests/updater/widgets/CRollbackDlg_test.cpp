@@ -9,6 +9,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
 #include "updater/CBackupDB.h"
+#include "updater/ExitStatus.h"
 #include "updater/UpdaterOwnFiles.h"
 
 #include <QAction>
@@ -163,6 +164,43 @@ class RollbackDlgTest : public QObject {
     QCOMPARE(qvtest::readFile(m_install / "a.txt"), std::string("a1"));
     // The group stays listed with the file that was not restored, to try again.
     QCOMPARE(column(dialog.GroupList(), 0), (QStringList{"1"}));
+  }
+
+  // However the window ends, the updater says what it did and its status tells the endings
+  // apart: rolled back, not all restored, closed without a rollback, nothing to roll back.
+  void theEndingSaysWhatWasRolledBackAndHasItsStatus() {
+    const struct {
+      const char* name;
+      bool backedUp;
+      bool copyLost;
+      bool rollBack;
+      int status;
+      std::string said;
+    } cases[] = {
+        {"nothing backed up", false, false, false, updater::kExitDone,
+         "Updater: there is nothing to roll back; no update was backed up here.\n"},
+        {"closed without a rollback", true, false, false, updater::kExitCancelled,
+         "Updater: the rollback window was closed; nothing was rolled back.\n"},
+        {"rolled back", true, false, true, updater::kExitDone, "Updater: rolled back to the state before group 1 ("},
+        {"a copy lost", true, true, true, updater::kExitFailed,
+         "Updater: the rollback is not complete; these files were not restored:\n  group 1: b.txt"},
+    };
+    for (const auto& c : cases) {
+      init();
+      if (c.backedUp) backUpRun({{"a.txt", "a1"}, {"b.txt", "b1"}}, "new");
+      if (c.copyLost) {
+        std::vector<BackupFileRecord> files;
+        CBackupDB(m_module, false).GetBackupFiles(1, files);
+        fs::remove(m_module / updater::kBackupFolderName / files[1].name);
+      }
+      CRollbackDlg dialog(m_module);
+      framework::ScriptedMessages boxes;
+      boxes.answer(QMessageBox::Yes);
+      if (c.rollBack) dialog.RollbackSelected();
+      dialog.reject();
+      QVERIFY2(dialog.ExitStatus() == c.status, c.name);
+      QVERIFY2(dialog.EndReason().find(c.said) != std::string::npos, dialog.EndReason().c_str());
+    }
   }
 
   void anEmptyOrMissingDatabaseShowsEmptyListsAndAboutAnswersNotImplemented() {

@@ -8,6 +8,7 @@
 #include "platform/Registry.h"
 #include "tests/support/LoopbackServers.h"
 #include "tests/support/RecordingScript.h"
+#include "tests/support/StandardErrorCapture.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/updater/widgets/GlyphCoverage.h"
 #include "tests/updater/widgets/UpdateSite.h"
@@ -123,14 +124,42 @@ class UpdaterDlgTest : public QObject {
     QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
   }
 
-  void doNotPromptEndsTheUpdaterWithoutTouchingFiles() {
+  // Updates found and left alone end the updater with a status of their own, so a script
+  // does not take them for "nothing to update".
+  void updatesLeftUninstalledEndTheUpdaterAsDeclined() {
     const auto product = m_site->addProduct("Alpha");
-    CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='none' trayicon='none'"));
-    answerPrompt([](CPromptDialog& prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); });
-    QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 20000);
-    QVERIFY(dialog.HasEnded());
-    QVERIFY(dialog.isHidden());
-    QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+    const struct {
+      const char* name;
+      const char* settings;
+      std::function<void(CPromptDialog&)> answer;
+      std::function<void(CUpdaterDlg&)> thenInTheWindow;
+      const char* said;
+    } cases[] = {
+        {"do not prompt again", "interval='600' showform='none' trayicon='none'",
+         [](CPromptDialog& prompt) { QTest::keyClick(&prompt, Qt::Key_Escape); }, [](CUpdaterDlg&) {},
+         "Updater: updates are available; none was installed (do not prompt again).\n"},
+        {"the window closed before OK", "interval='0' showform='' trayicon=''",
+         [](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); },
+         [](CUpdaterDlg& dialog) {
+           QTRY_VERIFY_WITH_TIMEOUT(dialog.isVisible(), 20000);
+           dialog.close();
+         },
+         "Updater: updates are available; none was installed (the window was closed).\n"},
+    };
+    for (const auto& c : cases) {
+      qvtest::StandardErrorCapture errors;
+      m_ends = 0;
+      CUpdaterDlg& dialog = makeDialog(m_site->configure(c.settings));
+      answerPrompt(c.answer);
+      QTRY_VERIFY_WITH_TIMEOUT(m_controller->GetItems().size() == 1 || m_ends == 1, 20000);
+      c.thenInTheWindow(dialog);
+      QTRY_VERIFY_WITH_TIMEOUT(m_ends == 1, 20000);
+      QVERIFY2(dialog.HasEnded(), c.name);
+      QVERIFY2(dialog.isHidden(), c.name);
+      QCOMPARE(dialog.ExitStatus(), int(updater::kExitDeclined));
+      QCOMPARE(errors.text(), std::string(c.said));
+      QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+    }
   }
 
   void withForceAndShowformNoneTheRunStaysInTheBackground() {
@@ -251,7 +280,40 @@ class UpdaterDlgTest : public QObject {
     m_controller->SetMessages(nullptr);
   }
 
+  // A run stopped on the way ends an updater that checks once with its own status: it is
+  // neither done nor failed, and what it replaced is back.
+  void aStoppedRunThatEndsTheUpdaterSaysItWasCancelled() {
+    const auto product = m_site->addProduct("Alpha");
+    m_site->serve("Fixed things", {}, "<pre-action><action type='msgbox'>Wait</action></pre-action>");
+    const std::pair<std::function<void(CUpdaterDlg&)>, std::string> stops[] = {
+        {[](CUpdaterDlg& dialog) { QTest::mouseClick(dialog.CancelButton(), Qt::LeftButton); },
+         "Updater: the update was cancelled; the files it had replaced were put back.\n"},
+        {[](CUpdaterDlg& dialog) { QCOMPARE(dialog.OnInstanceMessage("exit"), std::string("exit")); },
+         "Updater: asked to exit by another updater; the running update was stopped and undone.\n"},
+    };
+    for (const auto& [stop, said] : stops) {
+      HoldingMessages holding;
+      m_controller->SetMessages(&holding);
+      m_ends = 0;
+      CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='0' showform='' trayicon=''"));
+      framework::ScriptedMessages boxes;
+      answerPrompt([](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); });
+      QTRY_VERIFY_WITH_TIMEOUT(dialog.FileList()->topLevelItemCount() == 2, 20000);
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(holding.held.load(), 20000);
+      qvtest::StandardErrorCapture errors;
+      stop(dialog);
+      QTRY_COMPARE(m_ends, 1);
+      QCOMPARE(dialog.ExitStatus(), int(updater::kExitCancelled));
+      QCOMPARE(errors.text(), said);
+      QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+      m_dialog.reset();
+      m_controller->SetMessages(nullptr);
+    }
+  }
+
   void aFailedProductIsReportedEvenWhileHidden() {
+    qvtest::StandardErrorCapture errors;
     const auto product = m_site->addProduct("Alpha");
     m_site->serve("Fixed things", "0123456789abcdef0123456789abcdef");  // the served files do not match
     CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='0' showform='none' trayicon='none' force='true'"));
@@ -263,8 +325,13 @@ class UpdaterDlgTest : public QObject {
     QVERIFY(!boxes.texts().contains("Updating completed."));
     QCOMPARE(boxes.shown().back().icon, framework::MessageIcon::Warning);
     QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
-    // A script learns that files failed.
+    // A script learns that files failed, and which.
     QCOMPARE(dialog.ExitStatus(), int(updater::kExitFailed));
+    const std::string said = errors.text();
+    QVERIFY2(said.find("Updater: the update ended, and these files could not be installed; the others are in "
+                       "place:\n  bin/tool was not installed: ") != std::string::npos,
+             said.c_str());
+    QVERIFY2(said.find("\n  data/readme.txt was not installed: ") != std::string::npos, said.c_str());
   }
 
   void withoutATrayViewingTheUpdatesShowsTheDialogWhateverTheFormPolicy() {
