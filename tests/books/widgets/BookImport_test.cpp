@@ -143,7 +143,7 @@ class BookImportTest : public QObject {
     QCOMPARE(booktest::storedOutline(fixture.path),
              std::string("Target(0) keep.pdf(0) a.PDF(0) b.txt(0) empty(0) x(0) d.chm(6)"));
     QCOMPARE(messages.texts().size(), 1);
-    QVERIFY(messages.texts().front().contains(QStringLiteral("2 folder links lead into the imported tree")));
+    QVERIFY(messages.texts().front().contains(QStringLiteral("2 entries are second names")));
     QVERIFY(messages.texts().front().contains(QString::fromStdString((folder / "x" / "loop").string())));
   }
 
