@@ -1,15 +1,15 @@
 #include "books/FolderImport.h"
 
+#include "platform/FileStatus.h"
 #include "platform/FolderListing.h"
-#include "platform/FolderWalkPath.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <set>
-#include <sys/stat.h>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace books {
@@ -22,67 +22,77 @@ void PathList::add(const std::string& path) {
 }
 
 bool ImportReport::hasProblems() const {
-  return !folderError.empty() || unreadable.count || notAdded.count || badNames.count || linksNotFollowed.count;
+  return !folderError.empty() || unreadable.count || notAdded.count || badNames.count || reachedAgain.count;
 }
 
 namespace {
 
 using Kind = platform::FolderEntry::Kind;
+using platform::FileDescriptor;
+using platform::FileIdentity;
+using platform::FileStatus;
+using platform::Links;
 
-Kind kindOf(mode_t mode) { return S_ISDIR(mode) ? Kind::Folder : S_ISREG(mode) ? Kind::RegularFile : Kind::Other; }
-
-// The chosen folder as the system knows it (device and inode, so every spelling of a folder
-// counts as one), and the folders that hold it. A folder link that leads to the chosen folder,
-// to a folder below it or to one that holds it would file part of the tree a second time
-// under the link's name, or in place of its own: such links are never followed, so every
-// folder of the tree is imported at its own place whatever order the walk meets them in.
+// What the import has taken, by identity (device and inode), so that no folder or book is
+// imported twice whatever names lead to it, and the folders that hold the chosen one, which
+// would file the tree inside itself.
 class ImportedTree {
  public:
-  // False, with ec set, when the chosen folder's real place cannot be found.
-  bool locate(const fs::path& folder, std::error_code& ec) {
-    const fs::path real = fs::canonical(folder, ec);
-    if (ec) return false;
-    for (fs::path holder = real;; holder = holder.parent_path()) {
-      Identity identity;
-      if (identify(holder, identity, ec)) m_rootAndHolders.insert(identity);
-      if (ec) return false;
-      if (holder == real) m_root = identity;
-      if (holder == holder.parent_path()) return true;
+  // Takes the chosen folder, open on `root`, and finds its holders by going up through "..".
+  bool locate(int root, const FileIdentity& rootIdentity, std::error_code& ec) {
+    m_folders.insert(rootIdentity);
+    FileDescriptor folder;
+    for (FileIdentity below = rootIdentity;;) {
+      folder = platform::openFolderAt(folder.valid() ? folder.get() : root, "..", Links::NotFollowed, ec);
+      FileStatus status;
+      if (!folder.valid() || !platform::fileStatusOf(folder.get(), status, ec)) return false;
+      if (status.identity == below) return true;  // the root of the file system is its own parent
+      m_holders.insert(status.identity);
+      below = status.identity;
     }
   }
 
-  // Whether the folder `link` leads to lies in the tree or holds it; false with ec set when
-  // its real place cannot be found. Costs one status call per folder above the target.
-  bool reachedBy(const std::string& link, std::error_code& ec) const {
-    const fs::path target = fs::canonical(link, ec);
-    if (ec) return false;
-    Identity identity;
-    if (!identify(target, identity, ec)) return false;
-    if (m_rootAndHolders.count(identity) != 0) return true;
-    // A path without links: each folder above it in the text is one that holds it.
-    for (fs::path holder = target; holder.has_relative_path();) {
-      holder = holder.parent_path();
-      if (!identify(holder, identity, ec)) return false;
-      if (identity == m_root) return true;
-    }
-    return false;
+  // False when the folder was taken already or holds the tree; it is taken when true.
+  bool takeFolder(const FileIdentity& folder) { return m_holders.count(folder) == 0 && m_folders.insert(folder).second; }
+
+  // The books of the folders reached by their own names are only gathered, with no lookup per
+  // book: every one of them is imported (two hard links of one file among them too).
+  void gatherOwnBook(const FileIdentity& book) { m_ownBooks.push_back(book); }
+  void endOwnBooks() { std::sort(m_ownBooks.begin(), m_ownBooks.end()); }
+  // For a book reached through a second name: false when it was imported already.
+  bool takeReachedBook(const FileIdentity& book) {
+    return !std::binary_search(m_ownBooks.begin(), m_ownBooks.end(), book) && m_reachedBooks.insert(book).second;
   }
 
  private:
-  using Identity = std::pair<dev_t, ino_t>;
+  using Set = std::unordered_set<FileIdentity, platform::FileIdentityHash>;
+  Set m_holders;
+  Set m_folders;
+  std::vector<FileIdentity> m_ownBooks;
+  Set m_reachedBooks;
+};
 
-  static bool identify(const fs::path& folder, Identity& identity, std::error_code& ec) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0) {
-      ec.assign(errno, std::generic_category());
-      return false;
-    }
-    identity = Identity(status.st_dev, status.st_ino);
-    return true;
-  }
+// A folder being walked: its descriptor, its path as shown and stored, its status, and the
+// stage its content goes under.
+struct OpenFolder {
+  FileDescriptor descriptor;
+  std::string path;
+  FileStatus status;
+  int stageId = 0;
+  // Whether the listing gives each entry's own inode number (it gave the folder's own), so
+  // a file's identity costs no status call.
+  bool inodesListed = false;
+};
 
-  Identity m_root{};
-  std::set<Identity> m_rootAndHolders;
+// An entry that may be a second name of a folder or book (a link, a mount point, or a name
+// that changed since its folder was listed). It is followed only after every folder reached
+// by its own name was walked, so what it leads to keeps its own place when it lies in the
+// tree, and is reached through it when it lies elsewhere.
+struct SecondName {
+  std::string folder;  // with a '/' at its end
+  FileIdentity folderIdentity;
+  std::string name;
+  int parentId = 0;
 };
 
 class Walk {
@@ -91,118 +101,175 @@ class Walk {
       : m_recursive(recursive), m_extensions(extensions), m_target(target), m_report(report) {}
 
   // The chosen folder: its errors are the import's.
-  void start(const fs::path& folder, int parentId) {
+  void run(const fs::path& chosen, int parentId) {
     std::error_code ec;
-    if (!m_path.enter(folder, ec)) {
-      m_report.folderError = folder.string() + ": " + (ec ? ec.message() : "not a folder");
-      return;
-    }
+    OpenFolder root{platform::openFolder(chosen, ec), chosen.native(), {}, parentId};
     std::vector<platform::FolderEntry> entries;
-    if (!m_tree.locate(folder, ec) || !platform::listFolder(folder, entries, ec)) {
-      m_report.folderError = folder.string() + ": " + ec.message();
+    if (!root.descriptor.valid() || !platform::fileStatusOf(root.descriptor.get(), root.status, ec) ||
+        !m_tree.locate(root.descriptor.get(), root.status.identity, ec) ||
+        !list(root, entries, ec)) {
+      m_report.folderError = chosen.string() + ": " + ec.message();
       return;
     }
-    walkEntries(folder.native(), entries, parentId);
+    walkEntries(root, entries);
+    m_tree.endOwnBooks();
+    m_followingSecondNames = true;
+    // Each followed name may add more; the list grows while it is read.
+    for (std::size_t i = 0; i < m_secondNames.size() && !m_report.stopped; ++i) follow(m_secondNames[i]);
   }
 
  private:
-  void walkFolder(const std::string& folder, int parentId) {
+  void walkFolder(OpenFolder& folder) {
     std::vector<platform::FolderEntry> entries;
     std::error_code ec;
     // The stage stays, empty: the folder exists, only its content could not be read.
-    if (!platform::listFolder(folder, entries, ec)) m_report.unreadable.add(folder);
-    walkEntries(folder, entries, parentId);
+    if (!list(folder, entries, ec)) m_report.unreadable.add(folder.path);
+    walkEntries(folder, entries);
   }
 
-  // Entries keep the type the listing gave, so only links cost a status call.
-  void walkEntries(const std::string& folder, const std::vector<platform::FolderEntry>& entries, int parentId) {
-    const std::string prefix = folder.back() == '/' ? folder : folder + '/';
-    std::string path = prefix;  // one buffer for every entry's path: no allocation per entry
-    for (const platform::FolderEntry& entry : entries) {
-      if (m_report.stopped) return;
-      if (!m_target.KeepGoing(folder, m_report.entriesSeen)) {
-        m_report.stopped = true;
-        return;
-      }
-      ++m_report.entriesSeen;
-      path.resize(prefix.size());
-      path += entry.name;
-      try {
-        handleEntry(path, entry, parentId);
-      } catch (const std::exception&) {
-        m_report.unreadable.add(path);
-      }
-    }
-  }
-
-  void handleEntry(const std::string& path, const platform::FolderEntry& entry, int parentId) {
-    if (!platform::isValidUtf8(entry.name)) {
-      m_report.badNames.add(path);
-      return;
-    }
-    Kind kind = entry.kind;
-    bool link = kind == Kind::Link;
-    if (!resolve(path, kind, link)) return;
-    if (kind == Kind::Folder) {
-      if (m_recursive && !(link && leadsIntoTree(path))) importSubFolder(path, entry.name, parentId);
-    } else if (kind == Kind::RegularFile && m_extensions.matches(entry.name)) {
-      if (m_target.AddBook(parentId, path) == 0)
-        m_report.notAdded.add(path);
-      else
-        ++m_report.books;
-    }
-  }
-
-  // Turns a kind the listing could not give (a link, or no type at all) into what the entry
-  // leads to, and says whether it is a link. False when the entry is to be skipped: a broken
-  // link or an entry gone meanwhile is skipped like any other entry that is no book.
-  bool resolve(const std::string& path, Kind& kind, bool& link) {
-    struct stat status {};
-    if (kind == Kind::Unknown) {
-      if (::lstat(path.c_str(), &status) != 0) return skip(path);
-      link = S_ISLNK(status.st_mode);
-      if (!link) kind = kindOf(status.st_mode);
-    }
-    if (!link) return true;
-    // What a link leads to counts, as for the chosen folder.
-    if (::stat(path.c_str(), &status) != 0) return skip(path);
-    kind = kindOf(status.st_mode);
+  static bool list(OpenFolder& folder, std::vector<platform::FolderEntry>& entries, std::error_code& ec) {
+    ino_t listedAs = 0;
+    if (!platform::listFolder(folder.descriptor.get(), entries, ec, &listedAs)) return false;
+    folder.inodesListed = listedAs == folder.status.identity.inode;
     return true;
   }
 
-  bool skip(const std::string& path) {
-    if (errno != ENOENT) m_report.unreadable.add(path);
-    return false;
+  // Entries keep the type the listing gave, so other files cost nothing beyond their name.
+  void walkEntries(const OpenFolder& folder, const std::vector<platform::FolderEntry>& entries) {
+    const std::string prefix = folder.path.back() == '/' ? folder.path : folder.path + '/';
+    for (const platform::FolderEntry& entry : entries) {
+      if (!keepGoing(folder.path)) return;
+      ++m_report.entriesSeen;
+      try {
+        handleEntry(folder, prefix, entry, entry.kind);
+      } catch (const std::exception&) {
+        m_report.unreadable.add(prefix + entry.name);
+      }
+    }
   }
 
-  // Whether the folder link at `path` is one the walk must not follow; reported when so.
-  bool leadsIntoTree(const std::string& path) {
-    std::error_code ec;
-    const bool into = m_tree.reachedBy(path, ec);
-    if (ec)
-      m_report.unreadable.add(path);
-    else if (into)
-      m_report.linksNotFollowed.add(path);
-    return into || ec;
+  bool keepGoing(const std::string& folder) {
+    if (!m_report.stopped && !m_target.KeepGoing(folder, m_report.entriesSeen)) m_report.stopped = true;
+    return !m_report.stopped;
   }
 
-  void importSubFolder(const std::string& folder, const std::string& name, int parentId) {
-    std::error_code ec;
-    if (!m_path.enter(folder, ec)) {
-      if (ec)
-        m_report.unreadable.add(folder);
-      else
-        m_report.linksNotFollowed.add(folder);
+  void handleEntry(const OpenFolder& folder, const std::string& prefix, const platform::FolderEntry& entry, Kind kind) {
+    const std::string& name = entry.name;
+    if (!platform::isValidUtf8(name)) {
+      m_report.badNames.add(prefix + name);
       return;
     }
-    const int stageId = m_target.AddStage(parentId, name);
-    if (stageId == 0) {
-      m_report.notAdded.add(folder);
-    } else {
-      ++m_report.stages;
-      walkFolder(folder, stageId);
+    switch (kind) {
+      case Kind::Folder:
+        if (m_recursive) enterSubFolder(folder, prefix, name);
+        return;
+      case Kind::RegularFile:
+        if (m_extensions.matches(name)) addOwnBook(folder, prefix, entry);
+        return;
+      case Kind::Link:
+        if (m_recursive || m_extensions.matches(name)) laterFollow(folder, prefix, name);
+        return;
+      case Kind::Unknown: {
+        FileStatus status;
+        std::error_code ec;
+        if (!platform::fileStatusAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, status, ec))
+          skip(prefix + name, ec);
+        else
+          handleEntry(folder, prefix, entry, status.kind);
+        return;
+      }
+      case Kind::Other:
+        return;
     }
-    m_path.leave();
+  }
+
+  // A folder by its own name: opened without following a link, so a name swapped for one
+  // since the listing is followed only as a second name is.
+  void enterSubFolder(const OpenFolder& folder, const std::string& prefix, const std::string& name) {
+    std::error_code ec;
+    OpenFolder sub{platform::openFolderAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, ec),
+                   prefix + name, {}, 0};
+    if (!sub.descriptor.valid()) {
+      // A folder gone since the listing is reported: its stage cannot be made.
+      if (ec == std::errc::too_many_symbolic_link_levels || ec == std::errc::not_a_directory)
+        laterFollow(folder, prefix, name);
+      else
+        m_report.unreadable.add(sub.path);
+      return;
+    }
+    if (!platform::fileStatusOf(sub.descriptor.get(), sub.status, ec)) return skip(sub.path, ec);
+    if (sub.status.mount != folder.status.mount) return laterFollow(folder, prefix, name);
+    importFolder(std::move(sub), name, folder.stageId);
+  }
+
+
+  void addOwnBook(const OpenFolder& folder, const std::string& prefix, const platform::FolderEntry& entry) {
+    const std::string& name = entry.name;
+    // A file of the folder's own file system: the listing says which one it is.
+    if (folder.inodesListed)
+      return importBook({folder.status.identity.device, entry.inode}, prefix + name, folder.stageId);
+    FileStatus status;
+    std::error_code ec;
+    if (!platform::fileStatusAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, status, ec))
+      return skip(prefix + name, ec);
+    if (status.kind == Kind::Link || status.mount != folder.status.mount) return laterFollow(folder, prefix, name);
+    if (status.kind == Kind::RegularFile) importBook(status.identity, prefix + name, folder.stageId);
+  }
+
+  void laterFollow(const OpenFolder& folder, const std::string& prefix, const std::string& name) {
+    m_secondNames.push_back({prefix, folder.status.identity, name, folder.stageId});
+  }
+
+  // Follows a second name from its folder, opened again and checked to be the one listed.
+  void follow(const SecondName& second) {
+    const std::string path = second.folder + second.name;
+    if (!keepGoing(second.folder)) return;
+    std::error_code ec;
+    OpenFolder parent{platform::openFolder(second.folder, ec), second.folder, {}, second.parentId};
+    if (!parent.descriptor.valid() || !platform::fileStatusOf(parent.descriptor.get(), parent.status, ec) ||
+        parent.status.identity != second.folderIdentity)
+      return m_report.unreadable.add(path);
+    FileStatus status;
+    if (!platform::fileStatusAt(parent.descriptor.get(), second.name.c_str(), Links::Followed, status, ec))
+      return skip(path, ec);
+    if (status.kind == Kind::RegularFile && m_extensions.matches(second.name))
+      importBook(status.identity, path, second.parentId);
+    else if (status.kind == Kind::Folder && m_recursive)
+      followFolder(parent, path, second.name);
+  }
+
+  void followFolder(const OpenFolder& parent, const std::string& path, const std::string& name) {
+    std::error_code ec;
+    OpenFolder sub{platform::openFolderAt(parent.descriptor.get(), name.c_str(), Links::Followed, ec), path, {}, 0};
+    if (!sub.descriptor.valid() || !platform::fileStatusOf(sub.descriptor.get(), sub.status, ec))
+      return skip(path, ec);
+    importFolder(std::move(sub), name, parent.stageId);
+  }
+
+  // Decided by what `folder.descriptor` is open on, the folder the walk then lists.
+  void importFolder(OpenFolder folder, const std::string& name, int parentId) {
+    if (!m_tree.takeFolder(folder.status.identity)) return m_report.reachedAgain.add(folder.path);
+    folder.stageId = m_target.AddStage(parentId, name);
+    if (folder.stageId == 0) return m_report.notAdded.add(folder.path);
+    ++m_report.stages;
+    walkFolder(folder);
+  }
+
+  void importBook(const FileIdentity& identity, const std::string& path, int parentId) {
+    if (!m_followingSecondNames)
+      m_tree.gatherOwnBook(identity);
+    else if (!m_tree.takeReachedBook(identity))
+      return m_report.reachedAgain.add(path);
+    if (m_target.AddBook(parentId, path) == 0)
+      m_report.notAdded.add(path);
+    else
+      ++m_report.books;
+  }
+
+  // An entry gone meanwhile, or a link that leads nowhere, is skipped like any other entry
+  // that is no book; one that cannot be examined is reported.
+  void skip(const std::string& path, const std::error_code& ec) {
+    if (ec != std::errc::no_such_file_or_directory) m_report.unreadable.add(path);
   }
 
   bool m_recursive;
@@ -210,9 +277,8 @@ class Walk {
   ImportTarget& m_target;
   ImportReport& m_report;
   ImportedTree m_tree;
-  // Links can reach one folder many times (a chain of folders each linking twice to the next
-  // doubles the walk at every level): each folder becomes one stage, once.
-  platform::FolderWalkPath m_path{platform::FolderWalkPath::Revisits::Refused};
+  std::vector<SecondName> m_secondNames;
+  bool m_followingSecondNames = false;
 };
 
 }  // namespace
@@ -231,7 +297,7 @@ ImportReport importFolder(const std::string& folder, bool recursive, int parentI
       report.folderError = folder + ": " + ec.message();
       return report;
     }
-    Walk(recursive, extensions, target, report).start(full, parentId);
+    Walk(recursive, extensions, target, report).run(full, parentId);
   } catch (const std::exception& error) {
     // Only running out of memory gets here; what was added so far stays consistent.
     report.folderError = folder + ": " + error.what();

@@ -4,16 +4,20 @@
 // holding its full path. The chosen folder itself is no stage. Entries are taken in name
 // order. The walk adds nothing itself: it asks an ImportTarget, which stores the nodes.
 //
-// Folder links (symbolic links to folders) are followed only out of the tree: a link that
-// leads to the chosen folder, to a folder below it or to a folder that holds it is never
-// followed, wherever it lies and whatever the name order, so every folder of the tree becomes
-// its own stage with its own paths. Such links are skipped and reported by the link's path.
+// Folders and books are told apart by identity (device and inode), whatever names lead to
+// them: each is imported once (but a file with two hard links in the folders reached by
+// their own names is imported at both). Folders and files reached by their own names are walked
+// first; second names (symbolic links, mount points such as bind mounts of folders, names swapped
+// for links during the walk) are followed after them, so a folder of the tree keeps its own
+// stage and paths whatever the name order. A second name that leads to a folder or book
+// imported already, or to a folder that holds the chosen one, is skipped and reported by its
+// path; one that leads elsewhere is imported under its own name. The walk goes down by
+// descriptor, and decides by what it opened, so a name that has become a link since its
+// folder was listed is followed only as a second name.
 //
-// What it never does besides: descend into a folder it is already inside of, walk one folder
-// outside the tree twice (a second way to it is skipped and reported the same way), place the
-// content of a folder whose stage was not added anywhere else (it is skipped), store a name
-// that is not valid UTF-8 (skipped and reported), or throw. Broken links, pipes, sockets and
-// devices are skipped silently.
+// What it never does besides: place the content of a folder whose stage was not added
+// anywhere else (it is skipped), store a name that is not valid UTF-8 (skipped and reported),
+// or throw. Broken links, pipes, sockets and devices are skipped silently.
 
 #include "books/ExtensionList.h"
 
@@ -51,7 +55,7 @@ struct ImportReport {
   PathList unreadable;        // entries that could not be examined or listed
   PathList notAdded;          // stages and books the target did not add
   PathList badNames;          // names that are not valid UTF-8
-  PathList linksNotFollowed;  // folder links into the tree, and second ways to a folder outside it
+  PathList reachedAgain;      // second names of a folder or book imported already, or of a folder holding the tree
   bool stopped = false;       // KeepGoing answered false
 
   // Whether anything is worth telling beyond the counts.

@@ -1,18 +1,17 @@
 #include "books/widgets/BookImport.h"
 
+#include "books/widgets/ImportProgress.h"
 #include "database/BatchTransaction.h"
 #include "database/CDatabaseLayer.h"
-#include "framework/CentreWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProgressDialog>
 
 namespace books {
 
 namespace {
 
-// How often the progress dialog is brought up to date and Cancel can be pressed.
+// How often the progress window is brought up to date and Cancel can be pressed.
 constexpr qint64 kProgressIntervalMs = 100;
 
 // Stores what the walk finds, and stops it on Cancel or when the database gives up: an add
@@ -21,7 +20,7 @@ constexpr qint64 kProgressIntervalMs = 100;
 class DatabaseImportTarget : public ImportTarget {
  public:
   DatabaseImportTarget(database::BatchTransaction& transaction, const NodeAdder& addStage, const NodeAdder& addBook,
-                       QProgressDialog& progress, ImportOutcome& outcome)
+                       ImportProgress& progress, ImportOutcome& outcome)
       : m_transaction(transaction), m_addStage(addStage), m_addBook(addBook), m_progress(progress), m_outcome(outcome) {
     m_sinceUpdate.start();
   }
@@ -31,15 +30,10 @@ class DatabaseImportTarget : public ImportTarget {
 
   bool KeepGoing(const std::string& folder, std::size_t entriesSeen) override {
     if (entriesSeen == 0 || m_sinceUpdate.elapsed() >= kProgressIntervalMs) {
-      m_progress.setLabelText(QCoreApplication::translate("BookImport", "%1 entries examined\n%2")
-                                  .arg(entriesSeen)
-                                  .arg(QString::fromStdString(folder)));
-      m_progress.setValue(0);
-      // A busy dialog's setValue handles no events itself.
-      QCoreApplication::processEvents();
+      m_progress.update(entriesSeen, folder);
       m_sinceUpdate.restart();
     }
-    if (m_progress.wasCanceled()) m_outcome.cancelled = true;
+    if (m_progress.cancelled()) m_outcome.cancelled = true;
     if (!m_transaction.isOpen()) m_outcome.databaseGaveUp = true;
     return !m_outcome.cancelled && !m_outcome.databaseGaveUp;
   }
@@ -53,7 +47,7 @@ class DatabaseImportTarget : public ImportTarget {
   database::BatchTransaction& m_transaction;
   const NodeAdder& m_addStage;
   const NodeAdder& m_addBook;
-  QProgressDialog& m_progress;
+  ImportProgress& m_progress;
   ImportOutcome& m_outcome;
   QElapsedTimer m_sinceUpdate;
 };
@@ -72,15 +66,7 @@ ImportOutcome runImport(CDatabaseLayer& database, const std::string& folder, boo
                         const ExtensionList& extensions, const NodeAdder& addStage, const NodeAdder& addBook,
                         QWidget* dialogParent) {
   ImportOutcome outcome;
-  QProgressDialog progress(QCoreApplication::translate("BookImport", "Importing books..."),
-                           QCoreApplication::translate("BookImport", "Cancel"), 0, 0, dialogParent);
-  progress.setWindowTitle(QCoreApplication::translate("BookImport", "Import"));
-  progress.setWindowModality(Qt::ApplicationModal);
-  // Shown at once: until the modal dialog is up, a click could reach a command that closes
-  // or changes the database under the open transaction.
-  progress.setMinimumDuration(0);
-  framework::centreWindow(progress, dialogParent);
-  progress.show();
+  ImportProgress progress(dialogParent);
   {
     database::BatchTransaction transaction(database);
     DatabaseImportTarget target(transaction, addStage, addBook, progress, outcome);
@@ -109,9 +95,9 @@ QString importMessage(const ImportOutcome& outcome) {
   text += pathLines("%1 stages or books could not be added:", report.notAdded);
   text += pathLines("%1 names are not valid UTF-8 and were skipped:", report.badNames);
   text += pathLines(
-      "%1 folder links lead into the imported tree, to a folder that holds it, or to a folder "
-      "imported already, and were not followed:",
-      report.linksNotFollowed);
+      "%1 entries are second names (links, mounts or hard links) of a folder or book imported "
+      "already, or of a folder that holds the imported tree, and were skipped:",
+      report.reachedAgain);
   const bool cancelled = outcome.cancelled && outcome.stored;
   if (text.isEmpty() && !cancelled) return {};
   const std::size_t stages = outcome.stored ? report.stages : 0;

@@ -9,6 +9,9 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -111,8 +114,10 @@ TEST(FolderImport, LinksBackIntoTheTreeAreNotFollowedAndLinksElsewhereAre) {
   RecordingTarget target;
   const books::ImportReport report =
       books::importFolder((root / "tree").string(), true, 0, books::ExtensionList(".pdf"), target);
-  EXPECT_EQ(target.outline(root / "tree"), "linked.pdf(0) sub(0) away(101) sub/away/o.pdf(102) sub/s.pdf(101)");
-  EXPECT_EQ(report.linksNotFollowed.count, 2u);  // "self" and "sub/loop"
+  // Links are followed after the folders reached by their own names; "away" holds the file
+  // "linked.pdf" imported already.
+  EXPECT_EQ(target.outline(root / "tree"), "sub(0) sub/s.pdf(100) linked.pdf(0) away(100)");
+  EXPECT_EQ(report.reachedAgain.count, 3u);  // "self", "sub/loop" and "sub/away/o.pdf"
   EXPECT_EQ(report.stages, 2u);
 }
 
@@ -137,9 +142,9 @@ TEST(FolderImport, EachFolderIsWalkedOnceHoweverManyLinksLeadToIt) {
       books::importFolder((root / "tree").string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(report.stages, std::size_t(kLevels));
   EXPECT_EQ(report.books, std::size_t(kLevels));
-  EXPECT_EQ(report.linksNotFollowed.count, std::size_t(kLevels - 1));  // every "next-b"
-  ASSERT_FALSE(report.linksNotFollowed.first.empty());
-  EXPECT_EQ(fs::path(report.linksNotFollowed.first[0]).filename(), "next-b");
+  EXPECT_EQ(report.reachedAgain.count, std::size_t(kLevels - 1));  // every "next-b"
+  ASSERT_FALSE(report.reachedAgain.first.empty());
+  EXPECT_EQ(fs::path(report.reachedAgain.first[0]).filename(), "next-b");
 }
 
 // Paths below `root`, for comparing what a report lists.
@@ -162,7 +167,7 @@ TEST(FolderImport, AFolderLinkIntoTheTreeIsNotFollowedSoItsFolderKeepsItsOwnStag
   EXPECT_EQ(target.outline(docs), "apt(0) bash(0) bash/manual.pdf(101) bash/ref.pdf(101)");
   EXPECT_EQ(report.stages, 2u);
   EXPECT_EQ(report.books, 2u);
-  EXPECT_EQ(report.linksNotFollowed.first, std::vector<std::string>{(docs / "apt" / "bashlink").string()});
+  EXPECT_EQ(report.reachedAgain.first, std::vector<std::string>{(docs / "apt" / "bashlink").string()});
 }
 
 TEST(FolderImport, ALinkIntoTheTreeIsKnownWhicheverWayTheTreeAndTheLinkAreSpelled) {
@@ -177,7 +182,7 @@ TEST(FolderImport, ALinkIntoTheTreeIsKnownWhicheverWayTheTreeAndTheLinkAreSpelle
   const books::ImportReport report =
       books::importFolder(chosen.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(target.outline(chosen), "m(0) m/m.pdf(100)");
-  EXPECT_EQ(report.linksNotFollowed.first, std::vector<std::string>{(chosen / "a-link").string()});
+  EXPECT_EQ(report.reachedAgain.first, std::vector<std::string>{(chosen / "a-link").string()});
 }
 
 TEST(FolderImport, WhereAFolderLinkLeadsDecidesWhetherItIsFollowed) {
@@ -209,7 +214,7 @@ TEST(FolderImport, WhereAFolderLinkLeadsDecidesWhetherItIsFollowed) {
        {}},
       {"outside, from where a link leads back into the tree",
        {{"tree/a-out", "../outside"}, {"outside/back", "../tree/m"}},
-       "a-out(0) a-out/o.pdf(100) m(0) m/m.pdf(102)",
+       "m(0) m/m.pdf(100) a-out(0) a-out/o.pdf(102)",
        {"a-out/back"}},
       {"outside, into a cycle of links",
        {{"tree/out", "../outside"}, {"outside/loop", "."}, {"outside/ring/a", "../ring"}},
@@ -231,8 +236,114 @@ TEST(FolderImport, WhereAFolderLinkLeadsDecidesWhetherItIsFollowed) {
     const books::ImportReport report =
         books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
     EXPECT_EQ(target.outline(tree), test.outline) << test.shape;
-    EXPECT_EQ(below(tree, report.linksNotFollowed.first), test.notFollowed) << test.shape;
+    EXPECT_EQ(below(tree, report.reachedAgain.first), test.notFollowed) << test.shape;
     EXPECT_EQ(report.unreadable.count, 0u) << test.shape;
+  }
+}
+
+TEST(FolderImport, AFileReachedByALinkAsWellAsByItsOwnNameIsImportedOnce) {
+  // The links come before and after the file in name order, and one lies in a sub-folder.
+  const fs::path tree = qvtest::freshFolder() / "tree";
+  touch(tree / "book.pdf");
+  fs::create_directories(tree / "sub");
+  fs::create_symlink("book.pdf", tree / "0-first.pdf");
+  fs::create_symlink("book.pdf", tree / "z-last.pdf");
+  fs::create_symlink("../book.pdf", tree / "sub" / "far.pdf");
+  fs::create_hard_link(tree / "book.pdf", tree / "hard.pdf");  // a name of its own: kept
+  RecordingTarget target;
+  const books::ImportReport report = books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
+  EXPECT_EQ(target.outline(tree), "book.pdf(0) hard.pdf(0) sub(0)");
+  EXPECT_EQ(below(tree, report.reachedAgain.first), (std::vector<std::string>{"0-first.pdf", "sub/far.pdf", "z-last.pdf"}));
+}
+
+// Mounts `source` at `target` for the object's life.
+class BindMount {
+ public:
+  BindMount(const fs::path& source, const fs::path& target) : m_target(target) {
+    fs::create_directories(target);
+    m_mounted = ::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~BindMount() {
+    if (m_mounted) ::umount2(m_target.c_str(), MNT_DETACH);
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  bool mounted() const { return m_mounted; }
+
+ private:
+  fs::path m_target;
+  bool m_mounted = false;
+};
+
+TEST(FolderImport, ABindMountIsKnownByWhatItShowsNotByItsName) {
+  if (::geteuid() != 0) GTEST_SKIP() << "bind mounts need the superuser";
+  // Every case imports "docs", which holds b/book.pdf; "outside/o.pdf" lies beside it.
+  struct Case {
+    const char* shape;
+    const char* source;  // below the case's folder
+    const char* at;      // below "docs"
+    const char* outline;
+    std::vector<std::string> reachedAgain;  // below "docs"
+  };
+  const std::vector<Case> cases = {
+      {"a folder of the tree, before it in name order", "docs/b", "0bind", "b(0) b/book.pdf(100)", {"0bind"}},
+      {"a folder of the tree, after it in name order", "docs/b", "zbind", "b(0) b/book.pdf(100)", {"zbind"}},
+      {"the chosen folder", "docs", "b/self", "b(0) b/book.pdf(100)", {"b/self"}},
+      {"the folder that holds the tree", ".", "0home", "b(0) b/book.pdf(100)", {"0home"}},
+      {"a folder outside the tree", "outside", "0ext", "b(0) b/book.pdf(100) 0ext(0) 0ext/o.pdf(102)", {}},
+  };
+  for (const Case& test : cases) {
+    const fs::path base = qvtest::freshFolder() / test.shape;
+    const fs::path docs = base / "docs";
+    touch(docs / "b" / "book.pdf");
+    touch(base / "outside" / "o.pdf");
+    const BindMount mount(base / test.source, docs / test.at);
+    if (!mount.mounted()) GTEST_SKIP() << "this system refuses bind mounts: " << std::strerror(errno);
+    RecordingTarget target;
+    const books::ImportReport report =
+        books::importFolder(docs.string(), true, 0, books::ExtensionList(".pdf"), target);
+    EXPECT_EQ(target.outline(docs), test.outline) << test.shape;
+    EXPECT_EQ(below(docs, report.reachedAgain.first), test.reachedAgain) << test.shape;
+    EXPECT_EQ(report.unreadable.count, 0u) << test.shape;
+  }
+}
+
+TEST(FolderImport, AFolderSwappedForALinkDuringTheWalkCannotLeadItElsewhere) {
+  // Each case swaps "tree/sub" for a link once the walk reaches `when`; the walk must go
+  // on in what it opened, and follow the link only as the link it now is.
+  struct Case {
+    const char* shape;
+    const char* when;    // the folder being read (below the case's folder) when the swap is made
+    std::size_t seen;    // and the entries seen by then in the whole walk
+    const char* linkTo;  // what tree/sub then leads to
+    const char* outline;
+    std::vector<std::string> reachedAgain;  // below "tree"
+  };
+  const std::vector<Case> cases = {
+      {"before it is entered, for a link to the folder that holds the tree", "tree", 1, "..", "a.pdf(0)", {"sub"}},
+      {"while it is walked, for a link outside", "tree/sub", 2, "../outside", "a.pdf(0) sub(0) deeper(101) sub/deeper/d.pdf(102)",
+       {}},
+  };
+  for (const Case& test : cases) {
+    const fs::path base = qvtest::freshFolder() / test.shape;
+    touch(base / "tree" / "a.pdf");
+    touch(base / "tree" / "sub" / "deeper" / "d.pdf");
+    touch(base / "outside" / "deeper" / "planted.pdf");
+    RecordingTarget target;
+    bool swapped = false;
+    target.keepGoing = [&](const std::string& folder, std::size_t seen) {
+      if (!swapped && folder == (base / test.when).string() && seen == test.seen) {
+        fs::rename(base / "tree" / "sub", base / "moved");
+        fs::create_directory_symlink(test.linkTo, base / "tree" / "sub");
+        swapped = true;
+      }
+      return true;
+    };
+    const fs::path tree = base / "tree";
+    const books::ImportReport report = books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
+    EXPECT_TRUE(swapped) << test.shape;
+    EXPECT_EQ(target.outline(tree), test.outline) << test.shape;
+    EXPECT_EQ(below(tree, report.reachedAgain.first), test.reachedAgain) << test.shape;
   }
 }
 

@@ -17,8 +17,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -143,7 +145,7 @@ class BookImportTest : public QObject {
     QCOMPARE(booktest::storedOutline(fixture.path),
              std::string("Target(0) keep.pdf(0) a.PDF(0) b.txt(0) empty(0) x(0) d.chm(6)"));
     QCOMPARE(messages.texts().size(), 1);
-    QVERIFY(messages.texts().front().contains(QStringLiteral("2 folder links lead into the imported tree")));
+    QVERIFY(messages.texts().front().contains(QStringLiteral("2 entries are second names")));
     QVERIFY(messages.texts().front().contains(QString::fromStdString((folder / "x" / "loop").string())));
   }
 
@@ -231,6 +233,54 @@ class BookImportTest : public QObject {
       QVERIFY2(showing.givenByTheProgram, c.what);
       const QPoint offset = showing.place->center() - c.centre;
       QVERIFY2(offset.manhattanLength() <= 4, qPrintable(qvtest::PlacementParents::offText(c, offset)));
+    }
+  }
+
+  void theProgressWindowKeepsItsWidthAndCancelItsPlaceWhateverThePathShown() {
+    // A chosen folder whose path is far wider than the screen.
+    fs::path folder = qvtest::freshFolder(std::string(QTest::currentTestFunction()) + "-documents");
+    for (int level = 0; level < 8; ++level) folder /= "a folder name long enough to widen any window " + std::to_string(level);
+    booktest::touch(folder / "a.pdf");
+    booktest::touch(folder / "b.pdf");
+    ImportRig fixture;
+    CBookTreeView* pane = fixture.rig.pane;
+    ProgressShowing showing;
+    struct Sample {
+      int width;
+      QPoint cancel;
+      QStringList lines;
+      int labelWidth;
+      QFontMetrics metrics;
+    };
+    std::vector<Sample> samples;
+    // Each book is added while the window shows the folder it is in.
+    const books::NodeAdder addBook = [&](int parentId, const std::string& path) {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(widget);
+        auto* label = progress ? progress->findChild<QLabel*>() : nullptr;
+        auto* cancel = progress ? progress->findChild<QPushButton*>() : nullptr;
+        if (progress && label && cancel && progress->isVisible())
+          samples.push_back({progress->frameGeometry().width(), cancel->mapToGlobal(QPoint()),
+                             label->text().split(QLatin1Char('\n')), label->contentsRect().width(),
+                             label->fontMetrics()});
+      }
+      return pane->AddBookRecord(parentId, path);
+    };
+    books::runImport(
+        *pane->GetDatabase(), folder.string(), false, 0, books::ExtensionList(".pdf"),
+        [pane](int parentId, const std::string& name) { return pane->AddStageRecord(parentId, name); }, addBook,
+        pane);
+    QVERIFY(showing.place.has_value());
+    QCOMPARE(samples.size(), std::size_t(2));
+    for (const Sample& sample : samples) {
+      QCOMPARE(sample.width, showing.place->width());
+      QCOMPARE(sample.cancel, samples.front().cancel);
+      QCOMPARE(sample.lines.size(), 2);
+      // The path is shortened in the middle: its start and its last folder stay readable.
+      const QString& path = sample.lines.back();
+      QVERIFY2(sample.metrics.horizontalAdvance(path) <= sample.labelWidth, qPrintable(path));
+      QVERIFY2(path.startsWith(QString::fromStdString(folder.string()).left(4)), qPrintable(path));
+      QVERIFY2(path.endsWith(QStringLiteral(" 7")), qPrintable(path));
     }
   }
 
