@@ -156,9 +156,11 @@ void CRollbackDlg::RollbackSelected() {
   box.buttons = QMessageBox::Yes | QMessageBox::No;
   box.icon = framework::MessageIcon::Question;
   box.caption = QStringLiteral("Updater");
+  // The row, not the item, is kept across the question: the box runs an event loop.
+  const int chosenRow = m_groupList->indexOfTopLevelItem(chosen);
   if (framework::MessageService::show(box) != QMessageBox::Yes) return;
 
-  const std::vector<std::string> failures = RollbackDownTo(m_groupList->indexOfTopLevelItem(chosen));
+  const std::vector<std::string> failures = RollbackDownTo(chosenRow);
   InitGroupColumns();
   FillGroupList();
   InitFileColumns();
