@@ -59,6 +59,10 @@ class CDatabaseLayer {
   // True only when the database answered that no node has the id (another program may
   // have deleted it); false when it is stored, and when the database could not be asked.
   virtual bool IsNodeGone(int id) = 0;
+  // Replaces `ids` with the id of the stored node and the ids of every node stored below it,
+  // each once (stored links may form a cycle); empty when the node is not stored. False,
+  // with `ids` empty, when the database could not be asked.
+  virtual bool StoredSubtreeIds(int rootId, std::vector<int>& ids) = 0;
   // Called now and then during a bulk deletion with the number of nodes deleted so far.
   using DeletionProgress = std::function<void(std::size_t deleted)>;
   // Deletes a subtree whose ids are listed root first (database::collectSubtreeIds), as

@@ -50,6 +50,7 @@ class CMySQLConnect : public CDatabaseLayer {
   bool DeleteBookNode(int id) override;
   bool HasNoChildren(int id) override;
   bool IsNodeGone(int id) override;
+  bool StoredSubtreeIds(int rootId, std::vector<int>& ids) override;
 
   ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
                                  const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,

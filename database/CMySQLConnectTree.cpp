@@ -20,6 +20,12 @@ const char kDeleteArticleNode[] = "DELETE FROM tree_table WHERE id=%1% and type=
 const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1%";
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
+// %1% the root id. UNION drops a node met twice, so a cycle of stored links ends the walk;
+// a node with id 0 would stand for the whole top level and is never followed.
+const char kSelectSubtree[] =
+    "WITH RECURSIVE subtree(id) AS (SELECT id FROM tree_table WHERE id = %1% "
+    "UNION SELECT t.id FROM tree_table t JOIN subtree s ON t.parent_id = s.id WHERE t.id <> 0) "
+    "SELECT id FROM subtree;";
 
 // %1% the parent id, %2% the text as a value quoted by the connection. A row goes in only
 // under the top level or a parent that is stored (another program may have deleted it); the
@@ -208,4 +214,15 @@ bool CMySQLConnect::HasNoChildren(int id) {
 
 bool CMySQLConnect::IsNodeGone(int id) {
   return whenConnected(false, [&] { return m_pConnection->query().store(statementText(kSelectType, id)).empty(); });
+}
+
+bool CMySQLConnect::StoredSubtreeIds(int rootId, std::vector<int>& ids) {
+  ids.clear();
+  const bool asked = whenConnected(false, [&] {
+    for (const mysqlpp::Row& row : m_pConnection->query().store(statementText(kSelectSubtree, rootId)))
+      ids.push_back(intField(row["id"]));
+    return true;
+  });
+  if (!asked) ids.clear();
+  return asked;
 }

@@ -40,6 +40,7 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool DeleteBookNode(int id) override;
   bool HasNoChildren(int id) override;
   bool IsNodeGone(int id) override;
+  bool StoredSubtreeIds(int rootId, std::vector<int>& ids) override;
   bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
   ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,

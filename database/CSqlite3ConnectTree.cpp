@@ -30,6 +30,12 @@ const char kDeleteArticleNode[] = "DELETE FROM tree_table WHERE id=%1% and type=
 const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1%";
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
+// %1% the root id. UNION drops a node met twice, so a cycle of stored links ends the walk;
+// a node with id 0 would stand for the whole top level and is never followed.
+const char kSelectSubtree[] =
+    "WITH RECURSIVE subtree(id) AS (SELECT id FROM tree_table WHERE id = %1% "
+    "UNION SELECT t.id FROM tree_table t JOIN subtree s ON t.parent_id = s.id WHERE t.id <> 0) "
+    "SELECT id FROM subtree;";
 
 // Names and paths are always bound: ?1 the parent id, ?2 the text.
 const char kInsertBookStage[] = "INSERT INTO tree_table (parent_id, path_name) VALUES (?1, ?2);";
@@ -304,6 +310,17 @@ bool CSqlite3Connect::HasNoChildren(int id) {
 
 bool CSqlite3Connect::IsNodeGone(int id) {
   return orFailure(false, [&] { return connection().query(statementText(kSelectType, id)).eof(); });
+}
+
+bool CSqlite3Connect::StoredSubtreeIds(int rootId, std::vector<int>& ids) {
+  ids.clear();
+  const bool asked = orFailure(false, [&] {
+    for (auto rows = connection().query(statementText(kSelectSubtree, rootId)); !rows.eof(); rows.nextRow())
+      ids.push_back(static_cast<int>(rows.int64Value(0)));
+    return true;
+  });
+  if (!asked) ids.clear();
+  return asked;
 }
 
 // A batch that is not stored answers no ids: those of its rows are free again, and the next

@@ -1,6 +1,5 @@
 #include "panes/DatabaseTreePane.h"
 
-#include "database/BatchTransaction.h"
 #include "database/widgets/DatabaseFileDialogs.h"
 #include "framework/MdiFrame.h"
 #include "framework/MessageService.h"
@@ -11,6 +10,7 @@
 #include "panes/DatabaseWaitSign.h"
 #include "panes/DeletionProgress.h"
 #include "panes/MaskedImageList.h"
+#include "panes/OfficeTreeBehaviour.h"
 #include "panes/OpenDatabase.h"
 #include "panes/PaneAccelerators.h"
 #include "resources/Menus.h"
@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -39,15 +40,6 @@ using database::askDatabaseFileToCreate;
 using database::askDatabaseFileToOpen;
 using framework::MessageIcon;
 using framework::MessageService;
-
-// Shown when a deletion was not stored.
-constexpr const char* kDeleteNotStoredText =
-    "The database did not store the deletion; the tree shows what the database holds.";
-
-// Shown when a node's parent stage is no longer stored; %1 is the stage's name.
-constexpr const char* kParentGoneText =
-    "The stage \"%1\" is no longer in the database: another program deleted it. Nothing was added; the tree "
-    "now shows what the database holds.";
 
 // Shown when a database opened but its tree could not be read; %s is the file's path.
 constexpr const char* kUnreadableDatabaseText =
@@ -83,6 +75,32 @@ DatabaseTreePane::Dialogs defaultDialogs(int filterStringId, const QString& suff
 
 }  // namespace
 
+// The flow's messages as the pane shows them: error boxes, the tree read again, and a
+// progress window that comes up once a deletion runs longer than the pane's delay.
+class DatabaseTreePane::FlowPane : public DatabaseCommandFlow::Pane {
+ public:
+  explicit FlowPane(DatabaseTreePane& pane) : m_pane(pane) {}
+  CDatabaseLayer* database() override { return m_pane.IsDatabaseOpen() ? m_pane.GetDatabase() : nullptr; }
+  void tell(const QString& text) override { MessageService::show(text, QMessageBox::Ok, MessageIcon::Error); }
+  void rereadTree() override { m_pane.RebuildTree(); }
+  std::unique_ptr<DatabaseCommandFlow::Progress> startProgress(std::size_t total) override {
+    return std::make_unique<Progress>(total, m_pane.m_deletionProgressDelay, m_pane.DialogParent());
+  }
+
+ private:
+  class Progress : public DatabaseCommandFlow::Progress {
+   public:
+    Progress(std::size_t total, std::chrono::milliseconds delay, QWidget* parent) : m_progress(total, delay, parent) {}
+    void operator()(std::size_t deleted) override { m_progress(deleted); }
+    void close() override { m_progress.close(); }
+
+   private:
+    DeletionProgress m_progress;
+  };
+
+  DatabaseTreePane& m_pane;
+};
+
 DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QWidget* parent)
     : DatabaseTreePane(database, std::move(setup), new COfficeTreeCtrl, parent) {}
 
@@ -94,10 +112,7 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
       m_wndToolBar(new QToolBar(this)),
       m_commands(
           *this,
-          [this](int commandId) {
-            handleCommand(commandId);
-            UpdateCommandStates();
-          },
+          [this](int commandId) { RunCommand(commandId); },
           [this](int commandId) {
             framework::CommandUpdate update(commandId);
             handleUpdate(update);
@@ -105,7 +120,9 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
           },
           Qt::WidgetWithChildrenShortcut),
       m_dialogs(defaultDialogs(m_setup.fileFilterStringId, m_setup.fileSuffix)),
-      m_waitSign(new DatabaseWaitSign([this] { return m_database.path(); }, this)) {
+      m_waitSign(new DatabaseWaitSign([this] { return m_database.path(); }, this)),
+      m_flowPane(std::make_unique<FlowPane>(*this)),
+      m_flow(*m_flowPane) {
   m_database.setWaitObserver([sign = m_waitSign] { sign->stillWaiting(); });
   m_wndTree->setParent(this);
   m_wndTree->setObjectName(QStringLiteral("tree%1").arg(m_setup.treeControlId));
@@ -148,79 +165,24 @@ void DatabaseTreePane::SetSearchResultProvider(std::function<CSearchResultView*(
 
 CSearchResultView* DatabaseTreePane::SearchResults() const { return m_searchResults ? m_searchResults() : nullptr; }
 
-bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion) {
-  return StoreDeletion(deletion, {});
-}
-
-bool DatabaseTreePane::StoreBulkDeletion(std::size_t total, const BulkDeletion& deletion) {
-  DeletionProgress progress(total, DialogParent());
-  return StoreDeletion([&](CDatabaseLayer& database) { return deletion(database, std::ref(progress)); },
-                       [&progress] { progress.close(); });
-}
-
-bool DatabaseTreePane::StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion,
-                                     const std::function<void()>& beforeMessage) {
-  const auto sayNotStored = [&beforeMessage] {
-    if (beforeMessage) beforeMessage();
-    MessageService::show(QString::fromUtf8(kDeleteNotStoredText), QMessageBox::Ok, MessageIcon::Error);
-  };
-  CDatabaseLayer& database = *GetDatabase();
-  database::BatchTransaction transaction(database);
-  if (!transaction.isOpen()) {
-    sayNotStored();
-    return false;
+void DatabaseTreePane::RunCommand(int commandId) {
+  // A label editor left open would end while the command runs (a box takes the focus) and
+  // change the tree under it: it ends here, before anything else.
+  if (auto* editing = dynamic_cast<LabelEditing*>(m_wndTree))
+    editing->EndLabelEditExcept(commandId == m_setup.renameCommandId ? m_wndTree->currentIndex() : QModelIndex());
+  m_flow.DeliverPendingNotice();
+  {
+    const DatabaseCommandFlow::RunningCommand running(m_flow);
+    handleCommand(commandId);
   }
-  // A deletion that failed part way is undone whole, also by a back end whose statements
-  // are not undone on their own.
-  const bool done = deletion(database);
-  if (!done) transaction.rollBack();
-  if (done && transaction.end()) return true;
-  sayNotStored();
-  RebuildTree();
-  return false;
+  UpdateCommandStates();
 }
 
-bool DatabaseTreePane::StoreStageDeletion(int stageId, const QString& name, bool (CDatabaseLayer::*deleteStage)(int)) {
-  // Looked up inside the deletion's batch, which holds the write lock: no other program
-  // deletes the stage between the look and the deletion.
-  bool gone = false;
-  const bool stored = StoreDeletion([&](CDatabaseLayer& database) {
-    gone = database.IsNodeGone(stageId);
-    return gone || (database.*deleteStage)(stageId);
-  });
-  if (!stored) return false;
-  if (!gone) return true;
-  ReportGone(name, kStageGoneText);
-  return false;
-}
-
-void DatabaseTreePane::ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText) {
-  if (parentId != 0 && ReportIfGone(parentId, parentName, kParentGoneText)) return;
-  MessageService::show(QString::fromUtf8(failureText), QMessageBox::Ok, MessageIcon::Error);
-}
-
-bool DatabaseTreePane::ReportIfGone(int nodeId, const QString& name, const char* goneText) {
-  CDatabaseLayer* database = GetDatabase();
-  if (!database || !database->IsNodeGone(nodeId)) return false;
-  ReportGone(name, goneText);
+bool DatabaseTreePane::NoteGoneAfterEdit(int nodeId, const QString& name, const char* goneText) {
+  if (!m_flow.NoteIfGoneAfterEdit(nodeId, name, goneText)) return false;
+  // Queued: the editor closes after its commit; a command run meanwhile gives the notice first.
+  QMetaObject::invokeMethod(this, [this] { m_flow.DeliverPendingNotice(); }, Qt::QueuedConnection);
   return true;
-}
-
-bool DatabaseTreePane::ReportIfGoneAfterEdit(int nodeId, const QString& name, const char* goneText) {
-  CDatabaseLayer* database = GetDatabase();
-  if (!database || !database->IsNodeGone(nodeId)) return false;
-  QMetaObject::invokeMethod(
-      this,
-      [this, name, goneText] {
-        if (IsDatabaseOpen()) ReportGone(name, goneText);
-      },
-      Qt::QueuedConnection);
-  return true;
-}
-
-void DatabaseTreePane::ReportGone(const QString& name, const char* goneText) {
-  MessageService::show(QString::fromUtf8(goneText).arg(name), QMessageBox::Ok, MessageIcon::Error);
-  RebuildTree();
 }
 
 void DatabaseTreePane::ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const {
@@ -260,6 +222,14 @@ void DatabaseTreePane::contextMenuEvent(QContextMenuEvent* event) {
 int DatabaseTreePane::ItemImage(const QTreeWidgetItem* item) { return item->data(0, kImageRole).toInt(); }
 
 int DatabaseTreePane::ItemId(const QTreeWidgetItem* item) { return item->data(0, kNodeIdRole).toInt(); }
+
+QTreeWidgetItem* DatabaseTreePane::ItemOfId(int nodeId) const {
+  COfficeTreeCtrl* tree = Tree();
+  if (!tree) return nullptr;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it)
+    if (ItemId(*it) == nodeId) return *it;
+  return nullptr;
+}
 
 QTreeWidgetItem* DatabaseTreePane::SelectedItem() const {
   const COfficeTreeCtrl* tree = Tree();

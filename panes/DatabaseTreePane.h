@@ -1,18 +1,21 @@
 #pragma once
 // What the tree panes of a database ("Articles", "Books") share: a tool bar over a tree,
 // the pane's actions, tool bar and keys built from its tables in resources/, the update
-// pass, the context menu, and the database flow (New, which says why when it made no
+// pass, the context menu, the one place its commands run (an open label editor is ended
+// there first), and the database flow (New, which says why when it made no
 // database; Open, which says so when the file is open already and asks before closing
 // another; Property; forgetting a database that did not open and remembering the one that
 // did in the user's settings; a file whose tree cannot be read is named in a message and
 // shows nothing). A pane of one kind derives from it, registers its command handlers and
-// adds what its records need.
+// adds what its records need; what its commands do with the database goes through the
+// widget-free DatabaseCommandFlow.
 //
 // The database itself is an OpenDatabase the application owns and hands in; the pane
 // decides when it is made, opened and closed, and closes it when the pane goes.
 
 #include "framework/CommandSet.h"
 #include "framework/CommandTarget.h"
+#include "panes/DatabaseCommandFlow.h"
 
 #include <QIcon>
 #include <QImage>
@@ -20,9 +23,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,9 +54,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   static constexpr const char* kNewStageName = "NewStage";
   static constexpr const char* kAddStageFailedText = "The new stage could not be added to the database.";
   // What both panes say of a stage another program deleted; %1 is its name.
-  static constexpr const char* kStageGoneText =
-      "The stage \"%1\" is no longer in the database: another program deleted it. The tree now shows what the "
-      "database holds.";
+  static constexpr const char* kStageGoneText = DatabaseCommandFlow::kStageGoneText;
 
   // The item roles beside the text: the node id and the tree image.
   static constexpr int kNodeIdRole = Qt::UserRole;
@@ -76,6 +79,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
     const char* configKey;   // where the open database's path is remembered
     std::function<QIcon(int commandId, const QStyle& style)> commandIcon;
     QImage treeImages;  // the strip of tree images, each as wide as it is high
+    int renameCommandId;  // run on the label being edited, it leaves that editor open
   };
 
   // A pane whose tree keeps one widget item per node (a COfficeTreeCtrl).
@@ -105,6 +109,8 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   QAction* Action(int commandId) const { return m_commands.find(commandId); }
   // Shown while the database waits for a lock another program holds.
   const DatabaseWaitSign& WaitSign() const { return *m_waitSign; }
+  // How long a deletion runs before its progress window comes up: a second unless set.
+  void SetDeletionProgressDelay(std::chrono::milliseconds delay) { m_deletionProgressDelay = delay; }
 
  protected:
   // A pane that shows its tree through a model: the tree view comes with its model set.
@@ -142,33 +148,21 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   OpenDatabase& Database() const { return m_database; }
   const Dialogs& PaneDialogs() const { return m_dialogs; }
   CSearchResultView* SearchResults() const;
-  // Runs a deletion as one batch; the deletion answers whether it was stored. False, with a
-  // message, when the database did not store it: a failed deletion is rolled back whole,
-  // and when it failed or its commit was refused the tree is read again (RebuildTree), so
-  // no node shows as deleted that is still stored.
-  bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion);
-  // As StoreDeletion, for a deletion of `total` nodes that reports how many it has deleted
-  // so far: a DeletionProgress shows it, and is closed before any message.
-  using BulkDeletion = std::function<bool(CDatabaseLayer&, const std::function<void(std::size_t deleted)>& progress)>;
-  bool StoreBulkDeletion(std::size_t total, const BulkDeletion& deletion);
-  // Says why the database added no node under the stage `parentId` (0: the top level),
-  // named `parentName`: when the stage is no longer stored (another program deleted it),
-  // that, and the tree is read again to show what the file holds; otherwise `failureText`.
-  void ReportRefusedAdd(int parentId, const QString& parentName, const char* failureText);
-  // As ReportIfGone, from a label edit's commit: the message and the new tree come once the
-  // label editor has closed, since the tree is not rebuilt under its own editor. A rename
-  // stores nothing on a node that is gone, so the edit is then refused.
-  bool ReportIfGoneAfterEdit(int nodeId, const QString& name, const char* goneText);
-  // Deletes the stage through StoreDeletion with `deleteStage`, unless another program
-  // already deleted it: that is then said as ReportIfGone says it (kStageGoneText). True
-  // only when this deletion removed the stage, whose children the pane then moves up.
-  bool StoreStageDeletion(int stageId, const QString& name, bool (CDatabaseLayer::*deleteStage)(int));
+  // What the pane's commands do with the database, and what they tell.
+  DatabaseCommandFlow& Flow() { return m_flow; }
+  // From a label edit's commit: true when the node is no longer stored; the notice and the
+  // tree read again come once the editor has closed and no command runs, since the tree is
+  // not rebuilt under its own editor nor under a command. A rename stores nothing on a node
+  // that is gone, so the edit is then refused.
+  bool NoteGoneAfterEdit(int nodeId, const QString& name, const char* goneText);
   // Drops the rows of deleted nodes from the search results when they are of `resultKind`.
   void ForgetDeletedResults(int resultKind, std::vector<int> deletedIds) const;
   // The main window (the dialogs' parent), else this pane's window.
   QWidget* DialogParent();
 
   // The tree's items.
+  // The item of the node, or null (only the items made so far are searched).
+  QTreeWidgetItem* ItemOfId(int nodeId) const;
   QTreeWidgetItem* MakeItem(const std::string& name, int nodeId, int image, int selectedImage) const;
   static int ItemImage(const QTreeWidgetItem* item);
   static int ItemId(const QTreeWidgetItem* item);
@@ -181,15 +175,12 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
+  class FlowPane;
+
   void RememberOpenDatabase(const std::string& path);
-  // StoreDeletion, with `beforeMessage` run (when set) before a failure is told.
-  bool StoreDeletion(const std::function<bool(CDatabaseLayer&)>& deletion, const std::function<void()>& beforeMessage);
-  // When the node `nodeId` is no longer stored (another program deleted it): says so with
-  // `goneText` (%1: `name`), reads the tree again to show what the file holds, and answers
-  // true. False when it is stored, and when the database cannot tell.
-  bool ReportIfGone(int nodeId, const QString& name, const char* goneText);
-  // Says that a node is no longer stored and reads the tree again.
-  void ReportGone(const QString& name, const char* goneText);
+  // Runs a command of the pane: ends an open label edit first (Rename on the label being
+  // edited keeps it), and gives a due notice before and after, never during the command.
+  void RunCommand(int commandId);
 
   OpenDatabase& m_database;
   const OpenDatabase* m_otherDatabase = nullptr;
@@ -202,6 +193,9 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   Dialogs m_dialogs;
   std::function<CSearchResultView*()> m_searchResults;
   DatabaseWaitSign* m_waitSign;
+  std::chrono::milliseconds m_deletionProgressDelay{1000};
+  std::unique_ptr<FlowPane> m_flowPane;
+  DatabaseCommandFlow m_flow;
 };
 
 }  // namespace panes

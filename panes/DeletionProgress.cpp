@@ -8,12 +8,11 @@
 namespace panes {
 
 namespace {
-std::chrono::milliseconds showAfter{1000};
 // The dialog counts in ints; a larger deletion is shown in proportion.
 constexpr std::size_t kSteps = 1000;
 }  // namespace
 
-DeletionProgress::DeletionProgress(std::size_t total, QWidget* parent)
+DeletionProgress::DeletionProgress(std::size_t total, std::chrono::milliseconds showAfter, QWidget* parent)
     : m_dialog(QCoreApplication::translate("DeletionProgress", "Deleting %1 nodes...").arg(total), QString(), 0,
                static_cast<int>(std::min(total, kSteps)), parent),
       m_total(std::max<std::size_t>(total, 1)) {
@@ -24,8 +23,6 @@ DeletionProgress::DeletionProgress(std::size_t total, QWidget* parent)
   m_dialog.setAutoClose(false);
   m_dialog.setValue(0);
 }
-
-void DeletionProgress::setShowAfter(std::chrono::milliseconds delay) { showAfter = delay; }
 
 void DeletionProgress::operator()(std::size_t deleted) {
   if (m_closed) return;

@@ -1,6 +1,6 @@
 #pragma once
 // The progress of a deletion of many nodes, as a dialog that comes up only when the
-// deletion lasts longer than a second. Application-modal while it shows, so nothing else
+// deletion lasts longer than its delay (the panes give a second). Application-modal while it shows, so nothing else
 // changes the database during the deletion; it offers no Cancel, since the deletion is one
 // unit. It is closed before anything is said about the deletion: left up, or still due to
 // come up, it would stand over the message box and take its keys and clicks.
@@ -16,16 +16,13 @@ namespace panes {
 
 class DeletionProgress {
  public:
-  DeletionProgress(std::size_t total, QWidget* parent);
+  // The dialog comes up once the deletion has run for `showAfter`.
+  DeletionProgress(std::size_t total, std::chrono::milliseconds showAfter, QWidget* parent);
   // The nodes deleted so far; brings the dialog up to date (it handles the pending events).
   void operator()(std::size_t deleted);
   // Takes the dialog down for good: it is hidden, and one not yet shown never comes up.
   // Later progress changes nothing.
   void close();
-
-  // How long a deletion runs before its dialog comes up: a second unless set otherwise.
-  // Applies to the deletions that start after the call; tests shorten it to see the dialog.
-  static void setShowAfter(std::chrono::milliseconds delay);
 
  private:
   QProgressDialog m_dialog;

@@ -18,8 +18,17 @@
 
 namespace panes {
 
+// Ends a label edit from outside the view: what runs a command closes the editor first.
+class LabelEditing {
+ public:
+  virtual ~LabelEditing() = default;
+  // Commits and closes an open label editor (the commit hook decides what is kept), unless
+  // it is open on `keep`; nothing when none is open.
+  virtual void EndLabelEditExcept(const QModelIndex& keep) = 0;
+};
+
 template <class View>
-class OfficeTreeBehaviour : public View {
+class OfficeTreeBehaviour : public View, public LabelEditing {
  public:
   explicit OfficeTreeBehaviour(QWidget* parent) : View(parent), m_delegate(new OfficeTreeLabelDelegate(this)) {
     this->setHeaderHidden(true);
@@ -38,12 +47,15 @@ class OfficeTreeBehaviour : public View {
   // committed first, as a click elsewhere would commit it: the view opens no editor
   // while another one is open.
   void EditLabelAt(const QModelIndex& index) {
-    QWidget* open = IsEditingLabel() ? m_delegate->LabelEditor() : nullptr;
-    if (open && open != this->indexWidget(index)) {
-      this->commitData(open);
-      this->closeEditor(open, QAbstractItemDelegate::NoHint);
-    }
+    EndLabelEditExcept(index);
     this->edit(index);
+  }
+
+  void EndLabelEditExcept(const QModelIndex& keep) override {
+    QWidget* open = IsEditingLabel() ? m_delegate->LabelEditor() : nullptr;
+    if (!open || (keep.isValid() && open == this->indexWidget(keep))) return;
+    this->commitData(open);
+    this->closeEditor(open, QAbstractItemDelegate::NoHint);
   }
 
  protected:

@@ -49,7 +49,8 @@ panes::DatabaseTreePane::Setup articlePaneSetup() {
           QStringLiteral("adb"),
           kDatabaseKey,
           articles::articleCommandIcon,
-          QImage(article_tree_images_xpm)};
+          QImage(article_tree_images_xpm),
+          res::ID_ARTICLE_RENAME};
 }
 
 // The tree control of the pane, showing the model.
@@ -207,7 +208,7 @@ QModelIndex CArticleTreeView::AddNewNode(const NewNodeKind& kind) {
   // A node the database did not add gets no item: an item with id 0 would stand for the
   // whole top level in later commands.
   if (nodeId == 0) {
-    ReportRefusedAdd(target, m_model->indexOfId(target).data().toString(), kind.failureText);
+    Flow().ReportRefusedAdd(target, m_model->indexOfId(target).data().toString(), kind.failureText);
     return {};
   }
   // Appended as a reload would read it: rows come in the order they were added.
@@ -251,13 +252,18 @@ void CArticleTreeView::OnNewArticle() {
   m_tree->EditLabelAt(m_model->indexOfId(nodeId));
 }
 
+// The deletions keep ids across their question and the deletion (a box and a progress
+// window handle events, and what runs then may read the tree again), and look their nodes
+// up again after.
 void CArticleTreeView::OnDeleteArticle() {
   const QModelIndex node = SelectedNode();
   if (!GetDatabase() || !SelectedIsOfImage(articles::kArticleImage)) return;
-  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, node.data().toString()))) return;
   const int articleId = articles::ArticleNodeModel::idOf(node);
+  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_ARTICLE, node.data().toString()))) return;
+  if (!m_model->indexOfId(articleId).isValid()) return;
   // The windows close once the deletion is stored: a refused one loses no edits.
-  if (!StoreDeletion([articleId](CDatabaseLayer& database) { return database.DeleteArticle(articleId); })) return;
+  if (!Flow().StoreDeletion([articleId](CDatabaseLayer& database) { return database.DeleteArticle(articleId); }))
+    return;
   CloseDeletedArticles({articleId});
   // No entry may outlive its node: those of the nodes shown below it go too.
   ForgetDocumentsOf(m_model->shownSubtreeIds(articleId));
@@ -266,14 +272,27 @@ void CArticleTreeView::OnDeleteArticle() {
   UpdateCommandStates();
 }
 
+panes::DatabaseCommandFlow::ShownNode CArticleTreeView::ShownNodeOf(const QModelIndex& node) const {
+  const int nodeId = articles::ArticleNodeModel::idOf(node);
+  const QModelIndex parent = node.parent();
+  return {nodeId, node.data().toString(),
+          parent.isValid() ? std::optional<QString>(parent.data().toString()) : std::nullopt,
+          m_model->shownSubtreeIds(nodeId)};
+}
+
 void CArticleTreeView::OnDeleteStage() {
-  const QModelIndex node = SelectedNode();
+  const QModelIndex selected = SelectedNode();
   if (!GetDatabase() || !SelectedIsOfImage(articles::kStageImage)) return;
-  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, node.data().toString()))) return;
-  const int stageId = articles::ArticleNodeModel::idOf(node);
-  if (!StoreStageDeletion(stageId, node.data().toString(), &CDatabaseLayer::DeleteArticleStage)) return;
+  const int stageId = articles::ArticleNodeModel::idOf(selected);
+  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, selected.data().toString()))) return;
+  // Looked up after the question: the tree may have been read again while it was up.
+  const QModelIndex node = m_model->indexOfId(stageId);
+  if (!node.isValid()) return;
+  const panes::DatabaseCommandFlow::Deletion deletion =
+      Flow().StoreStageDeletion(ShownNodeOf(node), &CDatabaseLayer::DeleteArticleStage);
+  if (deletion == panes::DatabaseCommandFlow::Deletion::NotDone) return;
   // The children move one level up in place, as the database moved them.
-  m_model->removeStageKeepingChildren(stageId);
+  if (deletion == panes::DatabaseCommandFlow::Deletion::Done) m_model->removeStageKeepingChildren(stageId);
   ForgetDeletedResults(CSearchResultView::kArticleResults, {stageId});
   UpdateCommandStates();
 }
@@ -292,7 +311,7 @@ bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text)
   const int nodeId = articles::ArticleNodeModel::idOf(node);
   if (!GetDatabase()->RenameArticleNode(nodeId, text.toStdString())) return false;
   const bool stage = articles::ArticleNodeModel::imageOf(node) == articles::kStageImage;
-  if (ReportIfGoneAfterEdit(nodeId, node.data().toString(), stage ? kStageGoneText : kArticleGoneText)) return false;
+  if (NoteGoneAfterEdit(nodeId, node.data().toString(), stage ? kStageGoneText : kArticleGoneText)) return false;
   m_model->renameRecords(nodeId, text.toStdString());
   if (!stage)
     if (framework::Document* document = DocumentOf(nodeId)) document->setTitle(text);
@@ -300,23 +319,26 @@ bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text)
 }
 
 void CArticleTreeView::OnDeleteSelected() {
-  const QModelIndex node = SelectedNode();
-  CDatabaseLayer* database = GetDatabase();
-  if (!IsDatabaseOpen() || !database || !node.isValid()) return;
+  const QModelIndex selected = SelectedNode();
+  if (!IsDatabaseOpen() || !GetDatabase() || !selected.isValid()) return;
+  const int rootId = articles::ArticleNodeModel::idOf(selected);
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
+  // Looked up after the question: the tree may have been read again while it was up.
+  const QModelIndex node = m_model->indexOfId(rootId);
+  if (!node.isValid()) return;
   // What the tree shows below the node, and nothing it does not show.
-  const std::vector<int> ids = m_model->shownSubtreeIds(articles::ArticleNodeModel::idOf(node));
+  const panes::DatabaseCommandFlow::ShownNode shown = ShownNodeOf(node);
+  const std::vector<int>& ids = shown.subtreeIds;
   std::vector<int> articleIds;
   for (int id : ids)
     if (const ArticleNodeRecord* record = m_model->shownRecord(id); record && record->type == NODE_LEAF)
       articleIds.push_back(id);
-  if (!StoreBulkDeletion(ids.size(), [&ids](CDatabaseLayer& db, const auto& progress) {
-        return db.DeleteArticleNodes(ids, progress);
-      }))
-    return;
+  const panes::DatabaseCommandFlow::Deletion deletion = Flow().StoreSubtreeDeletion(
+      shown, [&ids](CDatabaseLayer& db, const auto& progress) { return db.DeleteArticleNodes(ids, progress); });
+  if (deletion == panes::DatabaseCommandFlow::Deletion::NotDone) return;
   CloseDeletedArticles(articleIds);
   ForgetDocumentsOf(ids);
-  m_model->removeRecords(ids);
+  if (deletion == panes::DatabaseCommandFlow::Deletion::Done) m_model->removeRecords(ids);
   ForgetDeletedResults(CSearchResultView::kArticleResults, ids);
   UpdateCommandStates();
 }

@@ -85,6 +85,8 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   // The id of the stage a new node goes to: the selected stage, the selected article's
   // parent, or 0 for the top level.
   int FindTargetStage() const;
+  // The node as a deletion starts from it.
+  panes::DatabaseCommandFlow::ShownNode ShownNodeOf(const QModelIndex& node) const;
   struct NewNodeKind;
   // Adds a node to the database and to the tree under the target stage; an invalid index,
   // with a message, when the database does not add it.

@@ -52,7 +52,8 @@ panes::DatabaseTreePane::Setup bookPaneSetup() {
           QStringLiteral("bdb"),
           kDatabaseKey,
           books::bookCommandIcon,
-          rfc::treeImageStrip()};
+          rfc::treeImageStrip(),
+          res::ID_BOOK_RENAME};
 }
 
 // The RFC reader template registered with the application, when there is one.
@@ -270,7 +271,7 @@ void CBookTreeView::OnNewStage() {
   FillStage(target.item);
   const int id = AddStageRecord(target.id, kNewStageName);
   if (id == 0) {
-    ReportRefusedAdd(target.id, target.item ? target.item->text(0) : QString(), kAddStageFailedText);
+    Flow().ReportRefusedAdd(target.id, target.item ? target.item->text(0) : QString(), kAddStageFailedText);
     return;
   }
   QTreeWidgetItem* item = InsertBookItem(NODE_STAGE, kNewStageName, target.item, id);
@@ -289,33 +290,49 @@ void CBookTreeView::OnNewBook() {
   FillStage(target.item);
   const int id = AddBookRecord(target.id, *path);
   if (id == 0) {
-    ReportRefusedAdd(target.id, target.item ? target.item->text(0) : QString(), kAddBookFailedText);
+    Flow().ReportRefusedAdd(target.id, target.item ? target.item->text(0) : QString(), kAddBookFailedText);
     return;
   }
   Tree()->setCurrentItem(InsertBookItem(NODE_LEAF, *path, target.item, id));
   if (target.item) target.item->setExpanded(true);
 }
 
+// The deletions keep ids across their question and the deletion (a box and a progress
+// window handle events, and what runs then may read the tree again), and look their items
+// up again after.
 void CBookTreeView::OnDeleteBook() {
-  QTreeWidgetItem* item = SelectedItem();
-  if (!GetDatabase() || !item || ItemImage(item) == kStageImage) return;
-  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_BOOK, item->text(0)))) return;
-  const int id = ItemId(item);
+  const QTreeWidgetItem* selected = SelectedItem();
+  if (!GetDatabase() || !selected || ItemImage(selected) == kStageImage) return;
+  const int id = ItemId(selected);
+  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_BOOK, selected->text(0)))) return;
+  if (!ItemOfId(id)) return;
   // The file stays on disk.
-  if (!StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBook(id); })) return;
+  if (!Flow().StoreDeletion([id](CDatabaseLayer& database) { return database.DeleteBook(id); })) return;
   ForgetRecords({id});
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
-  RemoveItem(item);
+  if (QTreeWidgetItem* item = ItemOfId(id)) RemoveItem(item);
+}
+
+panes::DatabaseCommandFlow::ShownNode CBookTreeView::ShownNodeOf(const QTreeWidgetItem* item) const {
+  const QTreeWidgetItem* parent = item->parent();
+  return {ItemId(item), item->text(0), parent ? std::optional<QString>(parent->text(0)) : std::nullopt,
+          database::collectSubtreeIds(m_records, ItemId(item))};
 }
 
 void CBookTreeView::OnDeleteStage() {
-  QTreeWidgetItem* item = SelectedItem();
-  if (!GetDatabase() || !item || ItemImage(item) != kStageImage) return;
-  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, item->text(0)))) return;
-  const int id = ItemId(item);
-  if (!StoreStageDeletion(id, item->text(0), &CDatabaseLayer::DeleteBookStage)) return;
+  const QTreeWidgetItem* selected = SelectedItem();
+  if (!GetDatabase() || !selected || ItemImage(selected) != kStageImage) return;
+  const int id = ItemId(selected);
+  if (!confirmDeletion(withTitle(res::IDS_CONFIRM_DELETE_STAGE, selected->text(0)))) return;
+  // Looked up after the question: the tree may have been read again while it was up.
+  const QTreeWidgetItem* item = ItemOfId(id);
+  if (!item) return;
+  const panes::DatabaseCommandFlow::Deletion deletion =
+      Flow().StoreStageDeletion(ShownNodeOf(item), &CDatabaseLayer::DeleteBookStage);
+  if (deletion == panes::DatabaseCommandFlow::Deletion::NotDone) return;
   ForgetDeletedResults(CSearchResultView::kBookResults, {id});
-  MoveChildrenUp(item);
+  if (deletion != panes::DatabaseCommandFlow::Deletion::Done) return;
+  if (QTreeWidgetItem* stage = ItemOfId(id)) MoveChildrenUp(stage);
 }
 
 // The children of a deleted stage show one level higher, where a reload would show them:
@@ -368,22 +385,28 @@ bool CBookTreeView::CommitLabel(QTreeWidgetItem* item, const QString& text) {
   // A name the database did not store is not shown either.
   const int id = ItemId(item);
   return GetDatabase()->RenameBookStage(id, text.toStdString()) &&
-         !ReportIfGoneAfterEdit(id, item->text(0), kStageGoneText);
+         !NoteGoneAfterEdit(id, item->text(0), kStageGoneText);
 }
 
 void CBookTreeView::OnDeleteSelected() {
-  QTreeWidgetItem* item = SelectedItem();
-  CDatabaseLayer* database = GetDatabase();
-  if (!IsDatabaseOpen() || !database || !item) return;
+  const QTreeWidgetItem* selected = SelectedItem();
+  if (!IsDatabaseOpen() || !GetDatabase() || !selected) return;
+  const int id = ItemId(selected);
   if (!confirmDeletion(framework::loadString(res::IDS_CONFIRM_DELETE_SUBTREE))) return;
-  // The whole stored subtree, which the tree shows as the stages are expanded.
-  const std::vector<int> ids = database::collectSubtreeIds(m_records, ItemId(item));
-  if (!StoreBulkDeletion(
-          ids.size(), [&ids](CDatabaseLayer& db, const auto& progress) { return db.DeleteBookNodes(ids, progress); }))
-    return;
-  ForgetRecords(ids);
+  // Looked up after the question: the tree may have been read again while it was up.
+  const QTreeWidgetItem* item = ItemOfId(id);
+  if (!item) return;
+  // The whole stored subtree as the tree knows it, which it shows as the stages are expanded.
+  const panes::DatabaseCommandFlow::ShownNode node = ShownNodeOf(item);
+  const std::vector<int>& ids = node.subtreeIds;
+  const panes::DatabaseCommandFlow::Deletion deletion = Flow().StoreSubtreeDeletion(
+      node, [&ids](CDatabaseLayer& db, const auto& progress) { return db.DeleteBookNodes(ids, progress); });
+  if (deletion == panes::DatabaseCommandFlow::Deletion::NotDone) return;
   ForgetDeletedResults(CSearchResultView::kBookResults, ids);
-  RemoveItem(item);
+  if (deletion != panes::DatabaseCommandFlow::Deletion::Done) return;
+  ForgetRecords(ids);
+  // The progress window handled events: the item is looked up again.
+  if (QTreeWidgetItem* shown = ItemOfId(id)) RemoveItem(shown);
 }
 
 void CBookTreeView::ForgetRecords(std::vector<int> ids) {

@@ -126,6 +126,8 @@ class CBookTreeView : public panes::DatabaseTreePane {
   // After the database deleted a stage: its children move up a level, in place.
   void MoveChildrenUp(QTreeWidgetItem* stage);
   TargetStage FindTargetStage() const;
+  // The node of an item as a deletion starts from it.
+  panes::DatabaseCommandFlow::ShownNode ShownNodeOf(const QTreeWidgetItem* item) const;
   const BookNodeRecord* FindRecord(int id) const;
   // Shows the expand button of a stage when the database holds children below it.
   void UpdateExpandButton(QTreeWidgetItem* stage);

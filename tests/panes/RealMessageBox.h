@@ -4,6 +4,7 @@
 
 #include "framework/MessageService.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -46,10 +47,12 @@ inline bool anyProgressShown() {
 // Every box that finds the scripted queue empty comes up for real, as the program shows it
 // (made by MessageService::makeBox over the active window). After a few passes of its event
 // loop, so that whatever was due to come up has come up, the test looks at the screen and
-// presses Return on the box's window as a user would; a box that Return did not answer is
-// closed after a few more passes, so no test waits on it.
-inline void answerWithRealBoxes(framework::ScriptedMessages& messages, RealBoxSeen& seen) {
-  messages.answerUnqueuedWith([&seen](const framework::MessageRequest& request) {
+// presses Return on the box's window as a user would (or clicks `press`, on a box that has
+// that button); a box that was not answered is closed after a few more passes, so no test
+// waits on it.
+inline void answerWithRealBoxes(framework::ScriptedMessages& messages, RealBoxSeen& seen,
+                                QMessageBox::StandardButton press = QMessageBox::NoButton) {
+  messages.answerUnqueuedWith([&seen, press](const framework::MessageRequest& request) {
     const auto box = framework::MessageService::makeBox(request, QApplication::activeWindow());
     QMessageBox* shown = box.get();
     ++seen.boxes;
@@ -65,7 +68,10 @@ inline void answerWithRealBoxes(framework::ScriptedMessages& messages, RealBoxSe
         seen.progressShown = detail::anyProgressShown();
         seen.boxOnTop = QApplication::activeModalWidget() == shown;
         seen.boxActive = QApplication::activeWindow() == shown;
-        QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
+        if (QAbstractButton* button = shown->button(press))
+          button->click();
+        else
+          QTest::keyClick(shown->windowHandle(), Qt::Key_Return);
       } else if (passes == kPassesBeforeGivingUp) {
         givenUp = true;
         shown->done(QMessageBox::Cancel);
@@ -73,7 +79,8 @@ inline void answerWithRealBoxes(framework::ScriptedMessages& messages, RealBoxSe
     });
     pass.start();
     const auto answer = static_cast<QMessageBox::StandardButton>(shown->exec());
-    seen.returnAnswered = !givenUp && answer == framework::MessageService::defaultAnswer(request);
+    seen.returnAnswered = !givenUp && (answer == framework::MessageService::defaultAnswer(request) ||
+                                       (press != QMessageBox::NoButton && answer == press));
     return answer;
   });
 }

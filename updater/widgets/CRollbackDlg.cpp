@@ -159,10 +159,13 @@ void CRollbackDlg::RollbackSelected() {
   box.buttons = QMessageBox::Yes | QMessageBox::No;
   box.icon = framework::MessageIcon::Question;
   box.caption = QStringLiteral("Updater");
+  // The row and the group's name, not the item, are kept across the question: the box runs
+  // an event loop.
+  const int chosenRow = m_groupList->indexOfTopLevelItem(chosen);
+  const std::string group = chosen->text(0).toStdString() + " (" + chosen->text(1).toStdString() + ")";
   if (framework::MessageService::show(box) != QMessageBox::Yes) return;
 
-  const std::string group = chosen->text(0).toStdString() + " (" + chosen->text(1).toStdString() + ")";
-  const std::vector<std::string> failures = RollbackDownTo(m_groupList->indexOfTopLevelItem(chosen));
+  const std::vector<std::string> failures = RollbackDownTo(chosenRow);
   m_rolledBack.push_back(group);
   m_notRestored.insert(m_notRestored.end(), failures.begin(), failures.end());
   InitGroupColumns();

@@ -106,6 +106,8 @@ class ArticleTreeViewTest : public QObject {
   void deleteArticleAsksAndClosesItsDocument();
   void deleteStageMovesItsChildrenUp();
   void deleteStageOfAStageAnotherProgramDeletedSaysSoAndShowsTheFile();
+  void aRenameLeftOpenOnAStageAnotherProgramDeletedThenADeletionKeepsTheOtherStage();
+  void deletionsOfAStageAnotherProgramAddedToShowWhereTheAddedNodesWent();
   void deleteSelectedRemovesTheWholeSubtree();
   void refusedSingleDeletionKeepsTheTreeAndSaysSo();
   void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo();
@@ -716,6 +718,83 @@ void ArticleTreeViewTest::deleteStageOfAStageAnotherProgramDeletedSaysSoAndShows
   }
 }
 
+// A rename left open on a stage another program deleted, then a deletion: its question is a
+// real modal box, which takes the focus from the label editor and so ends the edit. The
+// deletion never acts on a tree read again meanwhile, the other stage stays, and the user
+// is told once that the stage is gone.
+void ArticleTreeViewTest::aRenameLeftOpenOnAStageAnotherProgramDeletedThenADeletionKeepsTheOtherStage() {
+  for (const int command : {res::ID_ARTICLE_DELETE_STAGE, res::ID_ARTICLE_DELETE_SELECTED}) {
+    OpenLibrary library({{0, kStage, "Old"}, {1, kArticle, "Draft"}, {0, kStage, "Papers"}, {3, kArticle, "Notes"}});
+    PaneRig& rig = library.rig;
+    {
+      platform::SqliteConnection other;
+      other.open(library.path);
+      QCOMPARE(other.execute("DELETE FROM tree_table WHERE id IN (1, 2);"), 0);
+    }
+    rig.frame.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+    library.select("Old");
+    rig.run(res::ID_ARTICLE_RENAME);
+    QVERIFY(rig.labelEditor() != nullptr);
+    rig.labelEditor()->setText(QStringLiteral("Renamed"));
+    rig.labelEditor()->setFocus();
+    QVERIFY(rig.labelEditor()->hasFocus());
+
+    ScriptedMessages messages;
+    qvtest::RealBoxSeen seen;
+    qvtest::answerWithRealBoxes(messages, seen, QMessageBox::Yes);
+    rig.run(command);
+    QCoreApplication::processEvents();
+
+    const QString what = QStringLiteral("command %1").arg(command);
+    const std::vector<ArticleNodeRecord> stored = articletest::storedNodes(library.path);
+    QVERIFY2(stored.size() == 2, qPrintable(what));
+    QVERIFY2(articletest::storedName(library.path, 3) == std::optional<std::string>("Papers"), qPrintable(what));
+    QVERIFY2(articletest::storedName(library.path, 4) == std::optional<std::string>("Notes"), qPrintable(what));
+    QVERIFY2(rig.outline() == QStringLiteral("Papers[Notes]"), qPrintable(what + ": " + rig.outline()));
+    const QStringList gone = messages.texts().filter(QStringLiteral("is no longer in the database"));
+    QVERIFY2(gone == QStringList{QStringLiteral("The stage \"Old\" is no longer in the database: another program "
+                                                "deleted it. The tree now shows what the database holds.")},
+             qPrintable(what + ": " + messages.texts().join('|')));
+  }
+}
+
+// Another program added an article and a stage (holding an article) under "Cpp" after the
+// tree was read. Both deletions keep those nodes, which end at the top level; the tree shows
+// them there and the user is told how many there were and where they went.
+void ArticleTreeViewTest::deletionsOfAStageAnotherProgramAddedToShowWhereTheAddedNodesWent() {
+  const struct {
+    int command;
+    const char* outline;
+  } cases[] = {
+      {res::ID_ARTICLE_DELETE_SELECTED, "Net[Sockets] Readme Extra Added[Inner]"},
+      {res::ID_ARTICLE_DELETE_STAGE, "Templates Lambdas Old[Macros] Net[Sockets] Readme Extra Added[Inner]"},
+  };
+  for (const auto& c : cases) {
+    OpenLibrary library;
+    PaneRig& rig = library.rig;
+    {
+      std::unique_ptr<CDatabaseLayer> other(DatabaseFactory::Instance().CreateObject("sqlite3"));
+      QVERIFY(other->Open(library.path.string(), {}, {}, {}));
+      QCOMPARE(other->AddArticle(1, "Extra"), 9);
+      QCOMPARE(other->AddArticleStage(1, "Added"), 10);
+      QCOMPARE(other->AddArticle(10, "Inner"), 11);
+    }
+    library.select("Cpp");
+    ScriptedMessages messages;
+    messages.answer(QMessageBox::Yes);
+    rig.run(c.command);
+    const QString what = QStringLiteral("command %1").arg(c.command);
+    QVERIFY2(rig.outline() == QString::fromLatin1(c.outline), qPrintable(what + ": " + rig.outline()));
+    QVERIFY2(rig.pane->Records().size() == articletest::storedNodes(library.path).size(), qPrintable(what));
+    QVERIFY2(messages.texts().size() == 2, qPrintable(what + ": " + messages.texts().join('|')));
+    QVERIFY2(messages.texts().back().startsWith(QStringLiteral(
+                 "Another program had added 3 nodes below \"Cpp\" that the tree did not show. They were kept and "
+                 "are now at the top level.")),
+             qPrintable(what + ": " + messages.texts().back()));
+  }
+}
+
 void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
   const struct {
     const char* what;
@@ -759,11 +838,12 @@ void ArticleTreeViewTest::refusedSingleDeletionKeepsTheTreeAndSaysSo() {
 
 // The progress window of a deletion that failed is gone before the message comes: the box
 // is the window on top and takes Return, and no progress window comes up over it later.
+// (The order itself is the flow's, tested there for both kinds; this is the pane's windows.)
 void ArticleTreeViewTest::refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo() {
-  qvtest::ProgressShownAtOnce progressAtOnce;
   for (const qvtest::DeletionRefusal& refusal : qvtest::deletionRefusals()) {
     OpenLibrary library;
     PaneRig& rig = library.rig;
+    rig.pane->SetDeletionProgressDelay(std::chrono::milliseconds(0));
     dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
     platform::SqliteConnection other;
     other.open(library.path);

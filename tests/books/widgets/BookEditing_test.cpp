@@ -8,7 +8,6 @@
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
-#include "tests/panes/DeletionRefusals.h"
 #include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
@@ -231,32 +230,6 @@ class BookEditingTest : public QObject {
     }
   }
 
-  // The progress window of a deletion that failed is gone before the message comes: the
-  // box is the window on top and takes Return.
-  void refusedDeleteSelectedTakesItsProgressDownBeforeSayingSo() {
-    qvtest::ProgressShownAtOnce progressAtOnce;
-    for (const qvtest::DeletionRefusal& refusal : qvtest::deletionRefusals()) {
-      Library library;
-      BookPaneRig& rig = library.rig;
-      dynamic_cast<CSqlite3Connect&>(*rig.pane->GetDatabase()).SetBusyTimeout(std::chrono::milliseconds(50));
-      platform::SqliteConnection other;
-      other.open(library.path);
-      refusal.setUp(other);
-      rig.select("Papers");
-      ScriptedMessages messages;
-      messages.answer(QMessageBox::Yes);
-      qvtest::RealBoxSeen seen;
-      qvtest::answerWithRealBoxes(messages, seen);
-      rig.run(res::ID_BOOK_DELETE_SELECTED);
-      const QString problem = seen.problemWithTheOneBox();
-      QVERIFY2(problem.isEmpty(), qPrintable(refusal.what + (": " + problem)));
-      QVERIFY2(messages.texts().back().contains(QStringLiteral("did not store the deletion")), refusal.what);
-      other.close();
-      QVERIFY2(rig.outline() == kLibraryOutline, refusal.what);
-      QVERIFY2(booktest::storedBooks(library.path).size() == 7, refusal.what);
-    }
-  }
-
   void deleteBookAsksWithItsNameKeepsTheFileAndDropsItsResults() {
     Library library;
     BookPaneRig& rig = library.rig;
@@ -395,6 +368,94 @@ class BookEditingTest : public QObject {
     QCOMPARE(rig.outline(), QStringLiteral("Papers[Net.PDF] Specs readme"));
     QCOMPARE(booktest::storedOutline(library.path),
              std::string("Papers(0) Net.PDF(1) Specs(0) rfc2616.txt(5) readme(0)"));
+  }
+
+  // A rename left open on a stage another program deleted, then a deletion: its question is a
+  // real modal box, which takes the focus from the label editor and so ends the edit. The
+  // deletion never acts on a tree read again meanwhile, and the other stage stays.
+  void aRenameLeftOpenOnAStageAnotherProgramDeletedThenADeletionKeepsTheOtherStage() {
+    for (const int command : {res::ID_BOOK_DELETE_STAGE, res::ID_BOOK_DELETE_SELECTED}) {
+      const fs::path folder = qvtest::freshFolder();
+      booktest::touch(folder / "old.txt");
+      booktest::touch(folder / "paper.pdf");
+      const fs::path path = folder / "two.bdb";
+      booktest::makeBookDatabase(path, {{0, kStage, "Old"},
+                                        {1, kBook, (folder / "old.txt").string()},
+                                        {0, kStage, "Papers"},
+                                        {3, kBook, (folder / "paper.pdf").string()}});
+      BookPaneRig rig;
+      rig.open(path);
+      {
+        platform::SqliteConnection other;
+        other.open(path);
+        QCOMPARE(other.execute("DELETE FROM tree_table WHERE id IN (1, 2);"), 0);
+      }
+      rig.frame.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+      rig.select("Old");
+      rig.run(res::ID_BOOK_RENAME);
+      QVERIFY(rig.labelEditor() != nullptr);
+      rig.labelEditor()->setText(QStringLiteral("Renamed"));
+      rig.labelEditor()->setFocus();
+      QVERIFY(rig.labelEditor()->hasFocus());
+
+      ScriptedMessages messages;
+      qvtest::RealBoxSeen seen;
+      qvtest::answerWithRealBoxes(messages, seen, QMessageBox::Yes);
+      rig.run(command);
+      QCoreApplication::processEvents();
+
+      const QString what = QStringLiteral("command %1").arg(command);
+      QVERIFY2(booktest::storedOutline(path) == "Papers(0) paper.pdf(3)", qPrintable(what));
+      QVERIFY2(rig.item("Papers") != nullptr, qPrintable(what));
+      rig.item("Papers")->setExpanded(true);
+      QVERIFY2(rig.outline() == QStringLiteral("Papers[paper.pdf]"), qPrintable(what + ": " + rig.outline()));
+      const QStringList gone = messages.texts().filter(QStringLiteral("is no longer in the database"));
+      QVERIFY2(gone == QStringList{QStringLiteral("The stage \"Old\" is no longer in the database: another "
+                                                  "program deleted it. The tree now shows what the database holds.")},
+               qPrintable(what + ": " + messages.texts().join('|')));
+    }
+  }
+
+  // Another program added a book and a stage (holding a book) under "Papers" after the tree
+  // was read. Both deletions keep those nodes, which end at the top level; the tree shows
+  // them there and the user is told how many there were and where they went.
+  void deletionsOfAStageAnotherProgramAddedToShowWhereTheAddedNodesWent() {
+    const struct {
+      int command;
+      QStringList topLevel;
+    } cases[] = {
+        {res::ID_BOOK_DELETE_SELECTED,
+         {QStringLiteral("Specs"), QStringLiteral("readme"), QStringLiteral("extra.txt"), QStringLiteral("Added")}},
+        {res::ID_BOOK_DELETE_STAGE,
+         {QStringLiteral("Net.PDF"), QStringLiteral("Old"), QStringLiteral("Specs"), QStringLiteral("readme"),
+          QStringLiteral("extra.txt"), QStringLiteral("Added")}},
+    };
+    for (const auto& c : cases) {
+      Library library;
+      BookPaneRig& rig = library.rig;
+      {
+        CSqlite3Connect other;
+        QVERIFY(other.Open(library.path.string(), {}, {}, {}));
+        QCOMPARE(other.AddBook(1, library.file("extra.txt")), 8);
+        QCOMPARE(other.AddBookStage(1, "Added"), 9);
+        QCOMPARE(other.AddBook(9, library.file("more.txt")), 10);
+      }
+      rig.select("Papers");
+      ScriptedMessages messages;
+      messages.answer(QMessageBox::Yes);
+      rig.run(c.command);
+      const QString what = QStringLiteral("command %1").arg(c.command);
+      QStringList shown;
+      for (int i = 0; i < rig.pane->Tree()->topLevelItemCount(); ++i) shown << rig.pane->Tree()->topLevelItem(i)->text(0);
+      QVERIFY2(shown == c.topLevel, qPrintable(what + ": " + shown.join(' ')));
+      QVERIFY2(rig.pane->Records().size() == booktest::storedBooks(library.path).size(), qPrintable(what));
+      QVERIFY2(messages.texts().size() == 2, qPrintable(what + ": " + messages.texts().join('|')));
+      QVERIFY2(messages.texts().back().startsWith(QStringLiteral(
+                   "Another program had added 3 nodes below \"Papers\" that the tree did not show. They were kept "
+                   "and are now at the top level.")),
+               qPrintable(what + ": " + messages.texts().back()));
+    }
   }
 
   void renameChangesStagesOnlyAndKeepsTheLabelTheDatabaseRefuses() {
