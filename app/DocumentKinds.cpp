@@ -16,10 +16,15 @@ framework::DocumentClasses startPageClasses() {
 framework::DocumentClasses rfcReaderClasses() { return rfc::rfcReaderClasses(); }
 
 framework::DocumentClasses articleClasses(const panes::OpenDatabase& articleDatabase) {
-  // A closing document is forgotten by the main frame's article pane, when it has one.
-  articles::ArticleDocumentLinks links{&articleDatabase, [](framework::Document* document) {
+  // A closing document is forgotten by the main frame's article pane, when it has one, and
+  // the pane reads its tree again when a save found an article deleted.
+  articles::ArticleDocumentLinks links{&articleDatabase,
+                                       [](framework::Document* document) {
                                          if (CArticleTreeView* pane = mainFrameArticlePane())
                                            pane->ForgetArticleDocument(document);
+                                       },
+                                       [] {
+                                         if (CArticleTreeView* pane = mainFrameArticlePane()) pane->ReloadTreeLater();
                                        }};
   // The editors are a module beside the program, loaded when the first article opens.
   return articles::loadedOnUseArticleClasses(

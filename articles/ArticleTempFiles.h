@@ -4,6 +4,7 @@
 // the code. Each is made in one step with its final name and owner-only access, in the
 // system's temporary folder, and removed when this object goes.
 
+#include "database/ContentFiles.h"
 #include "platform/TemporaryFile.h"
 
 #include <filesystem>
@@ -22,6 +23,8 @@ class ArticleTempFiles {
   const std::filesystem::path& html() const { return m_html.path(); }
   const std::filesystem::path& richText() const { return m_richText.path(); }
   const std::filesystem::path& code() const { return m_code.path(); }
+  // The three as the database takes and gives an article's content.
+  database::ContentFiles paths() const { return {html(), richText(), code()}; }
 
  private:
   platform::TemporaryFile m_html;

@@ -46,7 +46,7 @@ struct Article {
     db.Create(file, {}, {}, {});
     db.CreateArticleTables();
     id = db.AddArticle(0, "large");
-    db.SaveArticleContent(id, "", html, rich, code, "C++", CDatabaseLayer::SaveCondition::Always);
+    db.SaveArticleContent(id, {html, rich, code}, "C++", CDatabaseLayer::SaveCondition::Always);
   }
 };
 
@@ -56,10 +56,10 @@ void BM_SaveContent_Project(benchmark::State& state) {
   db.Open(article.file, {}, {}, {});
   // As the program opens an article before it saves it: the save then knows what is stored.
   std::string language;
-  if (!db.LoadArticleContent(article.id, "", article.outputs[0], article.outputs[1], article.outputs[2], language))
+  if (!db.LoadArticleContent(article.id, {article.outputs[0], article.outputs[1], article.outputs[2]}, language))
     state.SkipWithError("the load failed");
   for (auto _ : state)
-    if (db.SaveArticleContent(article.id, "", article.html, article.rich, article.code, "C++",
+    if (db.SaveArticleContent(article.id, {article.html, article.rich, article.code}, "C++",
                               CDatabaseLayer::SaveCondition::IfUnchanged) != CDatabaseLayer::ContentSave::Stored)
       state.SkipWithError("the save failed");
 }
@@ -81,7 +81,7 @@ void BM_LoadContent_Project(benchmark::State& state) {
   db.Open(article.file, {}, {}, {});
   for (auto _ : state) {
     std::string language;
-    if (!db.LoadArticleContent(article.id, "", article.outputs[0], article.outputs[1], article.outputs[2], language))
+    if (!db.LoadArticleContent(article.id, {article.outputs[0], article.outputs[1], article.outputs[2]}, language))
       state.SkipWithError("the load failed");
   }
 }

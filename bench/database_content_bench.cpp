@@ -33,7 +33,7 @@ struct ContentSetUp {
     article = db.AddArticle(0, "large");
   }
   bool save() {
-    return db.SaveArticleContent(article, "", html, rich, code, "C++", CDatabaseLayer::SaveCondition::Always) ==
+    return db.SaveArticleContent(article, {html, rich, code}, "C++", CDatabaseLayer::SaveCondition::Always) ==
            CDatabaseLayer::ContentSave::Stored;
   }
 };
@@ -56,7 +56,7 @@ void BM_LoadArticleContent10MB(benchmark::State& state) {
   const auto& out = setUp.folder.path();
   for (auto _ : state) {
     std::string language;
-    if (!setUp.db.LoadArticleContent(setUp.article, "", out / "out.html", out / "out.rtf", out / "out.code",
+    if (!setUp.db.LoadArticleContent(setUp.article, {out / "out.html", out / "out.rtf", out / "out.code"},
                                      language)) {
       state.SkipWithError("the load failed");
       break;

@@ -4,6 +4,7 @@
 // a new id), and a failed operation leaves the object usable.
 // Texts are UTF-8.
 
+#include "database/ContentFiles.h"
 #include "database/NodeRecords.h"
 
 #include <cstddef>
@@ -78,25 +79,28 @@ class CDatabaseLayer {
     // The node is still an article, and its content is what this object last loaded or
     // stored for it (no content, when it did neither).
     IfUnchanged,
-    // The node is still an article, whatever its content now is: a chosen overwrite.
-    IfStillArticle,
+    // The node is still an article, and its content is what the last ChangedElsewhere
+    // answer for it found: an overwrite the user chose on being told of that content. When
+    // another program stored again meanwhile, the answer is ChangedElsewhere once more, and
+    // the next IfAsFound save is about that newer content.
+    IfAsFound,
     // Nothing: the content is stored under the id as it stands.
     Always,
   };
-  // What the save found and did.
-  enum class ContentSave { Stored, Failed, ChangedElsewhere, ArticleDeleted };
+  // What the save found and did. Locked: another program kept the database locked for as
+  // long as the save waits. Refused: the database refused the write (a trigger or another
+  // rule of the database stopped it). Failed: any other failure.
+  enum class ContentSave { Stored, Failed, ChangedElsewhere, ArticleDeleted, Locked, Refused };
   // Stores the three files whole and the language as the article's content, when the
   // stored article meets the condition. Otherwise nothing is written and the answer says
   // what changed: another program saved the article (ChangedElsewhere) or deleted it
-  // (ArticleDeleted). Failed when a file cannot be read whole or the database fails;
-  // nothing is then stored either. The title is not used by the back ends.
-  virtual ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                                         const std::filesystem::path& richTextFile,
-                                         const std::filesystem::path& codeFile, const std::string& language,
+  // (ArticleDeleted). Failed, Locked or Refused when a file cannot be read whole or the
+  // database fails; nothing is then stored either.
+  virtual ContentSave SaveArticleContent(int nodeId, const database::ContentFiles& files, const std::string& language,
                                          SaveCondition condition) = 0;
-  virtual bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                                  const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                  std::string& language) = 0;
+  // Writes the stored content into the three files and gives its language; false when the
+  // article has no content row or the database or a file fails.
+  virtual bool LoadArticleContent(int nodeId, const database::ContentFiles& files, std::string& language) = 0;
 
   // Appends every node to the vector (not cleared first).
   virtual bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) = 0;

@@ -112,6 +112,7 @@ bool CMySQLConnect::Close() {
 void CMySQLConnect::forgetKnownContent() {
   m_knownContent.clear();
   m_contentInBatch.clear();
+  m_foundContent.clear();
 }
 
 bool CMySQLConnect::runSchema(const char* const* statements, size_t count) {

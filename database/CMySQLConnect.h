@@ -52,12 +52,9 @@ class CMySQLConnect : public CDatabaseLayer {
   bool IsNodeGone(int id) override;
   bool StoredSubtreeIds(int rootId, std::vector<int>& ids) override;
 
-  ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                                 const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                 const std::string& language, SaveCondition condition) override;
-  bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          std::string& language) override;
+  ContentSave SaveArticleContent(int nodeId, const database::ContentFiles& files, const std::string& language,
+                                 SaveCondition condition) override;
+  bool LoadArticleContent(int nodeId, const database::ContentFiles& files, std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -69,6 +66,11 @@ class CMySQLConnect : public CDatabaseLayer {
 
   bool IsTransactionOpen() const override;
   void RollbackTransaction() override;
+
+  // An article's content as read from its files.
+  struct ContentTexts {
+    std::string html, richText, code;
+  };
 
   // Failures go to this sink instead of the process-wide default.
   void SetErrorSink(database::ErrorSink sink);
@@ -88,7 +90,7 @@ class CMySQLConnect : public CDatabaseLayer {
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);
   int insertNode(const char* statement, int parentId, const std::string& text);
   bool updateNodeText(const char* statement, int id, const std::string& text);
-  bool deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement);
+  bool deleteStage(const std::string& lockStage, int id, const std::string& deleteStatement);
   bool deleteByStoredType(int id, bool (CDatabaseLayer::*deleteLeaf)(int), bool (CDatabaseLayer::*deleteStage)(int));
 
   std::unique_ptr<mysqlpp::Connection> m_pConnection;
@@ -108,6 +110,10 @@ class CMySQLConnect : public CDatabaseLayer {
   // Another database (or none) is now current: nothing is known of its articles.
   void forgetKnownContent();
   std::optional<database::ContentHash> expectedContent(int nodeId) const;
+  // For each article a checked save found changed elsewhere, what it found.
+  KnownContent m_foundContent;
+  ContentSave storeContent(int nodeId, const ContentTexts& texts, const std::string& language,
+                           SaveCondition condition);
 };
 
 // The barrier every operation runs behind: the failure result without a message when not

@@ -26,13 +26,27 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
   // Whether the node is still stored as an article; locked like the content row.
   const char kArticleNode[] = "SELECT id FROM tree_table WHERE id = %1% AND type = 1 LOCK IN SHARE MODE;";
 
-  struct ContentTexts {
-    std::string html, richText, code;
-  };
+  // MariaDB's error numbers for a lock that was not granted in time or was given up to end
+  // a deadlock, and for a SIGNAL raised by a trigger.
+  constexpr int kLockWaitTimeout = 1205;
+  constexpr int kDeadlock = 1213;
+  constexpr int kSignalRaised = 1644;
+
+  CDatabaseLayer::ContentSave failureOf(int errorNumber) {
+    switch (errorNumber) {
+      case kLockWaitTimeout:
+      case kDeadlock:
+        return CDatabaseLayer::ContentSave::Locked;
+      case kSignalRaised:
+        return CDatabaseLayer::ContentSave::Refused;
+      default:
+        return CDatabaseLayer::ContentSave::Failed;
+    }
+  }
 
   // Sets the texts with their lengths: a byte string made from a const char* would stop at
   // the first zero byte.
-  void setTexts(content_table & row, const ContentTexts& texts, const std::string& language) {
+  void setTexts(content_table & row, const CMySQLConnect::ContentTexts& texts, const std::string& language) {
     row.html_text = mysqlpp::sql_blob(texts.html.data(), texts.html.size());
     row.rich_text = mysqlpp::sql_blob(texts.richText.data(), texts.richText.size());
     row.code = mysqlpp::sql_blob(texts.code.data(), texts.code.size());
@@ -56,52 +70,68 @@ sql_create_5(content_table, 1, 5, mysqlpp::Null<mysqlpp::sql_int_unsigned>, node
 
 // The look at the stored row and the write are one transaction (the caller's batch, when
 // one is open), with the rows locked: no other connection writes in between.
-CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const std::string&,
-                                                              const std::filesystem::path& htmlFile,
-                                                              const std::filesystem::path& richTextFile,
-                                                              const std::filesystem::path& codeFile,
+CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const database::ContentFiles& files,
                                                               const std::string& language, SaveCondition condition) {
   if (!isConnected()) return ContentSave::Failed;
   ContentTexts texts;
   // Nothing is written unless every file was read whole.
-  if (!database::readContentFile(htmlFile, texts.html) || !database::readContentFile(richTextFile, texts.richText) ||
-      !database::readContentFile(codeFile, texts.code))
+  if (!database::readContentFile(files.html, texts.html) || !database::readContentFile(files.richText, texts.richText) ||
+      !database::readContentFile(files.code, texts.code))
     return ContentSave::Failed;
   return whenConnected(ContentSave::Failed, [&] {
-    std::unique_ptr<mysqlpp::Transaction> own;
-    if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
-    mysqlpp::Query query = m_pConnection->query();
-    if (condition != SaveCondition::Always && query.store(statementText(kArticleNode, nodeId)).empty())
-      return ContentSave::ArticleDeleted;
-    query.reset();
-    mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
-    query.reset();
-    if (condition == SaveCondition::IfUnchanged) {
-      const std::optional<database::ContentHash> expected = expectedContent(nodeId);
-      if (rows.empty() == expected.has_value()) return ContentSave::ChangedElsewhere;
-      if (expected && hashOf(content_table(rows[0])) != *expected) return ContentSave::ChangedElsewhere;
+    try {
+      return storeContent(nodeId, texts, language, condition);
+    } catch (const mysqlpp::BadQuery& error) {
+      report(error.what());
+      return failureOf(error.errnum());
     }
-    if (!rows.empty()) {
-      const content_table stored(rows[0]);
-      content_table changed = stored;
-      setTexts(changed, texts, language);
-      query.update(stored, changed);
-    } else {
-      content_table row;
-      row.node_id = static_cast<mysqlpp::sql_int_unsigned>(nodeId);
-      setTexts(row, texts, language);
-      query.insert(row);
-    }
-    query.execute();  // a value too long for its column throws in the strict session
-    if (own) own->commit();
-    rememberContent(nodeId, database::contentHash({texts.html, texts.richText, texts.code, language}), true);
-    return ContentSave::Stored;
   });
 }
 
-bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
-                                       const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                       std::string& language) {
+// Within the caller's batch, or a transaction of its own.
+CDatabaseLayer::ContentSave CMySQLConnect::storeContent(int nodeId, const ContentTexts& texts,
+                                                        const std::string& language, SaveCondition condition) {
+  std::unique_ptr<mysqlpp::Transaction> own;
+  if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
+  mysqlpp::Query query = m_pConnection->query();
+  if (condition != SaveCondition::Always && query.store(statementText(kArticleNode, nodeId)).empty())
+    return ContentSave::ArticleDeleted;
+  query.reset();
+  mysqlpp::StoreQueryResult rows = query.store(statementText(kSelectContentForUpdate, nodeId));
+  query.reset();
+  const std::optional<database::ContentHash> now =
+      rows.empty() ? std::nullopt : std::optional(hashOf(content_table(rows[0])));
+  if (condition == SaveCondition::IfUnchanged && now != expectedContent(nodeId)) {
+    m_foundContent[nodeId] = now;
+    return ContentSave::ChangedElsewhere;
+  }
+  if (condition == SaveCondition::IfAsFound) {
+    const auto found = m_foundContent.find(nodeId);
+    if (found == m_foundContent.end() || found->second != now) {
+      // The question comes again, about what is stored now.
+      m_foundContent[nodeId] = now;
+      return ContentSave::ChangedElsewhere;
+    }
+  }
+  if (!rows.empty()) {
+    const content_table stored(rows[0]);
+    content_table changed = stored;
+    setTexts(changed, texts, language);
+    query.update(stored, changed);
+  } else {
+    content_table row;
+    row.node_id = static_cast<mysqlpp::sql_int_unsigned>(nodeId);
+    setTexts(row, texts, language);
+    query.insert(row);
+  }
+  query.execute();  // a value too long for its column throws in the strict session
+  if (own) own->commit();
+  rememberContent(nodeId, database::contentHash({texts.html, texts.richText, texts.code, language}), true);
+  m_foundContent.erase(nodeId);
+  return ContentSave::Stored;
+}
+
+bool CMySQLConnect::LoadArticleContent(int nodeId, const database::ContentFiles& files, std::string& language) {
   return whenConnected(false, [&] {
     mysqlpp::StoreQueryResult rows = m_pConnection->query().store(statementText(kSelectContent, nodeId));
     if (rows.empty()) {
@@ -110,9 +140,9 @@ bool CMySQLConnect::LoadArticleContent(int nodeId, const std::string&, const std
     }
     const content_table row(rows[0]);
     language = textOf(row.language);  // assigned before any output, and kept if one fails
-    const bool loaded = database::writeContentFile(htmlFile, bytesOf(row.html_text)) &&
-                        database::writeContentFile(richTextFile, bytesOf(row.rich_text)) &&
-                        database::writeContentFile(codeFile, bytesOf(row.code));
+    const bool loaded = database::writeContentFile(files.html, bytesOf(row.html_text)) &&
+                        database::writeContentFile(files.richText, bytesOf(row.rich_text)) &&
+                        database::writeContentFile(files.code, bytesOf(row.code));
     // Known only once the caller has it: a later checked save then stores over this row.
     if (loaded) rememberContent(nodeId, hashOf(row), false);
     return loaded;

@@ -11,8 +11,10 @@ using database::statementText;
 namespace {
 
 const char kSelectTree[] = "SELECT * FROM tree_table;";
-const char kSelectParent[] = "SELECT parent_id FROM tree_table WHERE id=%1%;";
-const char kSelectParentOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2%;";
+// Locked until the deletion's transaction ends: no other connection moves the stage,
+// deletes it or adds a child under it (an add looks at its parent row) in between.
+const char kLockStage[] = "SELECT parent_id FROM tree_table WHERE id=%1% FOR UPDATE;";
+const char kLockStageOfType[] = "SELECT parent_id FROM tree_table WHERE id=%1% AND type=%2% FOR UPDATE;";
 const char kMoveChildrenUp[] = "UPDATE tree_table SET parent_id=%1% WHERE parent_id=%2%;";
 const char kDeleteNode[] = "DELETE FROM tree_table WHERE id=%1%;";
 const char kDeleteNodeOfType[] = "DELETE FROM tree_table WHERE id=%1% AND type=%2%;";
@@ -144,32 +146,39 @@ bool CMySQLConnect::RenameArticleNode(int id, const std::string& name) {
   return updateNodeText(kRenameArticleNode, id, name);
 }
 
-// Moves the stage's direct children up to the stage's parent, then deletes the stage. A
-// failing statement throws and stops the rest, so no child is left under a deleted stage.
-bool CMySQLConnect::deleteStage(const std::string& parentQuery, int id, const std::string& deleteStatement) {
+// Moves the stage's direct children up to the stage's parent, then deletes the stage, as
+// one transaction (the caller's batch, when one is open) with the stage's row locked from
+// the look-up on. A failing statement throws and undoes the rest, so no child is left under
+// a deleted stage. No stage stored: nothing to delete.
+bool CMySQLConnect::deleteStage(const std::string& lockStage, int id, const std::string& deleteStatement) {
   return whenConnected(false, [&] {
+    std::unique_ptr<mysqlpp::Transaction> own;
+    if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
     mysqlpp::Query query = m_pConnection->query();
-    mysqlpp::StoreQueryResult parent = query.store(parentQuery);
-    if (!parent.empty()) {
-      // A stage stored as its own parent hands its children to the top level: moving them
-      // "up" to itself would leave them under a deleted stage, out of the tree.
-      int parentId = intField(parent[0]["parent_id"]);
-      if (parentId == id) parentId = 0;
-      query.reset();
-      query.exec(statementText(kMoveChildrenUp, parentId, id));
-    }
+    mysqlpp::StoreQueryResult parent = query.store(lockStage);
+    if (parent.empty()) return true;
+    // A stage stored as its own parent hands its children to the top level: moving them
+    // "up" to itself would leave them under a deleted stage, out of the tree.
+    int parentId = intField(parent[0]["parent_id"]);
+    if (parentId == id) parentId = 0;
+    query.reset();
+    query.exec(statementText(kMoveChildrenUp, parentId, id));
     query.reset();
     query.exec(deleteStatement);
+    // The locked row is gone only with this statement; anything else leaves the children
+    // moved from a stage that stays, so the whole deletion is undone.
+    if (query.affected_rows() != 1) return false;
+    if (own) own->commit();
     return true;
   });
 }
 
 bool CMySQLConnect::DeleteBookStage(int id) {
-  return deleteStage(statementText(kSelectParent, id), id, statementText(kDeleteNode, id));
+  return deleteStage(statementText(kLockStage, id), id, statementText(kDeleteNode, id));
 }
 
 bool CMySQLConnect::DeleteArticleStage(int id) {
-  return deleteStage(statementText(kSelectParentOfType, id, NODE_STAGE), id,
+  return deleteStage(statementText(kLockStageOfType, id, NODE_STAGE), id,
                      statementText(kDeleteNodeOfType, id, NODE_STAGE));
 }
 

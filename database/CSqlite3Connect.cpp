@@ -81,6 +81,7 @@ SqliteConnection& CSqlite3Connect::preparedConnection() {
   }
   dropCachedStatements();
   m_knownContent.clear();
+  m_foundContent.clear();
   m_pConnection->close();
   return *m_pConnection;
 }
@@ -128,6 +129,7 @@ bool CSqlite3Connect::Close() {
     if (!m_pConnection) return false;
     dropCachedStatements();
     m_knownContent.clear();
+    m_foundContent.clear();
     m_pConnection->close();
     return true;
   });

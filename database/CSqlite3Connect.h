@@ -43,12 +43,9 @@ class CSqlite3Connect : public CDatabaseLayer {
   bool StoredSubtreeIds(int rootId, std::vector<int>& ids) override;
   bool DeleteBookNodes(const std::vector<int>& ids, const DeletionProgress& progress) override;
 
-  ContentSave SaveArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                                 const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                                 const std::string& language, SaveCondition condition) override;
-  bool LoadArticleContent(int nodeId, const std::string& title, const std::filesystem::path& htmlFile,
-                          const std::filesystem::path& richTextFile, const std::filesystem::path& codeFile,
-                          std::string& language) override;
+  ContentSave SaveArticleContent(int nodeId, const database::ContentFiles& files, const std::string& language,
+                                 SaveCondition condition) override;
+  bool LoadArticleContent(int nodeId, const database::ContentFiles& files, std::string& language) override;
 
   bool LoadArticleTree(std::vector<ArticleNodeRecord>& nodes) override;
   int AddArticleStage(int parentId, const std::string& name) override;
@@ -80,14 +77,20 @@ class CSqlite3Connect : public CDatabaseLayer {
   struct SubtreeDeletion;
   bool deleteSubtree(const std::vector<int>& ids, const DeletionProgress& progress, const SubtreeDeletion& kind);
   struct ContentValues;
-  // An article's content as this connection last loaded or stored it.
+  // An article's content as this connection last loaded, stored or found it.
   struct KnownContent {
     database::ContentHash hash;  // of the stored values
     std::int64_t dataVersion;    // the file's data version then (PRAGMA data_version)
     bool present;                // false: the article had no content row
+    // The same content, whatever the data version.
+    bool sameContentAs(const KnownContent& other) const {
+      return present == other.present && (!present || hash == other.hash);
+    }
   };
   ContentSave storeContent(int nodeId, const ContentValues& content, SaveCondition condition, KnownContent& stored);
+  KnownContent storedContent(int nodeId, std::int64_t dataVersion);
   bool contentUnchanged(int nodeId, std::int64_t dataVersion);
+  bool contentAsFound(int nodeId, std::int64_t dataVersion);
 
   // Statements prepared once per connection and run again (the rows of a large import).
   // Dropped before the connection closes, and whenever the connection's handle changed.
@@ -103,6 +106,8 @@ class CSqlite3Connect : public CDatabaseLayer {
   std::unordered_set<int> m_storedInBatch;
   // For each article this connection loaded or stored, what it then held.
   std::map<int, KnownContent> m_knownContent;
+  // For each article a checked save found changed elsewhere, what it found.
+  std::map<int, KnownContent> m_foundContent;
 };
 
 // The creator registered under "sqlite3": a new back end, not yet connected.

@@ -6,6 +6,9 @@
 #include "database/ErrorBarrier.h"
 #include "database/StatementText.h"
 #include "database/TransactionEnd.h"
+#include "platform/SqliteError.h"
+
+#include <sqlite3.h>
 
 using database::orFailure;
 using database::statementText;
@@ -46,37 +49,62 @@ struct RowValues {
   database::ContentHash hash() const { return database::contentHash({html, richText, code, language}); }
 };
 
+// A failed save's answer from SQLite's result code: a lock another connection kept through
+// the whole wait, or a refusal (a trigger's RAISE, a constraint).
+CDatabaseLayer::ContentSave failureOf(int resultCode) {
+  switch (resultCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return CDatabaseLayer::ContentSave::Locked;
+    case SQLITE_CONSTRAINT:
+      return CDatabaseLayer::ContentSave::Refused;
+    default:
+      return CDatabaseLayer::ContentSave::Failed;
+  }
+}
+
 }  // namespace
 
 struct CSqlite3Connect::ContentValues {
   std::string html, richText, code, language;
 };
 
-CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContent(int nodeId, const std::string&,
-                                                                const std::filesystem::path& htmlFile,
-                                                                const std::filesystem::path& richTextFile,
-                                                                const std::filesystem::path& codeFile,
+CDatabaseLayer::ContentSave CSqlite3Connect::SaveArticleContent(int nodeId, const database::ContentFiles& files,
                                                                 const std::string& language, SaveCondition condition) {
   return orFailure(ContentSave::Failed, [&] {
     ContentValues content{{}, {}, {}, language};
-    if (!database::readContentFile(htmlFile, content.html) ||
-        !database::readContentFile(richTextFile, content.richText) ||
-        !database::readContentFile(codeFile, content.code)) {
+    if (!database::readContentFile(files.html, content.html) ||
+        !database::readContentFile(files.richText, content.richText) ||
+        !database::readContentFile(files.code, content.code)) {
       return ContentSave::Failed;
     }
     SqliteConnection& db = connection();
     // IMMEDIATE: no other connection writes between the look at the stored row and the
     // write, and none can add a second content row for the article.
-    if (db.execute(database::kBeginWrite) != 0) return ContentSave::Failed;
+    if (const int begun = db.execute(database::kBeginWrite); begun != SQLITE_OK) return failureOf(begun);
     KnownContent stored{};
-    const ContentSave saved =
-        orFailure(ContentSave::Failed, [&] { return storeContent(nodeId, content, condition, stored); });
-    const bool committed = database::commitOrRollBack(db);
+    ContentSave saved = ContentSave::Failed;
+    try {
+      saved = storeContent(nodeId, content, condition, stored);
+    } catch (const platform::SqliteError& error) {
+      saved = failureOf(error.code());
+    } catch (...) {
+    }
+    int commitCode = SQLITE_OK;
+    const bool committed = database::commitOrRollBack(db, &commitCode);
     if (saved != ContentSave::Stored) return saved;
-    if (!committed) return ContentSave::Failed;
+    if (!committed) return failureOf(commitCode);
     m_knownContent[nodeId] = stored;
+    m_foundContent.erase(nodeId);
     return ContentSave::Stored;
   });
+}
+
+// What the article holds now, as a KnownContent of the given data version.
+CSqlite3Connect::KnownContent CSqlite3Connect::storedContent(int nodeId, std::int64_t dataVersion) {
+  auto row = connection().query(statementText(kLoadContent, nodeId));
+  if (row.eof()) return {{}, dataVersion, false};
+  return {RowValues(row).hash(), dataVersion, true};
 }
 
 // Whether the article's stored content is still what this connection last loaded or
@@ -86,9 +114,17 @@ bool CSqlite3Connect::contentUnchanged(int nodeId, std::int64_t dataVersion) {
   const auto found = m_knownContent.find(nodeId);
   const KnownContent known = found != m_knownContent.end() ? found->second : KnownContent{};
   if (found != m_knownContent.end() && known.dataVersion == dataVersion) return true;
-  auto row = connection().query(statementText(kLoadContent, nodeId));
-  if (row.eof()) return !known.present;
-  return known.present && RowValues(row).hash() == known.hash;
+  return storedContent(nodeId, dataVersion).sameContentAs(known);
+}
+
+// Whether the article still holds what the last ChangedElsewhere answer found; when not,
+// what it holds now is the content the next answer is about.
+bool CSqlite3Connect::contentAsFound(int nodeId, std::int64_t dataVersion) {
+  const KnownContent now = storedContent(nodeId, dataVersion);
+  const auto found = m_foundContent.find(nodeId);
+  if (found != m_foundContent.end() && now.sameContentAs(found->second)) return true;
+  m_foundContent[nodeId] = now;
+  return false;
 }
 
 // Inside the write transaction; `stored` receives what the article then holds.
@@ -98,7 +134,11 @@ CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const Cont
   const std::int64_t dataVersion = db.query(kDataVersion).int64Value(0);
   if (condition != SaveCondition::Always && db.query(statementText(kArticleNode, nodeId)).eof())
     return ContentSave::ArticleDeleted;
-  if (condition == SaveCondition::IfUnchanged && !contentUnchanged(nodeId, dataVersion))
+  if (condition == SaveCondition::IfUnchanged && !contentUnchanged(nodeId, dataVersion)) {
+    m_foundContent[nodeId] = storedContent(nodeId, dataVersion);
+    return ContentSave::ChangedElsewhere;
+  }
+  if (condition == SaveCondition::IfAsFound && !contentAsFound(nodeId, dataVersion))
     return ContentSave::ChangedElsewhere;
   const bool hasContent = db.scalarInt(statementText(kCountContent, nodeId)) != 0;
   auto store = db.prepare(statementText(hasContent ? kUpdateContent : kInsertContent, nodeId));
@@ -114,9 +154,7 @@ CDatabaseLayer::ContentSave CSqlite3Connect::storeContent(int nodeId, const Cont
   return ContentSave::Stored;
 }
 
-bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const std::filesystem::path& htmlFile,
-                                         const std::filesystem::path& richTextFile,
-                                         const std::filesystem::path& codeFile, std::string& language) {
+bool CSqlite3Connect::LoadArticleContent(int nodeId, const database::ContentFiles& files, std::string& language) {
   return orFailure(false, [&] {
     SqliteConnection& db = connection();
     // Taken before the row is read: a commit in between makes the next checked save compare
@@ -131,9 +169,9 @@ bool CSqlite3Connect::LoadArticleContent(int nodeId, const std::string&, const s
     // stays on this row.
     const RowValues values(row);
     language = values.language;
-    const bool loaded = database::writeContentFile(htmlFile, values.html) &&
-                        database::writeContentFile(richTextFile, values.richText) &&
-                        database::writeContentFile(codeFile, values.code);
+    const bool loaded = database::writeContentFile(files.html, values.html) &&
+                        database::writeContentFile(files.richText, values.richText) &&
+                        database::writeContentFile(files.code, values.code);
     // Known only once the caller has it: a later checked save then stores over this row.
     if (loaded) m_knownContent[nodeId] = {values.hash(), dataVersion, true};
     return loaded;

@@ -7,6 +7,13 @@
 
 namespace database {
 
+// The three files of one article's content, as a load writes them and a save reads them.
+struct ContentFiles {
+  std::filesystem::path html;
+  std::filesystem::path richText;
+  std::filesystem::path code;
+};
+
 // Reads a whole regular file; false when it is missing, not a regular file, or unreadable.
 bool readContentFile(const std::filesystem::path& path, std::string& bytes);
 

@@ -17,6 +17,7 @@ inline constexpr const char* kBeginWrite = "begin immediate transaction;";
 // the transaction is rolled back, so the connection is not left inside it (and when even
 // the rollback fails the connection is closed: later operations fail rather than write
 // into a transaction nobody commits); the answer is then false: nothing was stored.
-bool commitOrRollBack(platform::SqliteConnection& connection);
+// `resultCode`, when given, receives SQLite's answer to the commit (0 when stored).
+bool commitOrRollBack(platform::SqliteConnection& connection, int* resultCode = nullptr);
 
 }  // namespace database

@@ -283,8 +283,9 @@ void DatabaseTreePane::RejectUnreadableDatabase(std::string path) {
   MessageService::show(
       QString::fromUtf8(kUnreadableDatabaseText).replace(QStringLiteral("%s"), QString::fromStdString(path)),
       QMessageBox::Ok, MessageIcon::Error);
-  // Documents still open store what they hold before the connection goes.
-  CloseDocuments();
+  // Documents still open store what they hold before the connection goes; a window the
+  // user keeps, unsaved, keeps the connection it stores through.
+  if (!CloseDocuments()) return;
   m_database.close();
   ForgetDatabase();
 }
@@ -307,8 +308,7 @@ bool DatabaseTreePane::MayCreateAt(const std::string& path) const {
 
 void DatabaseTreePane::NewDatabase() {
   const std::optional<std::string> path = m_dialogs.chooseNewDatabase(DialogParent());
-  if (!path) return;
-  CloseDocuments();
+  if (!path || !CloseDocuments()) return;
   m_database.close();
   ClearTreeState();
   const bool allowed = MayCreateAt(*path);
@@ -339,7 +339,7 @@ void DatabaseTreePane::OpenDatabaseFile() {
                                    MessageIcon::Question) != QMessageBox::Yes)
       return;
   }
-  CloseDocuments();
+  if (!CloseDocuments()) return;
   m_database.close();
   std::error_code error;
   // A file that has vanished meanwhile: nothing more happens.

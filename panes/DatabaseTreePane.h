@@ -117,8 +117,9 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
   DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeView* tree, QWidget* parent);
 
   // What a kind of pane adds to the database flow.
-  // Closes the documents that store through the database, before it is replaced.
-  virtual void CloseDocuments() = 0;
+  // Closes the documents that store through the database, before it is replaced. False
+  // when the user kept a window whose changes could not be stored: the database stays.
+  virtual bool CloseDocuments() = 0;
   // Creates the tables of a new database of this kind.
   virtual bool CreateTables(CDatabaseLayer& database) = 0;
   // Reads the whole tree from the database again and rebuilds the items.

@@ -4,6 +4,7 @@
 #include "articles/editors/CCodeEditView.h"
 #include "articles/editors/CHtmlTextView.h"
 #include "framework/MessageService.h"
+#include "framework/Strings.h"
 #include "framework/View.h"
 #include "panes/OpenDatabase.h"
 #include "resources/ResourceIds.h"
@@ -25,11 +26,6 @@ void markUnchanged(CHtmlTextView& html, CCodeEditView& code) {
   code.SetSavePoint();
 }
 
-void reportSaveFailure() {
-  framework::MessageService::showString(res::IDS_SAVE_TO_DATABASE_FAILED, QMessageBox::Ok,
-                                        framework::MessageIcon::Error);
-}
-
 // %1 is the article's title.
 constexpr const char* kChangedElsewhereText =
     "The article \"%1\" was changed in the database by another program after you opened it.\n\n"
@@ -39,26 +35,48 @@ constexpr const char* kChangedElsewhereText =
 constexpr const char* kDeletedElsewhereText =
     "The article \"%1\" was deleted from the database by another program. Your changes to it were not saved.";
 
-QMessageBox::StandardButton askAboutStoredChange(const std::string& title) {
-  return framework::MessageService::show(QString::fromUtf8(kChangedElsewhereText).arg(QString::fromStdString(title)),
+QMessageBox::StandardButton askAboutStoredChange(const QString& title) {
+  return framework::MessageService::show(QString::fromUtf8(kChangedElsewhereText).arg(title),
                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                                          framework::MessageIcon::Warning, QMessageBox::Cancel);
 }
 
+// Why a save stored nothing, after the first line of a failed save.
+QString failureReason(CDatabaseLayer::ContentSave saved) {
+  switch (saved) {
+    case CDatabaseLayer::ContentSave::Locked:
+      return QStringLiteral("Another program kept the database locked for as long as this program waited.");
+    case CDatabaseLayer::ContentSave::Refused:
+      return QStringLiteral("The database refused the change: a trigger or another rule of the database stopped it.");
+    default:
+      return QStringLiteral("The text could not be written to its temporary files or to the database.");
+  }
+}
+
+// What a save that stored nothing says, beginning with what happened and why.
+QString unsavedText(CDatabaseLayer::ContentSave saved, const QString& title) {
+  if (saved == CDatabaseLayer::ContentSave::ArticleDeleted) return QString::fromUtf8(kDeletedElsewhereText).arg(title);
+  return framework::loadString(res::IDS_SAVE_TO_DATABASE_FAILED) + QStringLiteral("\n\n") + failureReason(saved);
+}
+
+// After Save: the window stays as it is.
+void reportUnsaved(CDatabaseLayer::ContentSave saved, const QString& title) {
+  QString text = unsavedText(saved, title);
+  if (saved != CDatabaseLayer::ContentSave::ArticleDeleted)
+    text += QStringLiteral("\n\nYour text was not stored; it is still in the window.");
+  framework::MessageService::show(text, QMessageBox::Ok, framework::MessageIcon::Error);
+}
+
 // When the window may close: what to do with the changes that have nowhere to go.
-constexpr const char* kDeletedElsewhereChoice =
+constexpr const char* kUnsavedChoice =
     "\n\nDiscard: drop your changes.\n"
     "Cancel: keep the window open and go on editing; nothing is saved.";
 
-void reportDeletedElsewhere(const std::string& title) {
-  framework::MessageService::show(QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)),
-                                  QMessageBox::Ok, framework::MessageIcon::Error);
-}
-
 // True when the user drops the changes.
-bool dropChangesOfDeletedArticle(const std::string& title) {
-  const QString text = QString::fromUtf8(kDeletedElsewhereText).arg(QString::fromStdString(title)) +
-                       QString::fromUtf8(kDeletedElsewhereChoice);
+bool dropUnsavedChanges(CDatabaseLayer::ContentSave saved, const QString& title) {
+  QString text = unsavedText(saved, title);
+  if (saved != CDatabaseLayer::ContentSave::ArticleDeleted) text += QStringLiteral(" Your changes were not saved.");
+  text += QString::fromUtf8(kUnsavedChoice);
   return framework::MessageService::show(text, QMessageBox::Discard | QMessageBox::Cancel,
                                          framework::MessageIcon::Warning, QMessageBox::Cancel) == QMessageBox::Discard;
 }
@@ -78,7 +96,6 @@ CDatabaseLayer* CArticleDoc::Database() const {
 }
 
 bool CArticleDoc::LoadArticle(const std::string& title, int articleId) {
-  m_articleTitle = title;
   m_articleId = articleId;
   setTitle(QString::fromStdString(title));
 
@@ -88,8 +105,7 @@ bool CArticleDoc::LoadArticle(const std::string& title, int articleId) {
   const articles::ArticleTempFiles files;
   if (html == nullptr || code == nullptr || database == nullptr || !files.valid()) return false;
   std::string language;
-  if (!database->LoadArticleContent(articleId, title, files.html(), files.richText(), files.code(), language))
-    return false;
+  if (!database->LoadArticleContent(articleId, files.paths(), language)) return false;
   const bool htmlLoaded = html->LoadFromFile(files.html());
   const bool codeLoaded = code->LoadFile(files.code(), language);
   if (!htmlLoaded || !codeLoaded) return false;
@@ -113,30 +129,28 @@ bool CArticleDoc::SaveChanges(SaveOccasion occasion) {
   CCodeEditView* code = CodeView();
   // Storing one editor's content without the other's would overwrite it with nothing.
   ContentSave saved = html && code ? StoreContent(*html, *code, SaveCondition::IfUnchanged) : ContentSave::Failed;
-  if (saved == ContentSave::ChangedElsewhere) {
-    const QMessageBox::StandardButton choice = askAboutStoredChange(m_articleTitle);
+  // A chosen overwrite stores only over the content the question was about: when another
+  // program stored again while it was open, the question comes again.
+  while (saved == ContentSave::ChangedElsewhere) {
+    const QMessageBox::StandardButton choice = askAboutStoredChange(title());
     if (choice == QMessageBox::Discard) {
-      LoadArticle(m_articleTitle, m_articleId);
+      LoadArticle(title().toStdString(), m_articleId);
       return true;
     }
     if (choice != QMessageBox::Save) return false;
-    // Over whatever is stored now, but never into an article deleted meanwhile.
-    saved = StoreContent(*html, *code, SaveCondition::IfStillArticle);
+    saved = StoreContent(*html, *code, SaveCondition::IfAsFound);
   }
-  if (saved == ContentSave::ArticleDeleted) {
-    if (occasion == SaveOccasion::Save) {
-      reportDeletedElsewhere(m_articleTitle);
-      return true;
-    }
-    if (!dropChangesOfDeletedArticle(m_articleTitle)) return false;
+  if (saved == ContentSave::Stored) {
     markUnchanged(*html, *code);
     return true;
   }
-  if (saved != ContentSave::Stored) {
-    reportSaveFailure();
+  if (saved == ContentSave::ArticleDeleted && m_links.articleGone) m_links.articleGone();
+  if (occasion == SaveOccasion::Save) {
+    reportUnsaved(saved, title());
     return true;
   }
-  markUnchanged(*html, *code);
+  if (!dropUnsavedChanges(saved, title())) return false;
+  if (html && code) markUnchanged(*html, *code);
   return true;
 }
 
@@ -148,7 +162,7 @@ CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCode
   const articles::ArticleTempFiles files;
   if (database == nullptr || !files.valid()) return ContentSave::Failed;
   if (!html.SaveHtml(files.html()) || !code.SaveFile(files.code())) return ContentSave::Failed;
-  return database->SaveArticleContent(m_articleId, m_articleTitle, files.html(), files.richText(), files.code(),
+  return database->SaveArticleContent(m_articleId, files.paths(),
                                       code.GetLanguage(), condition);
 }
 

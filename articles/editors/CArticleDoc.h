@@ -38,23 +38,24 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // count as unchanged. False, with the editors as they were, when the content cannot be
   // fetched (no temporary files, no content row, a database error).
   bool LoadArticle(const std::string& title, int articleId) override;
-  // Stores the content when either editor changed. Nothing is stored when a temporary file
-  // cannot be made or written; that and a failed store show "Saving to database failed!",
-  // and the editors then stay modified. Nothing at all after DiscardContent.
+  // Stores the content when either editor changed. When nothing was stored (no temporary
+  // file, a lock another program kept, a refusal of the database, another failure) a box
+  // says so and why, and the editors stay modified. Nothing at all after DiscardContent.
   // Stored content is never overwritten unseen: when another program saved the article
   // since this document loaded or stored it, the user chooses to store over it, to take
-  // the stored version instead (the editors' changes go), or to go on editing unsaved;
-  // when another program deleted the article (before or while the user chose), nothing is
-  // stored and a message says so.
+  // the stored version instead (the editors' changes go), or to go on editing unsaved; a
+  // chosen overwrite stores only over the version the question was about, else the question
+  // comes again. When another program deleted the article (before or while the user
+  // chose), nothing is stored, a message says so and the article pane is told.
+  // The article's name in every box is the document's title.
   void SaveArticle() { SaveChanges(SaveOccasion::Save); }
   void DiscardContent() override { m_discarded = true; }
 
   // Stores the article as Save does (closing an article asks nothing unless the stored
   // article changed), so that saving every open document stores each changed article.
-  // When another program deleted the article, the user chooses to drop the changes (the
-  // editors then count as unchanged) or to keep the window and go on editing.
-  // False only when the user chose to go on editing: a failed store has said so, and the
-  // document may still close.
+  // When the save stored nothing, for any reason, one box says why and the user chooses to
+  // drop the changes (the editors then count as unchanged) or, by default, to keep the
+  // window and go on editing. False only when the user chose to go on editing.
   bool saveModified() override;
   void onCloseDocument() override;
 
@@ -73,7 +74,6 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   CDatabaseLayer* Database() const;
 
   Links m_links;
-  std::string m_articleTitle;
   int m_articleId = 0;
   bool m_discarded = false;
 };

@@ -30,6 +30,9 @@ struct ArticleDocumentLinks {
   const panes::OpenDatabase* database = nullptr;
   // Told when a document closes; may be empty.
   std::function<void(framework::Document* document)> closing;
+  // Told when a save found the article deleted by another program, so the tree shown no
+  // longer matches the database; may be empty. Called while the save's command runs.
+  std::function<void()> articleGone;
 };
 
 // The scheme names the code editor offers as languages, asked when a window opens.
@@ -40,7 +43,7 @@ using SchemeNameSource = std::function<std::vector<std::string>()>;
 inline constexpr char kArticleEditorsModuleName[] = "libqvarticleeditors.so";
 inline constexpr char kArticleEditorsEntry[] = "qvArticleEditors";
 // Raised whenever the table below changes: a module of another version is refused.
-inline constexpr int kArticleEditorsVersion = 1;
+inline constexpr int kArticleEditorsVersion = 2;
 
 struct ArticleEditors {
   int version;

@@ -313,8 +313,9 @@ bool CArticleTreeView::CommitLabel(const QModelIndex& node, const QString& text)
   const bool stage = articles::ArticleNodeModel::imageOf(node) == articles::kStageImage;
   if (NoteGoneAfterEdit(nodeId, node.data().toString(), stage ? kStageGoneText : kArticleGoneText)) return false;
   m_model->renameRecords(nodeId, text.toStdString());
+  // Found among the open documents: a reload since the document opened forgot its entry.
   if (!stage)
-    if (framework::Document* document = DocumentOf(nodeId)) document->setTitle(text);
+    if (framework::Document* document = FindOpenArticleDocument(nodeId)) document->setTitle(text);
   return true;
 }
 
@@ -412,12 +413,22 @@ void CArticleTreeView::ForgetDocumentsOf(std::vector<int> nodeIds) {
   }
 }
 
-void CArticleTreeView::CloseArticleDocuments() {
+bool CArticleTreeView::CloseArticleDocuments() {
   framework::DocumentTemplate* articles = ArticleTemplate();
-  if (!articles) return;
+  if (!articles) return true;
   std::vector<QPointer<framework::Document>> documents(articles->documents().begin(), articles->documents().end());
   for (const QPointer<framework::Document>& document : documents)
-    if (document) document->closeDocument();
+    if (document && !document->isClosing() && !document->closeAfterSaveModified()) return false;
+  return true;
+}
+
+void CArticleTreeView::ReloadTreeLater() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (IsDatabaseOpen()) RebuildTree();
+      },
+      Qt::QueuedConnection);
 }
 
 framework::Document* CArticleTreeView::FindOpenArticleDocument(int articleId) const {
@@ -451,7 +462,15 @@ framework::Document* CArticleTreeView::NewArticleDocument(const std::string& tit
 framework::Document* CArticleTreeView::OpenArticleDocument(const std::string& title, int articleId) {
   framework::Document* document = NewArticleDocument(title);
   if (!document) return nullptr;
-  if (auto* article = dynamic_cast<IArticleDocument*>(document)) article->LoadArticle(title, articleId);
+  auto* article = dynamic_cast<IArticleDocument*>(document);
+  // An article another program deleted opens no empty window: it is said, and the tree is
+  // read again.
+  if (article && !article->LoadArticle(title, articleId) &&
+      ReportIfGoneAfterEdit(articleId, QString::fromStdString(title), kArticleGoneText)) {
+    article->DiscardContent();
+    document->closeDocument();
+    return nullptr;
+  }
   return document;
 }
 

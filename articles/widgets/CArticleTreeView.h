@@ -42,9 +42,14 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   void ForgetArticleDocument(framework::Document* document);
   // Activates the open document of the article, or opens and loads one.
   void OpenArticle(int nodeId);
-  // Closes every article document without asking (each stores its content as it closes),
+  // Closes every article document, each stored first as its window's close stores it,
   // while the database is still open: New and Open do it before replacing the database.
-  void CloseArticleDocuments();
+  // False, with the documents from there on still open, when the user kept a window whose
+  // changes could not be stored.
+  bool CloseArticleDocuments();
+  // Reads the tree again once the running command has ended, so that no tree is rebuilt
+  // under it: for a document that found its article deleted by another program.
+  void ReloadTreeLater();
 
   // Commands.
   void OnNewArticleDatabase();
@@ -68,7 +73,7 @@ class CArticleTreeView : public panes::DatabaseTreePane {
   framework::Document* DocumentOf(const QModelIndex& node) const;
 
  protected:
-  void CloseDocuments() override { CloseArticleDocuments(); }
+  bool CloseDocuments() override { return CloseArticleDocuments(); }
   bool CreateTables(CDatabaseLayer& database) override;
   void RebuildTree() override { ReloadAfterChange(); }
   bool LoadTree() override { return ReloadTree(); }

@@ -102,7 +102,7 @@ class CBookTreeView : public panes::DatabaseTreePane {
   std::size_t TypeIconCount() const { return m_typeIcons.size(); }
 
  protected:
-  void CloseDocuments() override {}
+  bool CloseDocuments() override { return true; }
   bool CreateTables(CDatabaseLayer& database) override;
   void RebuildTree() override { ReloadTree(); }
   bool LoadTree() override;

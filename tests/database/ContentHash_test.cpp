@@ -30,4 +30,23 @@ TEST(ContentHash, EveryOneByteEditOfATextHashesApartFromTheTextAndEveryOtherEdit
   EXPECT_EQ(repeated, 0u);
 }
 
+// Bytes that move from one value to the next make other content (the HTML's end is not
+// the code's start), so they hash apart although the bytes in a row are the same.
+TEST(ContentHash, BytesMovedBetweenValuesHashApart) {
+  using Values = std::initializer_list<std::string_view>;
+  const struct {
+    Values one, other;
+  } cases[] = {
+      {{"ab", ""}, {"a", "b"}},
+      {{"", "ab"}, {"a", "b"}},
+      {{"<p>x</p>", "", "int x;", "C++"}, {"<p>x</p>", "int x;", "", "C++"}},
+      {{"<p>x</p>", "", "int x;", "C++"}, {"<p>x</p>", "", "int x;C", "++"}},
+      {{"", "", "", ""}, {"", "", ""}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NE(database::contentHash(c.one), database::contentHash(c.other))
+        << *c.one.begin() << " | " << *c.other.begin();
+  }
+}
+
 }  // namespace

@@ -37,12 +37,12 @@ class Sqlite3ArticleContent : public ::testing::Test {
     writeFile(in("html"), content.html);
     writeFile(in("rtf"), content.richText);
     writeFile(in("code"), content.code);
-    return m_db->SaveArticleContent(nodeId ? nodeId : article_, "title", in("html"), in("rtf"), in("code"),
+    return m_db->SaveArticleContent(nodeId ? nodeId : article_, {in("html"), in("rtf"), in("code")},
                                     content.language,
                                     CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
   }
   bool load(Content& content) {
-    bool loaded = m_db->LoadArticleContent(article_, "title", out("html"), out("rtf"), out("code"), content.language);
+    bool loaded = m_db->LoadArticleContent(article_, {out("html"), out("rtf"), out("code")}, content.language);
     if (!loaded) return false;  // a failed load need not write the files
     content.html = readFile(out("html"));
     content.richText = readFile(out("rtf"));

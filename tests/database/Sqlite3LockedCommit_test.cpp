@@ -27,7 +27,7 @@ constexpr int kArticle = 2;
 
 bool saveContent(CSqlite3Connect& db, int article, const fs::path& folder, const std::string& text) {
   for (const char* name : {"html", "rtf", "code"}) dbtest::writeFile(folder / name, text);
-  return db.SaveArticleContent(article, "title", folder / "html", folder / "rtf", folder / "code", "C++",
+  return db.SaveArticleContent(article, {folder / "html", folder / "rtf", folder / "code"}, "C++",
                                CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
 }
 

@@ -29,17 +29,17 @@ struct Program {
   }
   ContentSave save(int article, const std::string& html, const std::optional<std::string>& code = std::nullopt) {
     write(html, code);
-    return db.SaveArticleContent(article, "", files / "in.html", files / "in.rtf", files / "in.code", "C++",
+    return db.SaveArticleContent(article, {files / "in.html", files / "in.rtf", files / "in.code"}, "C++",
                                  CDatabaseLayer::SaveCondition::IfUnchanged);
   }
   bool overwrite(int article, const std::string& html) {
     write(html);
-    return db.SaveArticleContent(article, "", files / "in.html", files / "in.rtf", files / "in.code", "C++",
+    return db.SaveArticleContent(article, {files / "in.html", files / "in.rtf", files / "in.code"}, "C++",
                                  CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
   }
   bool load(int article) {
     std::string language;
-    return db.LoadArticleContent(article, "", files / "out.html", files / "out.rtf", files / "out.code", language);
+    return db.LoadArticleContent(article, {files / "out.html", files / "out.rtf", files / "out.code"}, language);
   }
   fs::path files;
   CSqlite3Connect db;

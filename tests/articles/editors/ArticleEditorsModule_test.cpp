@@ -63,7 +63,7 @@ class ArticleEditorsModuleTest : public QObject {
     const fs::path files = qvtest::freshFolder("read");
     for (const char* name : {"a.html", "a.rtf", "a.code"}) database::writeContentFile(files / name, "");
     std::string language;
-    if (!database().LoadArticleContent(m_articleId, "", files / "a.html", files / "a.rtf", files / "a.code", language))
+    if (!database().LoadArticleContent(m_articleId, {files / "a.html", files / "a.rtf", files / "a.code"}, language))
       return "(not loaded)";
     std::string html;
     database::readContentFile(files / "a.html", html);
@@ -93,7 +93,7 @@ class ArticleEditorsModuleTest : public QObject {
     database::writeContentFile(files / "a.html", "<p>stored text</p>");
     database::writeContentFile(files / "a.rtf", "");
     database::writeContentFile(files / "a.code", "int x;");
-    QVERIFY(database().SaveArticleContent(m_articleId, "", files / "a.html", files / "a.rtf", files / "a.code", "cpp",
+    QVERIFY(database().SaveArticleContent(m_articleId, {files / "a.html", files / "a.rtf", files / "a.code"}, "cpp",
                                           CDatabaseLayer::SaveCondition::Always) ==
             CDatabaseLayer::ContentSave::Stored);
     m_pane->ReloadTree();
@@ -148,9 +148,11 @@ class ArticleEditorsModuleTest : public QObject {
     // The store on close fails: the program's connection was closed under the document.
     QVERIFY(database().Close());
     framework::ScriptedMessages messages;
+    messages.answer(QMessageBox::Discard);
     m_pane->CloseArticleDocuments();
     flushDeletes();
-    QVERIFY(messages.texts().contains(QStringLiteral("Saving to database failed!")));
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(messages.texts().front().startsWith(QStringLiteral("Saving to database failed!")));
   }
 
   // Closing the program while a changed article is open that another program deleted:

@@ -1,18 +1,27 @@
-// The article document when another program deleted its article: what a chosen overwrite,
-// closing the window and Save then store, and which boxes the user sees. Real windows on a
-// real article database; the other program is the sqlite3 tool.
+// The article document when another program deleted, changed or locked its article, or the
+// database refused the save: what a chosen overwrite, closing the window and Save then
+// store, and which boxes the user sees. Real windows on a real article database; the other
+// program is the sqlite3 tool, or a second connection that holds the write lock.
 
 #include "articles/editors/CArticleDoc.h"
 
 #include "articles/editors/CCodeEditView.h"
 #include "articles/editors/CHtmlTextView.h"
+#include "articles/widgets/CArticleTreeView.h"
+#include "database/CSqlite3Connect.h"
+#include "platform/SqliteConnection.h"
+#include "framework/ChildFrame.h"
 #include "framework/MessageService.h"
 #include "resources/ResourceIds.h"
 #include "tests/articles/widgets/ArticleWindowRig.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QTest>
 #include <QTextEdit>
+
+#include <functional>
+#include <memory>
 
 using namespace articlewindowtest;
 
@@ -44,6 +53,56 @@ bool isOpen(const ArticleWindowRig& rig, CArticleDoc* document) {
   return false;
 }
 
+// Why a store fails: the database refuses it, or another program keeps the write lock.
+struct FailureCause {
+  const char* what;
+  const char* reason;  // what the box says after its first line
+  // Makes the store fail until the returned object goes.
+  std::function<std::shared_ptr<void>(ArticleWindowRig&)> begin;
+};
+
+const FailureCause kCauses[] = {
+    {"a trigger refuses", "The database refused the change",
+     [](ArticleWindowRig& rig) -> std::shared_ptr<void> {
+       rig.tool("CREATE TRIGGER refuse BEFORE UPDATE ON content_table BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+       return nullptr;
+     }},
+    {"another program holds the lock", "Another program kept the database locked",
+     [](ArticleWindowRig& rig) -> std::shared_ptr<void> {
+       if (auto* sqlite = dynamic_cast<CSqlite3Connect*>(rig.pane->GetDatabase()))
+         sqlite->SetBusyTimeout(std::chrono::milliseconds(0));
+       auto other = std::make_shared<platform::SqliteConnection>();
+       other->open(rig.databasePath);
+       if (other->execute("BEGIN EXCLUSIVE") != 0) qFatal("cannot lock the test database");
+       return other;
+     }},
+};
+
+// The ways a user ends a window, or stores every article, with their answer: whether the
+// window closed. A way that only stores keeps its window.
+struct WayOut {
+  const char* what;
+  bool closes;
+  std::function<void(ArticleWindowRig&, CArticleDoc*)> take;
+};
+
+const WayOut kWaysOut[] = {
+    {"the window's close", true, [](ArticleWindowRig& rig, CArticleDoc* doc) { rig.close(doc); }},
+    {"File > Close", true,
+     [](ArticleWindowRig& rig, CArticleDoc*) {
+       rig.frame.routeCommand(res::ID_FILE_CLOSE);
+       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+     }},
+    {"the database closing", true,
+     [](ArticleWindowRig& rig, CArticleDoc*) {
+       rig.pane->CloseArticleDocuments();
+       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+     }},
+    {"Save Article Database", false, [](ArticleWindowRig& rig, CArticleDoc*) { rig.pane->OnSaveArticleDatabase(); }},
+};
+
+std::string storedHtmlOf(const ArticleWindowRig& rig, int id) { return rig.stored(id).html; }
+
 }  // namespace
 
 class CArticleDocTest : public QObject {
@@ -52,6 +111,12 @@ class CArticleDocTest : public QObject {
  private slots:
   void aChosenOverwriteNeverStoresIntoAnArticleDeletedMeanwhile();
   void closingTheWindowOfADeletedArticleAsksOnceAndCanKeepIt();
+  void aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText();
+  void aFailedSaveSaysWhyAndThatTheTextStays();
+  void aChosenOverwriteAsksAgainWhenAnotherProgramSavedMeanwhile();
+  void aSaveThatFindsTheArticleDeletedReadsTheTreeAgain();
+  void openingAnArticleAnotherProgramDeletedSaysSoAndOpensNoWindow();
+  void aNewArticleIsNamedInEveryQuestionAndTitle();
 };
 
 // Another program saves the article, then deletes it while the user reads the "changed"
@@ -104,6 +169,160 @@ void CArticleDocTest::closingTheWindowOfADeletedArticleAsksOnceAndCanKeepIt() {
     }
     QCOMPARE(contentRowsOf(rig, id), std::string("0\n"));
   }
+}
+
+// Whatever makes the store fail, every way out asks once (Discard or Cancel, Cancel the
+// default) after saying why; Cancel keeps the window and its text, Discard lets them go.
+// Nothing is stored either way.
+void CArticleDocTest::aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText() {
+  for (const FailureCause& cause : kCauses) {
+    for (const WayOut& way : kWaysOut) {
+      const QString what = QStringLiteral("%1, %2").arg(QString::fromUtf8(cause.what), QString::fromUtf8(way.what));
+      ArticleWindowRig rig(qvtest::freshFolder("failed store"));
+      const int id = rig.addArticle("Kept", kSample);
+      CArticleDoc* doc = rig.open(id);
+      QVERIFY(doc != nullptr);
+      typeInto(rig.html(doc), QStringLiteral(" typed"));
+      std::shared_ptr<void> failing = cause.begin(rig);
+
+      framework::ScriptedMessages messages;
+      messages.answer(QMessageBox::Cancel);
+      way.take(rig, doc);
+      QVERIFY2(messages.texts().size() == 1, qPrintable(what + QStringLiteral(": ") + messages.texts().join('|')));
+      const QString& text = messages.texts().front();
+      QVERIFY2(text.startsWith(QStringLiteral("Saving to database failed!\n\n") + QString::fromUtf8(cause.reason)),
+               qPrintable(what + QStringLiteral(": ") + text));
+      QVERIFY2(text.contains(QStringLiteral("Discard: drop your changes.")), qPrintable(text));
+      QCOMPARE(messages.shown().front().buttons, QMessageBox::Discard | QMessageBox::Cancel);
+      QCOMPARE(messages.shown().front().defaultButton, QMessageBox::Cancel);
+      QVERIFY2(isOpen(rig, doc), qPrintable(what));
+      QVERIFY(rig.html(doc)->Editor()->toPlainText().endsWith(QStringLiteral("Minutes typed")));
+      QVERIFY(rig.html(doc)->IsModified());
+
+      messages.answer(QMessageBox::Discard);
+      way.take(rig, doc);
+      QVERIFY2(messages.texts().size() == 2, qPrintable(what + QStringLiteral(": ") + messages.texts().join('|')));
+      QVERIFY2(isOpen(rig, doc) == !way.closes, qPrintable(what));
+      if (!way.closes) QVERIFY2(!rig.html(doc)->IsModified(), "the dropped changes count as stored");
+      failing.reset();
+      QVERIFY(storedHtmlOf(rig, id).find("Minutes") != std::string::npos);
+      QCOMPARE(storedHtmlOf(rig, id).find("typed"), std::string::npos);
+    }
+  }
+}
+
+// Ctrl+S that stores nothing says so, then why, then that the text is still in the window.
+void CArticleDocTest::aFailedSaveSaysWhyAndThatTheTextStays() {
+  for (const FailureCause& cause : kCauses) {
+    ArticleWindowRig rig(qvtest::freshFolder("failed save"));
+    const int id = rig.addArticle("Kept", kSample);
+    CArticleDoc* doc = rig.open(id);
+    typeInto(rig.html(doc), QStringLiteral(" typed"));
+    const std::shared_ptr<void> failing = cause.begin(rig);
+    framework::ScriptedMessages messages;
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+    QCOMPARE(messages.texts().size(), 1);
+    const QString& text = messages.texts().front();
+    QVERIFY2(text.startsWith(QStringLiteral("Saving to database failed!\n\n") + QString::fromUtf8(cause.reason)),
+             qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("it is still in the window.")), qPrintable(text));
+    QVERIFY(isOpen(rig, doc) && rig.html(doc)->IsModified());
+  }
+}
+
+// While the "changed by another program" question is open, the other program saves again:
+// the chosen overwrite stores nothing and the question comes again, about the newer text.
+void CArticleDocTest::aChosenOverwriteAsksAgainWhenAnotherProgramSavedMeanwhile() {
+  const struct {
+    QMessageBox::StandardButton secondAnswer;
+    const char* stored;  // what the article then holds
+  } cases[] = {{QMessageBox::Save, "mine"}, {QMessageBox::Cancel, "theirs, later"}};
+  for (const auto& c : cases) {
+    ArticleWindowRig rig(qvtest::freshFolder("overwrite changed"));
+    const int id = rig.addArticle("Shared", kSample);
+    CArticleDoc* doc = rig.open(id);
+    typeInto(rig.html(doc), QStringLiteral(" mine"));
+    rig.store(id, {"<p>theirs</p>", "", "theirs", "Go"});
+
+    framework::ScriptedMessages messages;
+    messages.whileNextBoxShows([&rig, id] { rig.store(id, {"<p>theirs, later</p>", "", "later", "Go"}); });
+    messages.answer(QMessageBox::Save);
+    messages.answer(c.secondAnswer);
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+    QCOMPARE(messages.texts().size(), 2);
+    for (const QString& text : messages.texts())
+      QVERIFY(text.contains(QStringLiteral("\"Shared\" was changed in the database by another program")));
+    QVERIFY2(storedHtmlOf(rig, id).find(c.stored) != std::string::npos, c.stored);
+    QCOMPARE(rig.html(doc)->IsModified(), c.secondAnswer == QMessageBox::Cancel);
+  }
+}
+
+// Save finds the article deleted: once the command has ended, the tree shows what the
+// database holds.
+void CArticleDocTest::aSaveThatFindsTheArticleDeletedReadsTheTreeAgain() {
+  ArticleWindowRig rig(qvtest::freshFolder("save deleted"));
+  const int id = rig.addArticle("Gone", kSample);
+  rig.addArticle("Stays", kSample);
+  CArticleDoc* doc = rig.open(id);
+  typeInto(rig.html(doc), QStringLiteral(" typed"));
+  deleteElsewhere(rig, id);
+  framework::ScriptedMessages messages;
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(messages.texts(), QStringList{kDeletedText});
+  QCoreApplication::processEvents();
+  QVERIFY2(rig.item(QStringLiteral("Gone")) == nullptr, "the deleted article leaves the tree");
+  QVERIFY(rig.item(QStringLiteral("Stays")) != nullptr);
+  QVERIFY2(isOpen(rig, doc) && rig.html(doc)->IsModified(), "the window keeps the typed text");
+}
+
+// An article deleted since the tree was read opens no empty window: a box says it is gone
+// and the tree is read again.
+void CArticleDocTest::openingAnArticleAnotherProgramDeletedSaysSoAndOpensNoWindow() {
+  ArticleWindowRig rig(qvtest::freshFolder("open deleted"));
+  const int id = rig.addArticle("Gone", kSample);
+  deleteElsewhere(rig, id);
+  framework::ScriptedMessages messages;
+  QCOMPARE(rig.open(id), nullptr);
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCOMPARE(messages.texts().size(), 1);
+  QVERIFY2(messages.texts().front().startsWith(QStringLiteral("The article \"Gone\" is no longer in the database")),
+           qPrintable(messages.texts().front()));
+  QVERIFY(rig.articleTemplate.documents().empty());
+  QVERIFY(rig.item(QStringLiteral("Gone")) == nullptr);
+}
+
+// An article made and named in the tree since the program started: every question and the
+// window's title give the name typed.
+void CArticleDocTest::aNewArticleIsNamedInEveryQuestionAndTitle() {
+  ArticleWindowRig rig(qvtest::freshFolder("new article"));
+  rig.frame.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
+  rig.pane->OnNewArticle();
+  QCoreApplication::processEvents();
+  QWidget* labelEditor = QApplication::focusWidget();
+  QVERIFY(labelEditor != nullptr);
+  QTest::keyClick(labelEditor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(labelEditor, QStringLiteral("Minutes"));
+  QTest::keyClick(labelEditor, Qt::Key_Return);
+  QCoreApplication::sendPostedEvents();
+  const int id = rig.item(QStringLiteral("Minutes"))->data(0, CArticleTreeView::kNodeIdRole).toInt();
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  typeInto(rig.html(doc), QStringLiteral("first"));
+  framework::ScriptedMessages messages;
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QVERIFY(messages.shown().empty());
+  rig.store(id, {"<p>theirs</p>", "", "theirs", "Go"});
+  typeInto(rig.html(doc), QStringLiteral(" second"));
+
+  messages.answer(QMessageBox::Discard);
+  QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+  QCOMPARE(messages.texts().size(), 1);
+  QVERIFY2(messages.texts().front().contains(QStringLiteral("The article \"Minutes\" was changed")),
+           qPrintable(messages.texts().front()));
+  QCOMPARE(doc->title(), QStringLiteral("Minutes"));
+  QCOMPARE(doc->views().front()->frame()->windowTitle(), QStringLiteral("Minutes"));
 }
 
 QTEST_MAIN(CArticleDocTest)

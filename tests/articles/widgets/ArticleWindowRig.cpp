@@ -10,6 +10,7 @@
 #include "database/ContentFiles.h"
 #include "database/DatabaseFactory.h"
 #include "framework/ChildFrame.h"
+#include "framework/MessageService.h"
 #include "resources/ResourceIds.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -66,7 +67,8 @@ ArticleWindowRig::ArticleWindowRig(const fs::path& testFolder)
           res::IDR_ARTICLE_TYPE,
           articles::articleDocumentClasses(
               shippedSchemeNames,
-              {&database, [this](framework::Document* document) { pane->ForgetArticleDocument(document); }})),
+              {&database, [this](framework::Document* document) { pane->ForgetArticleDocument(document); },
+               [this] { pane->ReloadTreeLater(); }})),
       pane(new CArticleTreeView(database, &frame)) {
   fs::create_directories(temporaryFolder);
   qputenv("TMPDIR", QByteArray::fromStdString(temporaryFolder.string()));
@@ -81,7 +83,12 @@ ArticleWindowRig::ArticleWindowRig(const fs::path& testFolder)
 }
 
 ArticleWindowRig::~ArticleWindowRig() {
-  pane->CloseArticleDocuments();
+  {
+    // A window a case kept open with changes that cannot be stored goes without them.
+    framework::ScriptedMessages discard;
+    discard.answerUnqueuedWith([](const framework::MessageRequest&) { return QMessageBox::Discard; });
+    pane->CloseArticleDocuments();
+  }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (previousTmpdir.isNull())
     qunsetenv("TMPDIR");
@@ -103,7 +110,7 @@ void ArticleWindowRig::store(int articleId, const StoredContent& content) const 
   database::writeContentFile(files / "a.rtf", content.richText);
   database::writeContentFile(files / "a.code", content.code);
   if (secondConnection(databasePath)
-          ->SaveArticleContent(articleId, "", files / "a.html", files / "a.rtf", files / "a.code", content.language,
+          ->SaveArticleContent(articleId, {files / "a.html", files / "a.rtf", files / "a.code"}, content.language,
                                CDatabaseLayer::SaveCondition::Always) != CDatabaseLayer::ContentSave::Stored)
     qFatal("cannot store test content");
 }
@@ -114,7 +121,7 @@ StoredContent ArticleWindowRig::stored(int articleId) const {
   for (const char* name : {"a.html", "a.rtf", "a.code"}) database::writeContentFile(files / name, "");
   StoredContent content;
   secondConnection(databasePath)
-      ->LoadArticleContent(articleId, "", files / "a.html", files / "a.rtf", files / "a.code", content.language);
+      ->LoadArticleContent(articleId, {files / "a.html", files / "a.rtf", files / "a.code"}, content.language);
   database::readContentFile(files / "a.html", content.html);
   database::readContentFile(files / "a.rtf", content.richText);
   database::readContentFile(files / "a.code", content.code);

@@ -52,6 +52,17 @@ const StoredContent kSample{
 
 QString htmlText(CHtmlTextView* view) { return view->Editor()->toPlainText(); }
 
+const QString kLockedReason =
+    QStringLiteral("Another program kept the database locked for as long as this program waited.");
+const QString kUnwrittenReason =
+    QStringLiteral("The text could not be written to its temporary files or to the database.");
+
+// One box, after Save: that the save failed, why, and that the text is still in the window.
+bool saidUnsaved(const framework::ScriptedMessages& messages, const QString& reason) {
+  return messages.texts() == QStringList{QStringLiteral("Saving to database failed!\n\n") + reason +
+                                         QStringLiteral("\n\nYour text was not stored; it is still in the window.")};
+}
+
 void typeInto(CHtmlTextView* view, const QString& text) {
   view->Editor()->moveCursor(QTextCursor::End);
   QTest::keyClicks(view->Editor(), text);
@@ -285,7 +296,7 @@ void ArticleWindowTest::saveArticleDatabaseStoresEveryChangedArticle() {
   }
   QCOMPARE(rig.articleTemplate.documents().size(), std::size_t(3));
 
-  // A store that fails says so for that article and the others are stored all the same.
+  // A store that fails says why and, by default, keeps the text and stops; nothing is dropped.
   typeInto(rig.html(htmlDoc), QStringLiteral(" again"));
   appendCode(*rig.code(codeDoc), "// again\n");
   if (auto* sqlite = dynamic_cast<CSqlite3Connect*>(rig.pane->GetDatabase()))
@@ -297,11 +308,13 @@ void ArticleWindowTest::saveArticleDatabaseStoresEveryChangedArticle() {
     QTest::mouseClick(button, Qt::LeftButton);
     other.execute("ROLLBACK");
   }
-  QCOMPARE(messages.texts(),
-           (QStringList{QStringLiteral("Saving to database failed!"), QStringLiteral("Saving to database failed!")}));
+  QCOMPARE(messages.texts().size(), 1);
+  QVERIFY2(messages.texts().front().startsWith(QStringLiteral("Saving to database failed!\n\nAnother program kept")),
+           qPrintable(messages.texts().front()));
+  QCOMPARE(messages.shown().front().defaultButton, QMessageBox::Cancel);
   QVERIFY(rig.html(htmlDoc)->IsModified() && rig.code(codeDoc)->IsModified());
   QTest::mouseClick(button, Qt::LeftButton);
-  QCOMPARE(messages.shown().size(), std::size_t(2));
+  QCOMPARE(messages.shown().size(), std::size_t(1));
   QCOMPARE(storedCode(codeEdited), hex(kSample.code + "// appended\n// again\n") + "\n");
 }
 
@@ -510,7 +523,7 @@ void ArticleWindowTest::lockedDatabaseKeepsTheEditorsModified() {
     QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
     other.execute("ROLLBACK");
   }
-  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Saving to database failed!")});
+  QVERIFY2(saidUnsaved(messages, kLockedReason), qPrintable(messages.texts().join(QLatin1Char('|'))));
   QCOMPARE(messages.shown().front().icon, framework::MessageIcon::Error);
   QVERIFY2(rig.html(doc)->IsModified() && rig.code(doc)->IsModified(), "a failed store keeps both modified");
   QCOMPARE(rig.stored(id).code, kSample.code);
@@ -540,7 +553,7 @@ void ArticleWindowTest::unusableTemporaryFolderLoadsNothingAndStoresNothing() {
   QVERIFY2(messages.shown().empty(), "a failed load shows nothing");
 
   QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
-  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Saving to database failed!")});
+  QVERIFY2(saidUnsaved(messages, kUnwrittenReason), qPrintable(messages.texts().join(QLatin1Char('|'))));
   QCOMPARE(rig.stored(id).code, kSample.code);
   QVERIFY(rig.html(doc)->IsModified() && rig.code(doc)->IsModified());
 
@@ -572,7 +585,7 @@ void ArticleWindowTest::failedTemporaryWriteStoresNothing() {
     } limit;
     QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
   }
-  QCOMPARE(messages.texts(), QStringList{QStringLiteral("Saving to database failed!")});
+  QVERIFY2(saidUnsaved(messages, kUnwrittenReason), qPrintable(messages.texts().join(QLatin1Char('|'))));
   QCOMPARE(rig.stored(id).code, kSample.code);
   QVERIFY2(rig.code(doc)->IsModified(), "the code keeps its change for the next save");
   QVERIFY(rig.leftoverTemporaryFiles().empty());

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <thread>
 
 using qvtest::mariaDbAdminClient;
 using qvtest::mariaDbClient;
@@ -43,7 +44,7 @@ class MySQLConnectTest : public ::testing::Test {
     dbtest::writeFile(folder / "h", html);
     dbtest::writeFile(folder / "r", "");
     dbtest::writeFile(folder / "c", "");
-    return m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C",
+    return m_db.SaveArticleContent(article, {folder / "h", folder / "r", folder / "c"}, "C",
                                    CDatabaseLayer::SaveCondition::IfUnchanged);
   }
 
@@ -88,9 +89,9 @@ TEST_F(MySQLConnectTest, NotConnectedEveryOperationFailsWithoutAMessage) {
   m_db.DeleteArticleNode(1);
   m_db.DeleteBookNode(1);
   EXPECT_EQ(
-      m_db.SaveArticleContent(1, {}, "/dev/null", "/dev/null", "/dev/null", "x", CDatabaseLayer::SaveCondition::Always),
+      m_db.SaveArticleContent(1, {"/dev/null", "/dev/null", "/dev/null"}, "x", CDatabaseLayer::SaveCondition::Always),
       CDatabaseLayer::ContentSave::Failed);
-  EXPECT_FALSE(m_db.LoadArticleContent(1, {}, "a", "b", "c", language));
+  EXPECT_FALSE(m_db.LoadArticleContent(1, {"a", "b", "c"}, language));
   EXPECT_THAT(m_errors, IsEmpty());
   EXPECT_THAT(ids, IsEmpty());
 }
@@ -356,10 +357,10 @@ TEST_F(MySQLConnectTest, ContentRowsAreQuotedByTheLibraryAndUpdatedInPlace) {
   dbtest::writeFile(folder / "h", std::string("x'\0\\`y", 6));
   dbtest::writeFile(folder / "r", "");
   dbtest::writeFile(folder / "c", "code");
-  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "C'",
+  ASSERT_EQ(m_db.SaveArticleContent(article, {folder / "h", folder / "r", folder / "c"}, "C'",
                                     CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Stored);
-  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "h", folder / "r", folder / "c", "Go",
+  ASSERT_EQ(m_db.SaveArticleContent(article, {folder / "h", folder / "r", folder / "c"}, "Go",
                                     CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Stored);
   EXPECT_EQ(client("SELECT node_id, HEX(html_text), rich_text IS NULL, LENGTH(rich_text), code, language FROM "
@@ -418,7 +419,7 @@ TEST_F(MySQLConnectTest, SwitchingDatabasesForgetsWhatWasKnownOfTheOthersArticle
   ASSERT_EQ(newDatabaseWithOneArticle(third), article);
   ASSERT_TRUE(open(other));
   std::string language;
-  ASSERT_TRUE(m_db.LoadArticleContent(article, {}, folder / "lh", folder / "lr", folder / "lc", language));
+  ASSERT_TRUE(m_db.LoadArticleContent(article, {folder / "lh", folder / "lr", folder / "lc"}, language));
   ASSERT_TRUE(open(third));
   EXPECT_EQ(save(article), ContentSave::Stored);
   EXPECT_EQ(mariaDbClient("SELECT html_text FROM content_table;", third), "text\n");
@@ -433,13 +434,13 @@ TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow)
   dbtest::writeFile(folder / "small", "small");
   dbtest::writeFile(folder / "large", std::string(65536, 'L'));
   dbtest::writeFile(folder / "largest", std::string(65535, 'L'));
-  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small", "C",
+  ASSERT_EQ(m_db.SaveArticleContent(article, {folder / "small", folder / "small", folder / "small"}, "C",
                                     CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Stored);
-  EXPECT_EQ(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "large", "C",
+  EXPECT_EQ(m_db.SaveArticleContent(article, {folder / "small", folder / "small", folder / "large"}, "C",
                                     CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Failed);
-  EXPECT_EQ(m_db.SaveArticleContent(article, {}, folder / "small", folder / "small", folder / "small",
+  EXPECT_EQ(m_db.SaveArticleContent(article, {folder / "small", folder / "small", folder / "small"},
                                     std::string(17, 'l'), CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Failed);
   ASSERT_EQ(m_errors.size(), 2u);
@@ -447,7 +448,7 @@ TEST_F(MySQLConnectTest, ContentTooLargeForItsColumnFailsAndKeepsThePreviousRow)
   EXPECT_THAT(m_errors[1], HasSubstr("Data too long for column 'language'"));
   EXPECT_EQ(client("SELECT code, language FROM content_table;"), "small\tC\n");
   // The largest value that fits goes through whole.
-  ASSERT_EQ(m_db.SaveArticleContent(article, {}, folder / "largest", folder / "largest", folder / "largest", "",
+  ASSERT_EQ(m_db.SaveArticleContent(article, {folder / "largest", folder / "largest", folder / "largest"}, "",
                                     CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Stored);
   EXPECT_EQ(client("SELECT LENGTH(html_text), LENGTH(rich_text), LENGTH(code) FROM content_table;"),
@@ -460,7 +461,7 @@ TEST_F(MySQLConnectTest, NullValuesLoadAsEmpty) {
   client("INSERT INTO content_table (node_id) VALUES (7); INSERT INTO tree_table (parent_id) VALUES (NULL);");
   const auto folder = qvtest::freshFolder();
   std::string language = "x";
-  ASSERT_TRUE(m_db.LoadArticleContent(7, {}, folder / "h", folder / "r", folder / "c", language));
+  ASSERT_TRUE(m_db.LoadArticleContent(7, {folder / "h", folder / "r", folder / "c"}, language));
   EXPECT_EQ(language, "");
   EXPECT_EQ(dbtest::readFile(folder / "h"), "");
   std::vector<ArticleNodeRecord> nodes;
@@ -480,4 +481,33 @@ TEST_F(MySQLConnectTest, DeletingAStageThatIsItsOwnParentSendsItsChildrenToTheTo
   client("UPDATE tree_table SET parent_id = id WHERE id = " + std::to_string(stage) + ";");
   m_db.DeleteBookStage(stage);
   EXPECT_EQ(client("SELECT id, parent_id FROM tree_table ORDER BY id;"), std::to_string(book) + "\t0\n");
+}
+
+// Another program deletes the stage's parent, and so moves the stage up, while this
+// program deletes the stage: the deletion waits for the other to end and then moves the
+// stage's children to where the stage is by then, never under the deleted parent.
+TEST_F(MySQLConnectTest, DeletingAStageThatAnotherProgramMovesMeanwhileMovesItsChildrenToWhereItIs) {
+  ASSERT_TRUE(create(m_database) && m_db.CreateArticleTables());
+  const int top = m_db.AddArticleStage(0, "top");
+  const int parent = m_db.AddArticleStage(top, "parent");
+  const int stage = m_db.AddArticleStage(parent, "stage");
+  const int child = m_db.AddArticle(stage, "child");
+  ASSERT_TRUE(top && parent && stage && child);
+
+  CMySQLConnect other;
+  const auto& login = mariaDbTestServer();
+  ASSERT_TRUE(other.Open(login.socket, m_database, login.user, login.password));
+  other.BeginTransaction();
+  ASSERT_TRUE(other.DeleteArticleStage(parent));  // holds the moved stage's row until it ends
+
+  bool deleted = false;
+  std::thread deletion([&] { deleted = m_db.DeleteArticleStage(stage); });
+  // The deletion is under way once it waits for the other program's lock.
+  while (mariaDbClient("SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT';") != "1\n")
+    std::this_thread::yield();
+  EXPECT_TRUE(other.CommitTransaction());
+  deletion.join();
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(client("SELECT id, parent_id FROM tree_table ORDER BY id;"),
+            std::to_string(top) + "\t0\n" + std::to_string(child) + "\t" + std::to_string(top) + "\n");
 }

@@ -57,11 +57,11 @@ class SharedContentBehaviour : public ::testing::Test {
     writeFile(in("html"), content.html);
     writeFile(in("rtf"), content.richText);
     writeFile(in("code"), content.code);
-    return m_db->SaveArticleContent(m_article, "title", in("html"), in("rtf"), in("code"), content.language,
+    return m_db->SaveArticleContent(m_article, {in("html"), in("rtf"), in("code")}, content.language,
                                     CDatabaseLayer::SaveCondition::Always) == CDatabaseLayer::ContentSave::Stored;
   }
   bool load(Content& content) {
-    bool loaded = m_db->LoadArticleContent(m_article, "title", out("html"), out("rtf"), out("code"), content.language);
+    bool loaded = m_db->LoadArticleContent(m_article, {out("html"), out("rtf"), out("code")}, content.language);
     if (!loaded) return false;  // a failed load need not write the files
     content.html = readFile(out("html"));
     content.richText = readFile(out("rtf"));
@@ -89,7 +89,7 @@ TYPED_TEST(SharedContentBehaviour, ACheckedSaveStoresOnlyOverWhatThisConnectionL
     writeFile(this->in("html"), html);
     writeFile(this->in("rtf"), "");
     writeFile(this->in("code"), "");
-    return this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), this->in("rtf"), this->in("code"),
+    return this->m_db->SaveArticleContent(this->m_article, {this->in("html"), this->in("rtf"), this->in("code")},
                                           "C++", CDatabaseLayer::SaveCondition::IfUnchanged);
   };
   // Never loaded: no content is expected, and the first save stores.
@@ -121,9 +121,6 @@ TYPED_TEST(SharedContentBehaviour, ASaveStoresOnlyWhatItsConditionAllows) {
       {SaveCondition::IfUnchanged, {}, ContentSave::Stored},
       {SaveCondition::IfUnchanged, changeContent, ContentSave::ChangedElsewhere},
       {SaveCondition::IfUnchanged, deleteArticle, ContentSave::ArticleDeleted},
-      {SaveCondition::IfStillArticle, {}, ContentSave::Stored},
-      {SaveCondition::IfStillArticle, changeContent, ContentSave::Stored},
-      {SaveCondition::IfStillArticle, deleteArticle, ContentSave::ArticleDeleted},
       {SaveCondition::Always, {}, ContentSave::Stored},
       {SaveCondition::Always, changeContent, ContentSave::Stored},
       {SaveCondition::Always, deleteArticle, ContentSave::Stored},
@@ -136,7 +133,7 @@ TYPED_TEST(SharedContentBehaviour, ASaveStoresOnlyWhatItsConditionAllows) {
     if (!c.elsewhere.empty()) this->m_db.tool(c.elsewhere);
     const std::string before = this->contentRows();
     writeFile(this->in("html"), "mine");
-    EXPECT_EQ(this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), this->in("rtf"), this->in("code"),
+    EXPECT_EQ(this->m_db->SaveArticleContent(this->m_article, {this->in("html"), this->in("rtf"), this->in("code")},
                                              "C++", c.condition),
               c.expected);
     if (c.expected == ContentSave::Stored)
@@ -144,6 +141,45 @@ TYPED_TEST(SharedContentBehaviour, ASaveStoresOnlyWhatItsConditionAllows) {
     else
       EXPECT_EQ(this->contentRows(), before);
   }
+}
+
+// An overwrite the user chose stores only over the content the "changed elsewhere" answer
+// found: when the other program stores again first, the answer comes again, about that.
+TYPED_TEST(SharedContentBehaviour, AChosenOverwriteStoresOnlyOverTheContentItWasToldOf) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  using SaveCondition = CDatabaseLayer::SaveCondition;
+  const auto saveMine = [this](SaveCondition condition) {
+    writeFile(this->in("html"), "mine");
+    return this->m_db->SaveArticleContent(this->m_article, {this->in("html"), this->in("rtf"), this->in("code")},
+                                          "C++", condition);
+  };
+  ASSERT_TRUE(this->save({"loaded", "", "", "C++"}));
+  const struct {
+    const char* elsewhere;  // what the other program does before this save; null: nothing
+    SaveCondition condition;
+    ContentSave expected;
+  } steps[] = {
+      {"UPDATE content_table SET html_text = 'theirs';", SaveCondition::IfUnchanged, ContentSave::ChangedElsewhere},
+      {"UPDATE content_table SET html_text = 'theirs, later';", SaveCondition::IfAsFound,
+       ContentSave::ChangedElsewhere},
+      {"DELETE FROM content_table;", SaveCondition::IfAsFound, ContentSave::ChangedElsewhere},
+      {nullptr, SaveCondition::IfAsFound, ContentSave::Stored},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(static_cast<int>(&step - steps));
+    if (step.elsewhere) this->m_db.tool(step.elsewhere);
+    const std::string before = this->contentRows();
+    EXPECT_EQ(saveMine(step.condition), step.expected);
+    if (step.expected != ContentSave::Stored) {
+      EXPECT_EQ(this->contentRows(), before);
+    }
+  }
+  EXPECT_EQ(this->m_db.tool("SELECT hex(html_text) FROM content_table;"), hex("mine") + "\n");
+  // Deleted while the question was open: nothing is stored.
+  this->m_db.tool("UPDATE content_table SET html_text = 'theirs';");
+  ASSERT_EQ(saveMine(SaveCondition::IfUnchanged), ContentSave::ChangedElsewhere);
+  this->m_db.tool("DELETE FROM tree_table;");
+  EXPECT_EQ(saveMine(SaveCondition::IfAsFound), ContentSave::ArticleDeleted);
 }
 
 // The other program's edit and the loaded text are told apart byte for byte, even where a
@@ -155,7 +191,7 @@ TYPED_TEST(SharedContentBehaviour, AnEditElsewhereIsToldFromTheLoadedText) {
     writeFile(this->in("html"), html);
     writeFile(this->in("rtf"), "");
     writeFile(this->in("code"), "int notes;");
-    return this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), this->in("rtf"), this->in("code"),
+    return this->m_db->SaveArticleContent(this->m_article, {this->in("html"), this->in("rtf"), this->in("code")},
                                           "C++", CDatabaseLayer::SaveCondition::IfUnchanged);
   };
   ASSERT_EQ(checkedSave(edits.loaded), ContentSave::Stored);
@@ -216,7 +252,7 @@ TYPED_TEST(SharedContentBehaviour, ASaveWithAnUnreadableFileAnswersFalseAndChang
   const fs::path unreadable[] = {this->m_folder / "missing", this->m_folder / "folder", this->m_folder / "fifo",
                                  this->m_folder / "in.html" / "below a file"};
   for (const auto& richText : unreadable) {
-    EXPECT_FALSE(this->m_db->SaveArticleContent(this->m_article, "", this->in("html"), richText, this->in("code"), "Go",
+    EXPECT_FALSE(this->m_db->SaveArticleContent(this->m_article, {this->in("html"), richText, this->in("code")}, "Go",
                                                 CDatabaseLayer::SaveCondition::Always) ==
                  CDatabaseLayer::ContentSave::Stored)
         << richText;
@@ -226,8 +262,7 @@ TYPED_TEST(SharedContentBehaviour, ASaveWithAnUnreadableFileAnswersFalseAndChang
 
 TYPED_TEST(SharedContentBehaviour, LoadingAnArticleThatWasNeverSavedWritesNothing) {
   std::string language = "untouched";
-  EXPECT_FALSE(this->m_db->LoadArticleContent(this->m_article, "", this->out("html"), this->out("rtf"),
-                                              this->out("code"), language));
+  EXPECT_FALSE(this->m_db->LoadArticleContent(this->m_article, {this->out("html"), this->out("rtf"), this->out("code")}, language));
   EXPECT_EQ(language, "untouched");
   EXPECT_FALSE(fs::exists(this->out("html")));
   EXPECT_FALSE(fs::exists(this->out("rtf")));
@@ -247,7 +282,7 @@ TYPED_TEST(SharedContentBehaviour, ALoadThatCannotWriteTheCodeFileAnswersFalse) 
     fs::remove(this->out("rtf"));
     std::string language;
     EXPECT_FALSE(
-        this->m_db->LoadArticleContent(this->m_article, "", this->out("html"), this->out("rtf"), code, language))
+        this->m_db->LoadArticleContent(this->m_article, {this->out("html"), this->out("rtf"), code}, language))
         << code;
     EXPECT_EQ(language, "Rust");
     EXPECT_EQ(readFile(this->out("html")), "<p>h</p>");
@@ -305,32 +340,32 @@ TYPED_TEST(SharedContentBehaviour, ContentFailuresLeaveTheStoredRowAndTheOutputs
   const int article = this->m_article;
   std::string language = "kept";
   // No row yet: false, outputs and language untouched.
-  EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "o2", folder / "o3", language));
+  EXPECT_FALSE(db->LoadArticleContent(article, {folder / "o1", folder / "o2", folder / "o3"}, language));
   EXPECT_EQ(language, "kept");
   EXPECT_FALSE(std::filesystem::exists(folder / "o1"));
 
   dbtest::writeFile(folder / "a", "A");
   dbtest::writeFile(folder / "b", "B");
   dbtest::writeFile(folder / "c", "C");
-  ASSERT_EQ(db->SaveArticleContent(article, {}, folder / "a", folder / "b", folder / "c", "lang",
+  ASSERT_EQ(db->SaveArticleContent(article, {folder / "a", folder / "b", folder / "c"}, "lang",
                                    CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Stored);
   // A missing input or a folder in its place: false, the row as it was.
-  EXPECT_EQ(db->SaveArticleContent(article, {}, folder / "a", folder / "missing", folder / "c", "other",
+  EXPECT_EQ(db->SaveArticleContent(article, {folder / "a", folder / "missing", folder / "c"}, "other",
                                    CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Failed);
-  EXPECT_EQ(db->SaveArticleContent(article, {}, folder / "a", folder, folder / "c", "other",
+  EXPECT_EQ(db->SaveArticleContent(article, {folder / "a", folder, folder / "c"}, "other",
                                    CDatabaseLayer::SaveCondition::Always),
             CDatabaseLayer::ContentSave::Failed);
   // An output that cannot be created: false, the language already set.
-  EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "no" / "such", folder / "o3", language));
+  EXPECT_FALSE(db->LoadArticleContent(article, {folder / "o1", folder / "no" / "such", folder / "o3"}, language));
   EXPECT_EQ(language, "lang");
   EXPECT_EQ(dbtest::readFile(folder / "o1"), "A");
   EXPECT_FALSE(std::filesystem::exists(folder / "o3"));
 
   // Deleting the article takes its content along.
   db->DeleteArticle(article);
-  EXPECT_FALSE(db->LoadArticleContent(article, {}, folder / "o1", folder / "o2", folder / "o3", language));
+  EXPECT_FALSE(db->LoadArticleContent(article, {folder / "o1", folder / "o2", folder / "o3"}, language));
 }
 
 }  // namespace
