@@ -466,7 +466,7 @@ framework::Document* CArticleTreeView::OpenArticleDocument(const std::string& ti
   // An article another program deleted opens no empty window: it is said, and the tree is
   // read again.
   if (article && !article->LoadArticle(title, articleId) &&
-      ReportIfGoneAfterEdit(articleId, QString::fromStdString(title), kArticleGoneText)) {
+      NoteGoneAfterEdit(articleId, QString::fromStdString(title), kArticleGoneText)) {
     article->DiscardContent();
     document->closeDocument();
     return nullptr;
