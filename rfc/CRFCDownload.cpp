@@ -2,6 +2,7 @@
 
 #include "net/UrlParts.h"
 #include "platform/ProgramPaths.h"
+#include "platform/WorkerThreads.h"
 
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
@@ -237,10 +238,20 @@ void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
   // The previous worker is the caller itself when an attempt failed; it ends right after.
   worker.detach();
   workerStarted();
-  worker = boost::thread([self, url, target = targetPath, options = options]() mutable {
-    downloadThread(std::move(self), url, target, options);
-    workerEnded();
+  auto started = platform::tryStartThread([&] {
+    return boost::thread([self, url, target = targetPath, options = options]() mutable {
+      downloadThread(std::move(self), url, target, options);
+      workerEnded();
+    });
   });
+  if (started) {
+    worker = std::move(*started);
+    return;
+  }
+  // No thread for the attempt: the fetch ends here as one that found the file nowhere.
+  workerEnded();
+  remainingAddresses.clear();
+  notify("");
 }
 
 CRFCDownload::CRFCDownload(unsigned int rfcNumber) : CRFCDownload(rfcNumber, rfcLocationsFromConfiguration()) {}
