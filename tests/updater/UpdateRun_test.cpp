@@ -16,6 +16,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -148,6 +150,46 @@ TEST_F(UpdateRunTest, AFullRunReplacesVerifiesAndBacksUpEveryFile) {
   // After a finished run, OK starts nothing.
   controller.UpdateAll();
   EXPECT_FALSE(controller.IsBusy());
+}
+
+// With no room left for a worker's thread, the run fails at once and says why, the
+// controller leaves its busy state, and nothing is installed. In a child process, whose
+// address space is cut down to what it uses.
+TEST_F(UpdateRunTest, ARunThatGetsNoThreadFailsAtOnceAndEnds) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    // A few megabytes more for the run's own allocations, less than a new thread's stack; the
+    // stacks of threads that ended before are too small to be taken again.
+    pthread_attr_t bigStacks;
+    if (::pthread_attr_init(&bigStacks) != 0 || ::pthread_attr_setstacksize(&bigStacks, 64u << 20) != 0 ||
+        ::pthread_setattr_default_np(&bigStacks) != 0)
+      _exit(2);
+    const rlimit limit{pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + (4ull << 20),
+                       RLIM_INFINITY};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    int completions = 0;
+    const bool ended = runToCompletion(controller, completions);
+    const auto shown = m_messages.shown();
+    const bool told = shown.size() == 1 && shown[0].text.find("could not start") != std::string::npos;
+    _exit(ended && completions == 1 && !controller.AllSucceeded() && !controller.IsBusy() && told &&
+                  qvtest::readFile(product / "bin/tool") == m_oldTool
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(UpdateRunTest, StopRollsBackWhatTheCancelledRunReplacedAndNothingEarlier) {
