@@ -134,7 +134,8 @@ struct CRFCDownload::Shared {
     statusShown = true;
     status(text);
   }
-  void downloadNext(const std::shared_ptr<Shared>& self);
+  // Starts the next address's attempt; false when there was none to start, the failure told.
+  bool downloadNext(const std::shared_ptr<Shared>& self);
 
   // With the mutex held: no slot runs from now on, and the running attempt stops.
   void cancel() {
@@ -227,10 +228,10 @@ AttemptOutcome runAttempt(CRFCDownload::Shared& shared, const UrlParts& url, con
 
 }  // namespace
 
-void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
+bool CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
   if (remainingAddresses.empty()) {
     notify("");
-    return;
+    return false;
   }
   const std::string url = remainingAddresses.back() + fileNameOf(rfcNumber);
   triedAddresses.push_back(remainingAddresses.back());
@@ -246,12 +247,13 @@ void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
   });
   if (started) {
     worker = std::move(*started);
-    return;
+    return true;
   }
   // No thread for the attempt: the fetch ends here as one that found the file nowhere.
   workerEnded();
   remainingAddresses.clear();
   notify("");
+  return false;
 }
 
 CRFCDownload::CRFCDownload(unsigned int rfcNumber) : CRFCDownload(rfcNumber, rfcLocationsFromConfiguration()) {}
@@ -311,8 +313,7 @@ bool CRFCDownload::Fetch(const Slot& slot) {
     return false;
   }
   m_shared->remainingAddresses = m_locations.remoteAddresses;
-  m_shared->downloadNext(m_shared);
-  return true;
+  return m_shared->downloadNext(m_shared);
 }
 
 bool CRFCDownload::FindLocal() {
