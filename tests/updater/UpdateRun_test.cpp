@@ -4,6 +4,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "tests/database/SqliteTool.h"
+#include "tests/support/NoRoomForThreads.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/CDoUpdate.h"
 #include "updater/Rollback.h"
@@ -16,8 +17,6 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -153,8 +152,7 @@ TEST_F(UpdateRunTest, AFullRunReplacesVerifiesAndBacksUpEveryFile) {
 }
 
 // With no room left for a worker's thread, the run fails at once and says why, the
-// controller leaves its busy state, and nothing is installed. In a child process, whose
-// address space is cut down to what it uses.
+// controller leaves its busy state, and nothing is installed. In a child process.
 TEST_F(UpdateRunTest, ARunThatGetsNoThreadFailsAtOnceAndEnds) {
   const fs::path product = installProduct("product");
   writeInstalled(product, "bin/tool", m_oldTool);
@@ -165,18 +163,7 @@ TEST_F(UpdateRunTest, ARunThatGetsNoThreadFailsAtOnceAndEnds) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long long pages = 0;
-    statm >> pages;
-    // A few megabytes more for the run's own allocations, less than a new thread's stack; the
-    // stacks of threads that ended before are too small to be taken again.
-    pthread_attr_t bigStacks;
-    if (::pthread_attr_init(&bigStacks) != 0 || ::pthread_attr_setstacksize(&bigStacks, 64u << 20) != 0 ||
-        ::pthread_setattr_default_np(&bigStacks) != 0)
-      _exit(2);
-    const rlimit limit{pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)) + (4ull << 20),
-                       RLIM_INFINITY};
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    if (!qvtest::leaveNoRoomForThreads()) _exit(2);
     int completions = 0;
     const bool ended = runToCompletion(controller, completions);
     const auto shown = m_messages.shown();
