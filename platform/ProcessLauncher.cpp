@@ -99,10 +99,8 @@ int waitForChild(pid_t pid) {
 // no thread can be had, whoever first waits for the status waits for the child, and reaps it.
 std::shared_future<int> reapInBackground(pid_t pid, const ThreadStarter& start) {
   auto status = std::make_shared<std::promise<int>>();
-  if (auto thread = tryStartThread([&] { return start([pid, status] { status->set_value(waitForChild(pid)); }); })) {
-    thread->detach();
+  if (startDetached(start, [pid, status] { status->set_value(waitForChild(pid)); }))
     return status->get_future().share();
-  }
   return std::async(std::launch::deferred, waitForChild, pid).share();
 }
 
@@ -152,17 +150,12 @@ void startProcessDetached(ProcessRequest request, const ThreadStarter& start) {
   // Taken here: the caller's thread is the one that may change the environment next.
   auto environment = std::make_shared<const EnvironmentCopy>();
   auto shared = std::make_shared<const ProcessRequest>(std::move(request));
-  auto thread = tryStartThread([&] {
-    return start([shared, environment] {
-      pid_t pid = -1;
-      std::error_code ignored;
-      if (spawn(*shared, environment->entries(), pid, ignored)) waitForChild(pid);
-    });
+  const bool started = startDetached(start, [shared, environment] {
+    pid_t pid = -1;
+    std::error_code ignored;
+    if (spawn(*shared, environment->entries(), pid, ignored)) waitForChild(pid);
   });
-  if (thread) {
-    thread->detach();
-    return;
-  }
+  if (started) return;
   // No thread to start it from: it starts from this one, and a thread of its own waits
   // for it if one can be had (else the child is reaped with this program, when it ends).
   pid_t pid = -1;

@@ -7,6 +7,12 @@ namespace platform {
 
 std::thread startThread(std::function<void()> work) { return std::thread(std::move(work)); }
 
+bool startDetached(const ThreadStarter& start, std::function<void()> work) {
+  std::optional<std::thread> thread = tryStartThread([&start, &work] { return start(std::move(work)); });
+  if (thread) thread->detach();
+  return thread.has_value();
+}
+
 WorkerThreads::WorkerThreads(ThreadStarter start) : m_start(std::move(start)) {}
 
 WorkerThreads::~WorkerThreads() { joinAll(); }

@@ -40,6 +40,10 @@ auto tryStartThread(Start&& start) noexcept -> std::optional<decltype(std::forwa
   }
 }
 
+// Starts the work on a thread from `start` that runs on by itself (detached); false when
+// none could be had (see tryStartThread), and the work has not run.
+bool startDetached(const ThreadStarter& start, std::function<void()> work);
+
 class WorkerThreads {
  public:
   explicit WorkerThreads(ThreadStarter start = startThread);

@@ -33,10 +33,7 @@ std::string_view fileNameOf(std::string_view itemPath) {
 void removeAfterExit(platform::TemporaryFile script, std::shared_future<int> exitStatus,
                      const platform::ThreadStarter& start) {
   auto kept = std::make_shared<platform::TemporaryFile>(std::move(script));
-  if (auto thread = platform::tryStartThread([&] { return start([kept, exitStatus] { exitStatus.wait(); }); }))
-    thread->detach();
-  else
-    kept->release();
+  if (!platform::startDetached(start, [kept, exitStatus] { exitStatus.wait(); })) kept->release();
 }
 
 }  // namespace
