@@ -3,6 +3,7 @@
 #include "platform/SqliteError.h"
 #include "platform/SystemInit.h"
 #include "platform/UsableProcessors.h"
+#include "platform/WorkerThreads.h"
 
 #include <algorithm>
 #include <limits>
@@ -93,11 +94,12 @@ RangesReadAside::RangesReadAside(const platform::SqliteConnection& connection, s
   // destroyed unjoined, which ends the program. A thread that cannot be had (no more
   // threads, no memory for its start) leaves its range and those after it to the caller.
   for (std::size_t range = 1; range < ranges; ++range) {
-    try {
-      m_threads.emplace_back(&RangesReadAside::readOne, this, range);
-    } catch (...) {
-      break;
-    }
+    auto thread = platform::tryStartThread([this, range] {
+      m_threads.reserve(m_threads.size() + 1);  // so that a started thread always finds its place
+      return std::thread(&RangesReadAside::readOne, this, range);
+    });
+    if (!thread) break;
+    m_threads.push_back(std::move(*thread));
   }
 }
 

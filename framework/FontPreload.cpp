@@ -2,7 +2,6 @@
 
 #include <fontconfig/fontconfig.h>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 namespace framework {
@@ -34,11 +33,10 @@ void preloadFontConfiguration(const platform::ThreadStarter& start) {
   if (started) return;
   started = true;
   // The toolkit's own FcInit later finds the configuration made current here.
-  try {
-    preload.thread = start([] { FcInit(); });
-  } catch (const std::system_error&) {
+  if (auto thread = platform::tryStartThread([&start] { return start([] { FcInit(); }); }))
+    preload.thread = std::move(*thread);
+  else
     FcInit();
-  }
 }
 
 void awaitFontConfiguration() { preloadThread().join(); }

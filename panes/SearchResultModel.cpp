@@ -12,6 +12,10 @@ void SearchResultModel::clear() {
 
 void SearchResultModel::append(std::vector<Result> results) {
   if (results.empty()) return;
+  // Room first: once the view is told rows come, nothing may fail before they are there.
+  // Grown as the vector grows itself, so that rows appended one by one are not copied each time.
+  if (const std::size_t needed = m_results.size() + results.size(); !m_results.empty() && needed > m_results.capacity())
+    m_results.reserve(std::max(needed, 2 * m_results.capacity()));
   const int first = static_cast<int>(m_results.size());
   beginInsertRows(QModelIndex(), first, first + static_cast<int>(results.size()) - 1);
   if (m_results.empty()) {

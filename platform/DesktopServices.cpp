@@ -82,12 +82,11 @@ bool openWithDesktop(const std::string& target, std::error_code& ec) {
 bool openWithDesktop(const std::string& target, OpenerEnded ended, std::error_code& ec, const ThreadStarter& start) {
   LaunchedProcess launched;
   if (!openWithDesktop(target, launched, ec, start)) return false;
-  try {
-    start([exitStatus = launched.exitStatus, ended] {
-      const bool opened = openerSucceeded(exitStatus.get());
-      if (ended) ended(opened);
-    }).detach();
-  } catch (const std::system_error&) {
+  const bool started = startDetached(start, [exitStatus = launched.exitStatus, ended] {
+    const bool opened = openerSucceeded(exitStatus.get());
+    if (ended) ended(opened);
+  });
+  if (!started) {
     // Waiting here would hold up the caller for as long as the opened program runs.
     keepUntilEnded(launched);
     if (ended) ended(true);

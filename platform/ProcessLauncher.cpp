@@ -99,12 +99,9 @@ int waitForChild(pid_t pid) {
 // no thread can be had, whoever first waits for the status waits for the child, and reaps it.
 std::shared_future<int> reapInBackground(pid_t pid, const ThreadStarter& start) {
   auto status = std::make_shared<std::promise<int>>();
-  try {
-    start([pid, status] { status->set_value(waitForChild(pid)); }).detach();
+  if (startDetached(start, [pid, status] { status->set_value(waitForChild(pid)); }))
     return status->get_future().share();
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, waitForChild, pid).share();
-  }
+  return std::async(std::launch::deferred, waitForChild, pid).share();
 }
 
 // Starts the program with this environment (a null-terminated array of "NAME=value").
@@ -153,19 +150,17 @@ void startProcessDetached(ProcessRequest request, const ThreadStarter& start) {
   // Taken here: the caller's thread is the one that may change the environment next.
   auto environment = std::make_shared<const EnvironmentCopy>();
   auto shared = std::make_shared<const ProcessRequest>(std::move(request));
-  try {
-    start([shared, environment] {
-      pid_t pid = -1;
-      std::error_code ignored;
-      if (spawn(*shared, environment->entries(), pid, ignored)) waitForChild(pid);
-    }).detach();
-  } catch (const std::system_error&) {
-    // No thread to start it from: it starts from this one, and a thread of its own waits
-    // for it if one can be had (else the child is reaped with this program, when it ends).
+  const bool started = startDetached(start, [shared, environment] {
     pid_t pid = -1;
     std::error_code ignored;
-    if (spawn(*shared, environment->entries(), pid, ignored)) reapInBackground(pid, start);
-  }
+    if (spawn(*shared, environment->entries(), pid, ignored)) waitForChild(pid);
+  });
+  if (started) return;
+  // No thread to start it from: it starts from this one, and a thread of its own waits
+  // for it if one can be had (else the child is reaped with this program, when it ends).
+  pid_t pid = -1;
+  std::error_code ignored;
+  if (spawn(*shared, environment->entries(), pid, ignored)) reapInBackground(pid, start);
 }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,44 +24,51 @@ std::optional<unsigned> fewest(std::optional<unsigned> a, std::optional<unsigned
 }
 
 // The process's cgroup in the unified (v2) hierarchy: the "0::" line of /proc/self/cgroup.
-std::optional<std::string> unifiedCgroup() {
-  std::istringstream lines(fileText("/proc/self/cgroup"));
+std::optional<std::string> unifiedCgroup(const std::string& cgroupText) {
+  std::istringstream lines(cgroupText);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("0::", 0) == 0) return line.substr(3);
   return std::nullopt;
 }
 
-// Where the cgroup2 file system is mounted, and the cgroup its mount shows as its root:
-// "/sys/fs/cgroup" on most systems, "/sys/fs/cgroup/unified" beside the v1 hierarchies.
-struct UnifiedMount {
-  std::filesystem::path mountPoint;
-  std::string root;
-};
-
-std::optional<UnifiedMount> unifiedMount() {
-  std::istringstream lines(fileText("/proc/self/mountinfo"));
-  for (std::string line; std::getline(lines, line);) {
-    // id parent major:minor root mount-point options [optional fields...] - type source options
-    const std::size_t dash = line.find(" - ");
-    if (dash == std::string::npos || line.compare(dash + 3, 8, "cgroup2 ") != 0) continue;
-    std::istringstream fields(line.substr(0, dash));
-    std::string id, parent, device, root, mountPoint;
-    if (fields >> id >> parent >> device >> root >> mountPoint) return UnifiedMount{mountPoint, root};
+// A cgroup path as its folders from the hierarchy's root, with "." and "name/.." taken out.
+// A ".." that climbs above where the path starts stays, in front: in a cgroup namespace,
+// "/../b" names a cgroup beside the namespace's root, not "/b" within it.
+std::vector<std::string> cgroupFolders(const std::string& path) {
+  std::vector<std::string> folders;
+  std::istringstream parts(path);
+  for (std::string part; std::getline(parts, part, '/');) {
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !folders.empty() && folders.back() != "..")
+      folders.pop_back();
+    else
+      folders.push_back(part);
   }
-  return std::nullopt;
+  return folders;
+}
+
+// A field of /proc/self/mountinfo as it is: the kernel writes a space, a tab, a line break
+// and a backslash in a path as \040, \011, \012 and \134.
+std::string mountinfoField(const std::string& field) {
+  const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+  std::string text;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) && octal(field[i + 2]) &&
+        octal(field[i + 3])) {
+      text += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      text += field[i];
+    }
+  }
+  return text;
 }
 
 std::optional<unsigned> processorsOfQuota() {
-  const std::optional<std::string> cgroup = unifiedCgroup();
-  const std::optional<UnifiedMount> mount = unifiedMount();
-  if (!cgroup || !mount) return std::nullopt;
-  std::string path = *cgroup;
-  if (mount->root != "/") {
-    // The mount shows a part of the hierarchy: the cgroup must lie within it.
-    if (path.rfind(mount->root, 0) != 0) return std::nullopt;
-    path = path.substr(mount->root.size());
-  }
-  return processorsOfCgroup(mount->mountPoint, path);
+  const std::optional<CgroupPlace> place =
+      unifiedCgroupPlace(fileText("/proc/self/cgroup"), fileText("/proc/self/mountinfo"));
+  if (!place) return std::nullopt;
+  return processorsOfCgroup(place->mountPoint, place->cgroup);
 }
 
 std::optional<unsigned> processorsOfAffinity() {
@@ -72,6 +80,31 @@ std::optional<unsigned> processorsOfAffinity() {
 }
 
 }  // namespace
+
+std::optional<CgroupPlace> unifiedCgroupPlace(const std::string& cgroupText, const std::string& mountinfoText) {
+  const std::optional<std::string> cgroup = unifiedCgroup(cgroupText);
+  if (!cgroup) return std::nullopt;
+  const std::vector<std::string> folders = cgroupFolders(*cgroup);
+  std::istringstream lines(mountinfoText);
+  for (std::string line; std::getline(lines, line);) {
+    // id parent major:minor root mount-point options [optional fields...] - type source options
+    const std::size_t dash = line.find(" - ");
+    if (dash == std::string::npos || line.compare(dash + 3, 8, "cgroup2 ") != 0) continue;
+    std::istringstream fields(line.substr(0, dash));
+    std::string id, parent, device, root, mountPoint;
+    if (!(fields >> id >> parent >> device >> root >> mountPoint)) continue;
+    // The mount shows a part of the hierarchy: the cgroup must lie within it, folder by folder.
+    const std::vector<std::string> shown = cgroupFolders(mountinfoField(root));
+    if (shown.size() > folders.size() || !std::equal(shown.begin(), shown.end(), folders.begin())) continue;
+    CgroupPlace place{mountinfoField(mountPoint), {}};
+    for (auto folder = folders.begin() + static_cast<std::ptrdiff_t>(shown.size()); folder != folders.end(); ++folder) {
+      if (*folder == "..") return std::nullopt;  // above what any mount shows
+      place.cgroup /= *folder;
+    }
+    return place;
+  }
+  return std::nullopt;
+}
 
 std::optional<unsigned> processorsOfCpuMax(const std::string& text) {
   std::istringstream fields(text);
@@ -86,10 +119,12 @@ std::optional<unsigned> processorsOfCpuMax(const std::string& text) {
 }
 
 std::optional<unsigned> processorsOfCgroup(const std::filesystem::path& root, const std::filesystem::path& cgroup) {
+  const std::vector<std::string> folders = cgroupFolders(cgroup.string());
+  // A cgroup above the root is none of the folders below it.
+  if (!folders.empty() && folders.front() == "..") return std::nullopt;
   std::filesystem::path folder = root;
   std::optional<unsigned> processors = processorsOfCpuMax(fileText(folder / "cpu.max"));
-  for (const std::filesystem::path& part : cgroup.relative_path()) {
-    if (part.empty() || part == "." || part == "..") continue;
+  for (const std::string& part : folders) {
     folder /= part;
     processors = fewest(processors, processorsOfCpuMax(fileText(folder / "cpu.max")));
   }

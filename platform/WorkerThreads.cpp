@@ -1,12 +1,17 @@
 #include "platform/WorkerThreads.h"
 
 #include <memory>
-#include <system_error>
 #include <utility>
 
 namespace platform {
 
 std::thread startThread(std::function<void()> work) { return std::thread(std::move(work)); }
+
+bool startDetached(const ThreadStarter& start, std::function<void()> work) {
+  std::optional<std::thread> thread = tryStartThread([&start, &work] { return start(std::move(work)); });
+  if (thread) thread->detach();
+  return thread.has_value();
+}
 
 WorkerThreads::WorkerThreads(ThreadStarter start) : m_start(std::move(start)) {}
 
@@ -16,13 +21,15 @@ void WorkerThreads::run(std::function<void()> work) {
   // The task keeps what the work throws in its future, so nothing leaves the thread.
   auto task = std::make_shared<std::packaged_task<void()>>(std::move(work));
   m_results.push_back(task->get_future());
-  try {
+  std::optional<std::thread> thread = tryStartThread([this, &task] {
     // Room first, so that a started thread always finds its place.
     m_threads.reserve(m_threads.size() + 1);
-    m_threads.push_back(m_start([task] { (*task)(); }));
-  } catch (const std::system_error&) {
+    return m_start([task] { (*task)(); });
+  });
+  if (thread)
+    m_threads.push_back(std::move(*thread));
+  else
     (*task)();
-  }
 }
 
 void WorkerThreads::wait() {

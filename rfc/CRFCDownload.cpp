@@ -2,6 +2,7 @@
 
 #include "net/UrlParts.h"
 #include "platform/ProgramPaths.h"
+#include "platform/WorkerThreads.h"
 
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
@@ -133,7 +134,8 @@ struct CRFCDownload::Shared {
     statusShown = true;
     status(text);
   }
-  void downloadNext(const std::shared_ptr<Shared>& self);
+  // Starts the next address's attempt; false when there was none to start, the failure told.
+  bool downloadNext(const std::shared_ptr<Shared>& self);
 
   // With the mutex held: no slot runs from now on, and the running attempt stops.
   void cancel() {
@@ -226,10 +228,10 @@ AttemptOutcome runAttempt(CRFCDownload::Shared& shared, const UrlParts& url, con
 
 }  // namespace
 
-void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
+bool CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
   if (remainingAddresses.empty()) {
     notify("");
-    return;
+    return false;
   }
   const std::string url = remainingAddresses.back() + fileNameOf(rfcNumber);
   triedAddresses.push_back(remainingAddresses.back());
@@ -237,10 +239,21 @@ void CRFCDownload::Shared::downloadNext(const std::shared_ptr<Shared>& self) {
   // The previous worker is the caller itself when an attempt failed; it ends right after.
   worker.detach();
   workerStarted();
-  worker = boost::thread([self, url, target = targetPath, options = options]() mutable {
-    downloadThread(std::move(self), url, target, options);
-    workerEnded();
+  auto started = platform::tryStartThread([&] {
+    return boost::thread([self, url, target = targetPath, options = options]() mutable {
+      downloadThread(std::move(self), url, target, options);
+      workerEnded();
+    });
   });
+  if (started) {
+    worker = std::move(*started);
+    return true;
+  }
+  // No thread for the attempt: the fetch ends here as one that found the file nowhere.
+  workerEnded();
+  remainingAddresses.clear();
+  notify("");
+  return false;
 }
 
 CRFCDownload::CRFCDownload(unsigned int rfcNumber) : CRFCDownload(rfcNumber, rfcLocationsFromConfiguration()) {}
@@ -300,8 +313,7 @@ bool CRFCDownload::Fetch(const Slot& slot) {
     return false;
   }
   m_shared->remainingAddresses = m_locations.remoteAddresses;
-  m_shared->downloadNext(m_shared);
-  return true;
+  return m_shared->downloadNext(m_shared);
 }
 
 bool CRFCDownload::FindLocal() {

@@ -33,11 +33,7 @@ std::string_view fileNameOf(std::string_view itemPath) {
 void removeAfterExit(platform::TemporaryFile script, std::shared_future<int> exitStatus,
                      const platform::ThreadStarter& start) {
   auto kept = std::make_shared<platform::TemporaryFile>(std::move(script));
-  try {
-    start([kept, exitStatus] { exitStatus.wait(); }).detach();
-  } catch (const std::system_error&) {
-    kept->release();
-  }
+  if (!platform::startDetached(start, [kept, exitStatus] { exitStatus.wait(); })) kept->release();
 }
 
 }  // namespace

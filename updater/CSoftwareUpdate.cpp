@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/PathConfinement.h"
 #include "platform/TemporaryFile.h"
+#include "platform/WorkerThreads.h"
 #include "updater/CActionRunner.h"
 #include "updater/CBackupDB.h"
 #include "updater/CFileListReader.h"
@@ -161,8 +162,17 @@ bool CSoftwareUpdate::StartUpdate(ItemProgress itemProgress, Notice step, Notice
   m_finished = std::move(finished);
   m_bSucceeded = true;
   m_workerEnded = false;
-  m_thread = boost::thread([this] { Run(); });
-  return true;
+  if (auto thread = platform::tryStartThread([this] { return boost::thread([this] { Run(); }); })) {
+    m_thread = std::move(*thread);
+    return true;
+  }
+  // The run ends before it began, as a failed one: the controller is told, and leaves its
+  // busy state.
+  m_workerEnded = true;
+  Fail("The update" + (m_name.empty() ? std::string() : " of " + m_name) +
+       " could not start: the system gives no thread to run it on.");
+  if (m_finished) m_finished();
+  return false;
 }
 
 void CSoftwareUpdate::Interrupt() { m_thread.interrupt(); }

@@ -73,7 +73,9 @@ class CSoftwareUpdate {
   void RemoveDownloadFolder();
 
   // Starts the worker; `finished` is called once it went through every entry, or failed.
-  // Backup copies go to the backup database's group of the current run.
+  // Backup copies go to the backup database's group of the current run. When no thread can
+  // be had, the run fails at once: the failure is reported, `finished` is called on this
+  // thread before this answers false.
   bool StartUpdate(ItemProgress itemProgress, Notice step, Notice finished);
   // Asks the worker to stop at its next interruption point.
   void Interrupt();

@@ -4,6 +4,7 @@
 #include "platform/UsableProcessors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace articles {
 
@@ -18,19 +19,54 @@ ArticleNodeModel::ArticleNodeModel(IconSource icons, QObject* parent, platform::
 
 // ---- Changes ----
 
-void ArticleNodeModel::resetRecords(std::vector<ArticleNodeRecord> records) {
-  beginResetModel();
+template <class Change>
+void ArticleNodeModel::guarded(Change&& change) {
   try {
-    placeRecords(std::move(records));
+    change();
   } catch (...) {
-    // The view is told the reset ended whatever failed, and is shown no records rather than
-    // a tree whose titles Find would take for another's.
-    m_tree = ArticleNodeTree();
-    m_folded = platform::FoldedTitles();
-    endResetModel();
+    dropAfterFailure();
     throw;
   }
+}
+
+void ArticleNodeModel::dropAfterFailure() {
+  // Emptied first: the view may read the model as it is told of the end.
+  m_tree = ArticleNodeTree();
+  m_folded = platform::FoldedTitles();
+  const bool reset = m_announced == Announced::kReset;
+  endAnnounced();
+  if (reset) return;
+  // Nothing the view kept of rows inserted, removed or moved is right any more.
+  beginResetModel();
   endResetModel();
+}
+
+void ArticleNodeModel::endAnnounced() {
+  switch (std::exchange(m_announced, Announced::kNothing)) {
+    case Announced::kReset:
+      endResetModel();
+      break;
+    case Announced::kInsert:
+      endInsertRows();
+      break;
+    case Announced::kRemove:
+      endRemoveRows();
+      break;
+    case Announced::kMove:
+      endMoveRows();
+      break;
+    case Announced::kNothing:
+      break;
+  }
+}
+
+void ArticleNodeModel::resetRecords(std::vector<ArticleNodeRecord> records) {
+  guarded([this, &records] {
+    beginResetModel();
+    m_announced = Announced::kReset;
+    placeRecords(std::move(records));
+    endAnnounced();
+  });
 }
 
 void ArticleNodeModel::placeRecords(std::vector<ArticleNodeRecord> records) {
@@ -57,31 +93,36 @@ void ArticleNodeModel::placeRecords(std::vector<ArticleNodeRecord> records) {
 }
 
 void ArticleNodeModel::appendRecord(ArticleNodeRecord record) {
-  m_folded.append(record.name);
-  if (!m_tree.wouldShow(record)) {
-    // Not shown (its parent is not, or its id is taken): only the records change.
+  guarded([this, &record] {
+    m_folded.append(record.name);
+    if (!m_tree.wouldShow(record)) {
+      // Not shown (its parent is not, or its id is taken): only the records change.
+      m_tree.append(std::move(record));
+      return;
+    }
+    const int row = static_cast<int>(m_tree.childCount(record.parent_id));
+    beginInsertRows(indexOfId(record.parent_id), row, row);
+    m_announced = Announced::kInsert;
     m_tree.append(std::move(record));
-    return;
-  }
-  const int row = static_cast<int>(m_tree.childCount(record.parent_id));
-  beginInsertRows(indexOfId(record.parent_id), row, row);
-  m_tree.append(std::move(record));
-  endInsertRows();
+    endAnnounced();
+  });
 }
 
 void ArticleNodeModel::removeShownRow(int id) {
   const int row = m_tree.rowOf(id);
   beginRemoveRows(indexOfId(m_tree.parentOf(id)), row, row);
+  m_announced = Announced::kRemove;
   m_tree.hide(id);
-  endRemoveRows();
+  endAnnounced();
 }
 
 void ArticleNodeModel::moveShownRow(int id, int parentId) {
   const int from = m_tree.rowOf(id);
   const int to = m_tree.rowInRecordOrder(id, parentId);
   beginMoveRows(indexOfId(m_tree.parentOf(id)), from, from, indexOfId(parentId), to);
+  m_announced = Announced::kMove;
   m_tree.moveTo(id, parentId);
-  endMoveRows();
+  endAnnounced();
 }
 
 void ArticleNodeModel::compactIfDue() {
@@ -90,23 +131,27 @@ void ArticleNodeModel::compactIfDue() {
 }
 
 void ArticleNodeModel::removeRecords(const std::vector<int>& ids) {
-  // A subtree listed root first goes in one removal of its root's row.
-  for (int id : ids)
-    if (m_tree.isShown(id)) removeShownRow(id);
-  m_tree.markRemoved(ids);
-  compactIfDue();
+  guarded([this, &ids] {
+    // A subtree listed root first goes in one removal of its root's row.
+    for (int id : ids)
+      if (m_tree.isShown(id)) removeShownRow(id);
+    m_tree.markRemoved(ids);
+    compactIfDue();
+  });
 }
 
 void ArticleNodeModel::removeStageKeepingChildren(int stageId) {
   if (!m_tree.isShown(stageId)) return;
-  const int stageParent = m_tree.parentOf(stageId);
-  // The last child first: each leaves the end of the stage's rows, so the ones before keep
-  // theirs. Each comes to its place in record order, with what shows below it.
-  for (std::size_t count = m_tree.childCount(stageId); count > 0; --count)
-    moveShownRow(m_tree.childAt(stageId, count - 1), stageParent);
-  removeShownRow(stageId);
-  m_tree.markRemoved({stageId});
-  compactIfDue();
+  guarded([this, stageId] {
+    const int stageParent = m_tree.parentOf(stageId);
+    // The last child first: each leaves the end of the stage's rows, so the ones before keep
+    // theirs. Each comes to its place in record order, with what shows below it.
+    for (std::size_t count = m_tree.childCount(stageId); count > 0; --count)
+      moveShownRow(m_tree.childAt(stageId, count - 1), stageParent);
+    removeShownRow(stageId);
+    m_tree.markRemoved({stageId});
+    compactIfDue();
+  });
 }
 
 void ArticleNodeModel::renameRecords(int id, const std::string& name) {

@@ -37,9 +37,12 @@ class ArticleNodeModel : public QAbstractItemModel {
   explicit ArticleNodeModel(IconSource icons, QObject* parent = nullptr,
                             platform::ThreadStarter threads = platform::startThread);
 
-  // Shows these records, as a reload does: nothing of the former tree is kept. Throws what
-  // placing them throws (std::bad_alloc), on whichever thread: the model then shows no
-  // records, and the view has been told of the reset's end as of its start.
+  // Every change below throws what making it throws (std::bad_alloc), on whichever thread.
+  // The model then shows no records, and the view has been told of the end of what was
+  // announced as of its start, then (but for a reset) of a reset: a tree changed halfway, or
+  // titles out of step with its records, would show and find other nodes than the records.
+
+  // Shows these records, as a reload does: nothing of the former tree is kept.
   void resetRecords(std::vector<ArticleNodeRecord> records);
   // Appends a record, shown as the last child of its parent (or of the top level).
   void appendRecord(ArticleNodeRecord record);
@@ -97,10 +100,21 @@ class ArticleNodeModel : public QAbstractItemModel {
   // Drops the removed records from the tree and the titles alike, once they are many.
   void compactIfDue();
 
+  // What the view was told has begun and not yet ended.
+  enum class Announced { kNothing, kReset, kInsert, kRemove, kMove };
+  // Tells the view that the announced change has ended.
+  void endAnnounced();
+  // Makes a change; whatever it throws, the model shows no records (see above) before the
+  // exception goes on.
+  template <class Change>
+  void guarded(Change&& change);
+  void dropAfterFailure();
+
   IconSource m_icons;
   platform::ThreadStarter m_threads;
   ArticleNodeTree m_tree;
   platform::FoldedTitles m_folded;  // the titles of the tree's record slots, case-folded
+  Announced m_announced = Announced::kNothing;
 };
 
 }  // namespace articles

@@ -1,6 +1,7 @@
 #include "rfc/widgets/CRFCReaderDoc.h"
 
 #include "framework/MessageService.h"
+#include "platform/WorkerThreads.h"
 #include "resources/ResourceIds.h"
 #include "rfc/TextDecoding.h"
 
@@ -50,11 +51,9 @@ rfc::IndexErrorReporter collectInto(std::vector<std::string>& messages) {
 // Runs a job on a thread of its own, or at the first wait where no thread can be had.
 template <class Job>
 auto startJob(Job job) {
-  try {
-    return std::async(std::launch::async, job);
-  } catch (const std::system_error&) {
-    return std::async(std::launch::deferred, job);
-  }
+  if (auto started = platform::tryStartThread([&job] { return std::async(std::launch::async, job); }))
+    return std::move(*started);
+  return std::async(std::launch::deferred, job);
 }
 
 }  // namespace

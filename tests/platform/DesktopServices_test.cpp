@@ -107,9 +107,12 @@ TEST_F(DesktopServicesTest, WithoutAWaitingThreadTheStartIsToldAtOnceAndTheOpene
     const char* what;
     int granted;  // threads given before the refusals
     bool reapedByALaterCall;
+    qvtest::Refusal refusal = qvtest::Refusal::kNoThread;
   } cases[] = {
       {"no thread at all", 0, true},
       {"a thread to reap but none to answer", 1, false},
+      {"no memory for a thread", 0, true, qvtest::Refusal::kNoMemory},
+      {"memory to reap but none to answer", 1, false, qvtest::Refusal::kNoMemory},
   };
   for (const auto& c : cases) {
     const fs::path folder = qvtest::freshFolder();
@@ -123,7 +126,7 @@ TEST_F(DesktopServicesTest, WithoutAWaitingThreadTheStartIsToldAtOnceAndTheOpene
                         [&answers](bool opened) {
                           answers.push_back({opened, std::this_thread::get_id()});
                         },
-                        ec, qvtest::refusingThreads(c.granted)))
+                        ec, qvtest::refusingThreads(c.granted, c.refusal)))
         << c.what;
     ASSERT_TRUE(started) << c.what << " " << ec.message();
     ASSERT_EQ(answers.size(), 1u) << c.what;

@@ -96,7 +96,8 @@ TEST(FoldedTitles, FollowsRenamesRemovalsAndALoadInParts) {
   }
   // Alike whether the parts get threads of their own or are folded on the calling thread.
   for (const platform::ThreadStarter& start :
-       {platform::ThreadStarter(platform::startThread), qvtest::refusingThreads(0), qvtest::refusingThreads(1)}) {
+       {platform::ThreadStarter(platform::startThread), qvtest::refusingThreads(0), qvtest::refusingThreads(1),
+        qvtest::refusingThreads(1, qvtest::Refusal::kNoMemory)}) {
     titles.assign(
         count, [&names](std::size_t i) { return std::string_view(names[i]); }, start);
     ASSERT_EQ(titles.size(), count);

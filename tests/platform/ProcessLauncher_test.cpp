@@ -173,7 +173,9 @@ TEST(ProcessLauncherTest, ADetachedStartGivesTheChildTheEnvironmentOfTheCall) {
     std::function<void()> afterTheCall;
   };
   const std::vector<Case> cases = {{"a thread held back", heldBack, [&callReturned] { callReturned.set_value(); }},
-                                   {"no thread", qvtest::refusingThreads(0), [] {}}};
+                                   {"no thread", qvtest::refusingThreads(0), [] {}},
+                                   {"no memory for a thread", qvtest::refusingThreads(0, qvtest::Refusal::kNoMemory),
+                                    [] {}}};
   for (const Case& c : cases) {
     const fs::path written = qvtest::freshFolder() / "probe.txt";
     ::setenv("QV_LAUNCH_PROBE", "as at the call", 1);

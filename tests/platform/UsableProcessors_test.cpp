@@ -44,6 +44,7 @@ TEST(UsableProcessors, TheTightestQuotaOnTheWayDownTheCgroupCounts) {
     const char* what;
     std::vector<std::pair<const char*, const char*>> files;  // folder under the root, cpu.max
     std::optional<unsigned> processors;
+    const char* cgroup = "/a/b";
   };
   const Case cases[] = {
       {"no quota anywhere", {{"", "max 100000"}, {"a", "max 100000"}}, std::nullopt},
@@ -52,6 +53,12 @@ TEST(UsableProcessors, TheTightestQuotaOnTheWayDownTheCgroupCounts) {
       {"a parent's tighter quota", {{"a", "100000 100000"}, {"a/b", "400000 100000"}}, 1u},
       {"the hierarchy's root", {{"", "200000 100000"}}, 2u},
       {"a sibling's quota does not count", {{"a/c", "100000 100000"}}, std::nullopt},
+      // ".." leaves the folder before it: the path leads to a/c, not through a/b.
+      {"a path that goes back up", {{"a/b", "100000 100000"}, {"a/c", "300000 100000"}}, 3u, "/a/b/../c"},
+      {"a path that ends going up", {{"a", "200000 100000"}, {"a/b", "100000 100000"}}, 2u, "/a/b/.."},
+      {"a path through .", {{"a/b", "200000 100000"}}, 2u, "/a/./b/"},
+      // Above the root (a cgroup beside a namespace's own): none of the folders below it.
+      {"a path above the root", {{"", "200000 100000"}, {"a/b", "100000 100000"}}, std::nullopt, "/../a/b"},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.what);
@@ -59,7 +66,51 @@ TEST(UsableProcessors, TheTightestQuotaOnTheWayDownTheCgroupCounts) {
     fs::create_directories(root / "a" / "b");
     fs::create_directories(root / "a" / "c");
     for (const auto& [folder, text] : item.files) std::ofstream(root / folder / "cpu.max") << text << '\n';
-    EXPECT_EQ(processorsOfCgroup(root, "/a/b"), item.processors);
+    EXPECT_EQ(processorsOfCgroup(root, item.cgroup), item.processors);
+  }
+}
+
+TEST(UsableProcessors, TheCgroupIsFoundUnderTheMountThatShowsIt) {
+  // The lines of /proc/self/mountinfo before " - "; the type and source follow.
+  const auto mount = [](const std::string& root, const std::string& point, const char* type = "cgroup2") {
+    return "30 24 0:26 " + root + " " + point + " rw,nosuid shared:4 - " + type + " cgroup2 rw\n";
+  };
+  const std::string v1 = mount("/", "/sys/fs/cgroup/cpu", "cgroup");
+  struct Case {
+    const char* what;
+    std::string cgroup, mountinfo;
+    std::optional<std::pair<std::string, std::string>> place;  // mount point, cgroup below it
+  };
+  const Case cases[] = {
+      {"the whole hierarchy", "0::/user.slice/app\n", mount("/", "/sys/fs/cgroup"),
+       std::pair<std::string, std::string>{"/sys/fs/cgroup", "user.slice/app"}},
+      {"beside the v1 hierarchies", "1:cpu:/x\n0::/a/b\n", v1 + mount("/", "/sys/fs/cgroup/unified"),
+       std::pair<std::string, std::string>{"/sys/fs/cgroup/unified", "a/b"}},
+      {"a mount of a part", "0::/a/b\n", mount("/a", "/cg"), std::pair<std::string, std::string>{"/cg", "b"}},
+      {"the part itself", "0::/a\n", mount("/a", "/cg"), std::pair<std::string, std::string>{"/cg", ""}},
+      // "/a" holds "/a/b", not "/ab".
+      {"a root that is only a prefix of the name", "0::/ab/c\n", mount("/a", "/cg"), std::nullopt},
+      {"the mount that holds it of two", "0::/ab/c\n", mount("/a", "/one") + mount("/ab", "/two"),
+       std::pair<std::string, std::string>{"/two", "c"}},
+      {"a cgroup path that goes back up", "0::/a/x/../b\n", mount("/a", "/cg"),
+       std::pair<std::string, std::string>{"/cg", "b"}},
+      {"a cgroup that leaves the mount's part", "0::/a/../b\n", mount("/a", "/cg"), std::nullopt},
+      {"a cgroup beside the namespace's root", "0::/../sibling\n", mount("/", "/sys/fs/cgroup"), std::nullopt},
+      {"a mount from beside the namespace's root", "0::/../sibling/x\n", mount("/../sibling", "/cg"),
+       std::pair<std::string, std::string>{"/cg", "x"}},
+      // The kernel escapes a space, a tab, a line break and a backslash in both paths.
+      {"escaped names", "0::/my group/t\tb\\c\n", mount("/my\\040group", "/mnt/cgroup\\040two\\011\\012\\134x"),
+       std::pair<std::string, std::string>{"/mnt/cgroup two\t\n\\x", "t\tb\\c"}},
+      {"no cgroup2 mount", "0::/a\n", v1, std::nullopt},
+      {"no unified cgroup", "1:cpu:/a\n", mount("/", "/sys/fs/cgroup"), std::nullopt},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.what);
+    const std::optional<platform::CgroupPlace> place = platform::unifiedCgroupPlace(item.cgroup, item.mountinfo);
+    ASSERT_EQ(place.has_value(), item.place.has_value());
+    if (!place) continue;
+    EXPECT_EQ(place->mountPoint, fs::path(item.place->first));
+    EXPECT_EQ(place->cgroup, fs::path(item.place->second));
   }
 }
 

@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -29,7 +33,9 @@ struct Threads {
 std::vector<Threads> threadSupplies() {
   return {{"every thread given", platform::startThread, SIZE_MAX},
           {"no thread given", qvtest::refusingThreads(0), 0},
-          {"the first thread only", qvtest::refusingThreads(1), 1}};
+          {"no memory for a thread", qvtest::refusingThreads(0, qvtest::Refusal::kNoMemory), 0},
+          {"the first thread only", qvtest::refusingThreads(1), 1},
+          {"memory for the first thread only", qvtest::refusingThreads(1, qvtest::Refusal::kNoMemory), 1}};
 }
 
 TEST(WorkerThreads, EveryWorkRunsOnceWithOrWithoutAThreadOfItsOwn) {
@@ -65,20 +71,40 @@ TEST(WorkerThreads, WhatAWorkThrowsComesBackToTheCallerInTheOrderRun) {
   }
 }
 
+// Whether a thread of this process is asleep, waiting for something (state S in its stat).
+bool asleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t nameEnd = text.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < text.size() && text[nameEnd + 2] == 'S';
+}
+
 TEST(WorkerThreads, ACallerThatUnwindsWaitsForItsThreadsFirst) {
-  std::atomic<bool> done{false};
+  // The work ends only once its owner is gone, or once the caller sleeps, as it does while
+  // it waits for the thread to end. An owner that let its thread go on would be gone first.
+  const pid_t caller = static_cast<pid_t>(::syscall(SYS_gettid));
+  std::atomic<bool> ownerGone{false};
+  std::atomic<bool> outlivedItsOwner{false};
+  std::promise<void> ended;
   std::promise<void> unwinding;
   try {
+    struct Gone {
+      std::atomic<bool>& flag;
+      ~Gone() { flag = true; }
+    } gone{ownerGone};
     WorkerThreads workers;
-    workers.run([&done, started = unwinding.get_future().share()] {
+    workers.run([&, started = unwinding.get_future().share()] {
       started.wait();  // still running when the caller throws
-      done = true;
+      while (!ownerGone && !asleep(caller)) std::this_thread::yield();
+      outlivedItsOwner = ownerGone.load();
+      ended.set_value();
     });
     unwinding.set_value();
     throw std::runtime_error("the caller fails");
   } catch (const std::runtime_error&) {
-    EXPECT_TRUE(done);
   }
+  ended.get_future().wait();
+  EXPECT_FALSE(outlivedItsOwner);
 }
 
 }  // namespace

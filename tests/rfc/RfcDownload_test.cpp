@@ -1,9 +1,12 @@
 #include "rfc/CRFCDownload.h"
 #include "tests/support/LoopbackServers.h"
+#include "tests/support/NoRoomForThreads.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -205,6 +208,25 @@ TEST(RfcDownload, NothingToTryFailsAtOnce) {
     EXPECT_EQ(outcomes.all(), std::vector<std::string>{""}) << c.name;
     EXPECT_EQ(CRFCDownload::RunningWorkers(), 0) << c.name;
   }
+}
+
+// With no room left for the attempt's thread, the failure is signalled at once, as with
+// nowhere to download from. In a child process.
+TEST(RfcDownload, NoThreadForTheAttemptFailsAtOnce) {
+  const fs::path folder = qvtest::freshFolder();
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!qvtest::leaveNoRoomForThreads()) _exit(2);
+    Outcomes outcomes;
+    CRFCDownload fetcher(791, locations({slashed(folder)}, {"http://127.0.0.1:1/"}));
+    const bool started = fetcher.Fetch(outcomes.slot());
+    _exit(!started && outcomes.all() == std::vector<std::string>{""} && CRFCDownload::RunningWorkers() == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // After a failure the user is told where the lookup looked: the files looked for in the

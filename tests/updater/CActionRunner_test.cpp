@@ -181,11 +181,14 @@ TEST_F(ActionRunnerTest, WithoutThreadsActionsRunWholeAndNoScriptGoesWhileItMayB
   const struct {
     bool wait;
     std::size_t scriptsLeft;
-  } cases[] = {{true, 0u}, {false, 1u}};
+    qvtest::Refusal refusal;
+  } cases[] = {{true, 0u, qvtest::Refusal::kNoThread},
+               {false, 1u, qvtest::Refusal::kNoThread},
+               {false, 1u, qvtest::Refusal::kNoMemory}};
   for (const auto& c : cases) {
     fs::remove_all(ownScriptFolder());
     fs::remove(m_base / "ran.txt");
-    CActionRunner runner(m_base, nullptr, qvtest::refusingThreads(0));
+    CActionRunner runner(m_base, nullptr, qvtest::refusingThreads(0, c.refusal));
     bool ran = false;
     EXPECT_NO_THROW(ran = runner(makeAction(updater::kActionBatch, "sleep 0.2\necho ran > ran.part && mv ran.part ran.txt\n", c.wait)))
         << c.wait;

@@ -4,6 +4,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "tests/database/SqliteTool.h"
+#include "tests/support/NoRoomForThreads.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/CDoUpdate.h"
 #include "updater/Rollback.h"
@@ -151,6 +152,34 @@ TEST_F(UpdateRunTest, AFullRunReplacesVerifiesAndBacksUpEveryFile) {
   // After a finished run, OK starts nothing.
   controller.UpdateAll();
   EXPECT_FALSE(controller.IsBusy());
+}
+
+// With no room left for a worker's thread, the run fails at once and says why, the
+// controller leaves its busy state, and nothing is installed. In a child process.
+TEST_F(UpdateRunTest, ARunThatGetsNoThreadFailsAtOnceAndEnds) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  ASSERT_TRUE(controller.LoadSoftwareList());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!qvtest::leaveNoRoomForThreads()) _exit(2);
+    int completions = 0;
+    const bool ended = runToCompletion(controller, completions);
+    const auto shown = m_messages.shown();
+    const bool told = shown.size() == 1 && shown[0].text.find("could not start") != std::string::npos;
+    _exit(ended && completions == 1 && !controller.AllSucceeded() && !controller.IsBusy() && told &&
+                  qvtest::readFile(product / "bin/tool") == m_oldTool
+              ? 0
+              : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(UpdateRunTest, StopRollsBackWhatTheCancelledRunReplacedAndNothingEarlier) {

@@ -18,18 +18,21 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // Set on a thread whose every allocation fails, as when memory runs out.
 thread_local bool t_allocationsFail = false;
+// Set when the thread's next allocation is to fail, once.
+thread_local bool t_nextAllocationFails = false;
 
 }  // namespace
 
 // The test program's allocations: those of a thread marked above fail.
 void* operator new(std::size_t size) {
-  if (t_allocationsFail) throw std::bad_alloc();
+  if (t_allocationsFail || std::exchange(t_nextAllocationFails, false)) throw std::bad_alloc();
   if (void* block = std::malloc(size != 0 ? size : 1)) return block;
   throw std::bad_alloc();
 }
@@ -47,6 +50,7 @@ class ArticleNodeModelTest : public QObject {
   void readingTheRecordsLeavesEveryRecordInPlace();
   void aLargeTreeLoadsWhetherOrNotItsTitlesGetAThread();
   void aLoadThatRunsOutOfMemoryEndsItsResetShowingNothing();
+  void anEditThatRunsOutOfMemoryMidwayEndsWhatItAnnouncedShowingNothing();
 };
 
 namespace {
@@ -285,7 +289,8 @@ void ArticleNodeModelTest::aLargeTreeLoadsWhetherOrNotItsTitlesGetAThread() {
   std::vector<ArticleNodeRecord> records;
   const std::vector<int> hits = largeTree(records);
   for (const platform::ThreadStarter& threads :
-       {platform::ThreadStarter(platform::startThread), qvtest::refusingThreads(0), qvtest::refusingThreads(1)}) {
+       {platform::ThreadStarter(platform::startThread), qvtest::refusingThreads(0), qvtest::refusingThreads(1),
+        qvtest::refusingThreads(1, qvtest::Refusal::kNoMemory)}) {
     ArticleNodeModel model({}, nullptr, threads);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     model.resetRecords(records);
@@ -327,6 +332,70 @@ void ArticleNodeModelTest::aLoadThatRunsOutOfMemoryEndsItsResetShowingNothing() 
   QCOMPARE(foundIds(model, "treffer"), std::vector<int>{3});
   model.resetRecords({{4, 0, NODE_LEAF, "Treffer again"}});
   QCOMPARE(foundIds(model, "treffer"), std::vector<int>{4});
+}
+
+void ArticleNodeModelTest::anEditThatRunsOutOfMemoryMidwayEndsWhatItAnnouncedShowingNothing() {
+  // Memory runs out once the view has been told a change begins, as the tree makes it.
+  struct Case {
+    const char* what;
+    std::function<void(ArticleNodeModel&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"an append", [](ArticleNodeModel& model) { model.appendRecord({5, 1, NODE_LEAF, "Treffer new"}); }},
+      {"a removal", [](ArticleNodeModel& model) { model.removeRecords({2}); }},
+      {"a stage removed, its children kept", [](ArticleNodeModel& model) { model.removeStageKeepingChildren(1); }},
+  };
+  for (const Case& c : cases) {
+    ArticleNodeModel model({});
+    QTreeView view;
+    view.setModel(&model);
+    const std::vector<ArticleNodeRecord> records = {
+        {1, 0, NODE_STAGE, "Stage"}, {2, 1, NODE_LEAF, "Treffer a"}, {3, 1, NODE_LEAF, "Treffer b"}};
+    // Each kind of change once first, so that what Qt keeps for the next one is there.
+    model.resetRecords(records);
+    model.appendRecord({4, 1, NODE_LEAF, "Treffer c"});
+    model.removeStageKeepingChildren(1);
+    model.resetRecords(records);
+    view.expandAll();
+    QSignalSpy aboutToInsert(&model, &QAbstractItemModel::rowsAboutToBeInserted);
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy aboutToRemove(&model, &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy aboutToMove(&model, &QAbstractItemModel::rowsAboutToBeMoved);
+    QSignalSpy moved(&model, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    bool armed = false;
+    // Connected last: the view and the spies find memory for their own work on the signal.
+    const auto arm = [&armed] { t_nextAllocationFails = std::exchange(armed, false); };
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, arm);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, arm);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeMoved, arm);
+
+    armed = true;
+    bool threw = false;
+    try {
+      c.change(model);
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    armed = false;
+    t_nextAllocationFails = false;
+    QVERIFY2(threw, c.what);
+    QVERIFY2(aboutToInsert.count() + aboutToRemove.count() + aboutToMove.count() == 1, c.what);
+    QVERIFY2(inserted.count() == aboutToInsert.count(), c.what);
+    QVERIFY2(removed.count() == aboutToRemove.count(), c.what);
+    QVERIFY2(moved.count() == aboutToMove.count(), c.what);
+    QVERIFY2(reset.count() == 1, c.what);
+    QVERIFY2(model.rowCount() == 0, c.what);
+    QVERIFY2(model.recordCount() == 0, c.what);
+    QVERIFY2(foundIds(model, "treffer").empty(), c.what);
+    // The model and its view take what comes next as ever.
+    model.appendRecord({6, 0, NODE_LEAF, "Treffer after"});
+    QVERIFY2(foundIds(model, "treffer") == std::vector<int>{6}, c.what);
+    QVERIFY2(view.model()->rowCount() == 1, c.what);
+    model.resetRecords(records);
+    QVERIFY2(foundIds(model, "treffer") == (std::vector<int>{2, 3}), c.what);
+  }
 }
 
 QTEST_MAIN(ArticleNodeModelTest)
