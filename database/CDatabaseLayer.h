@@ -61,7 +61,8 @@ class CDatabaseLayer {
   // have deleted it); false when it is stored, and when the database could not be asked.
   virtual bool IsNodeGone(int id) = 0;
   // Replaces `ids` with the id of the stored node and the ids of every node stored below it,
-  // each once (stored links may form a cycle); empty when the node is not stored. False,
+  // each once (stored links may form a cycle); empty when the node is not stored, and for
+  // the top level, 0, even where a row was stored with that id. False,
   // with `ids` empty, when the database could not be asked.
   virtual bool StoredSubtreeIds(int rootId, std::vector<int>& ids) = 0;
   // Called now and then during a bulk deletion with the number of nodes deleted so far.

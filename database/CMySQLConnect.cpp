@@ -115,6 +115,10 @@ void CMySQLConnect::forgetKnownContent() {
   m_foundContent.clear();
 }
 
+database::MySQLWriteUnit CMySQLConnect::writeUnit() {
+  return database::MySQLWriteUnit(*m_pConnection, m_pTransaction != nullptr);
+}
+
 bool CMySQLConnect::runSchema(const char* const* statements, size_t count) {
   return whenConnected(false, [&] {
     mysqlpp::Query query = m_pConnection->query();

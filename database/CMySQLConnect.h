@@ -9,6 +9,7 @@
 #include "database/ContentHash.h"
 #include "database/ErrorSink.h"
 #include "database/MySQLSession.h"
+#include "database/MySQLWriteUnit.h"
 
 #include <cstdint>
 #include <map>
@@ -85,6 +86,8 @@ class CMySQLConnect : public CDatabaseLayer {
   template <typename Work>
   void whenConnected(Work&& work);
 
+  // A unit of work: a transaction of its own, or a savepoint in the caller's open batch.
+  database::MySQLWriteUnit writeUnit();
   bool runSchema(const char* const* statements, size_t count);
   template <typename Record>
   bool loadTree(std::vector<Record>& nodes, const char* textColumn, std::string Record::*text);

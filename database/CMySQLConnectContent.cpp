@@ -4,6 +4,7 @@
 #include "database/CMySQLConnect.h"
 #include "database/ContentFiles.h"
 #include "database/ContentHash.h"
+#include "database/MySQLWriteUnit.h"
 #include "database/StatementText.h"
 
 #include <mysql++/mysql++.h>
@@ -88,11 +89,10 @@ CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const 
   });
 }
 
-// Within the caller's batch, or a transaction of its own.
+// One unit, within the caller's batch or on its own.
 CDatabaseLayer::ContentSave CMySQLConnect::storeContent(int nodeId, const ContentTexts& texts,
                                                         const std::string& language, SaveCondition condition) {
-  std::unique_ptr<mysqlpp::Transaction> own;
-  if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
+  database::MySQLWriteUnit unit = writeUnit();
   mysqlpp::Query query = m_pConnection->query();
   if (condition != SaveCondition::Always && query.store(statementText(kArticleNode, nodeId)).empty())
     return ContentSave::ArticleDeleted;
@@ -125,7 +125,7 @@ CDatabaseLayer::ContentSave CMySQLConnect::storeContent(int nodeId, const Conten
     query.insert(row);
   }
   query.execute();  // a value too long for its column throws in the strict session
-  if (own) own->commit();
+  unit.commit();
   rememberContent(nodeId, database::contentHash({texts.html, texts.richText, texts.code, language}), true);
   m_foundContent.erase(nodeId);
   return ContentSave::Stored;

@@ -1,6 +1,7 @@
 // Tree operations of the server back end: load, add, rename, delete.
 
 #include "database/CMySQLConnect.h"
+#include "database/MySQLWriteUnit.h"
 #include "database/StatementText.h"
 
 #include <cstdint>
@@ -23,9 +24,10 @@ const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
 // %1% the root id. UNION drops a node met twice, so a cycle of stored links ends the walk;
-// a node with id 0 would stand for the whole top level and is never followed.
+// a node with id 0 would stand for the whole top level (every top node names 0 as its
+// parent), so it is neither a root nor followed.
 const char kSelectSubtree[] =
-    "WITH RECURSIVE subtree(id) AS (SELECT id FROM tree_table WHERE id = %1% "
+    "WITH RECURSIVE subtree(id) AS (SELECT id FROM tree_table WHERE id = %1% AND id <> 0 "
     "UNION SELECT t.id FROM tree_table t JOIN subtree s ON t.parent_id = s.id WHERE t.id <> 0) "
     "SELECT id FROM subtree;";
 
@@ -121,12 +123,10 @@ int CMySQLConnect::AddArticle(int parentId, const std::string& name) {
 
 bool CMySQLConnect::AddBooks(int parentId, const std::vector<std::string>& filePaths, std::vector<int>& ids) {
   return whenConnected(false, [&] {
-    // Inside a caller's bracket the books join its transaction: a START TRANSACTION here
-    // would commit the caller's work early.
-    std::unique_ptr<mysqlpp::Transaction> own;
-    if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
+    // Inside a caller's bracket the books join its transaction.
+    database::MySQLWriteUnit unit = writeUnit();
     for (const std::string& path : filePaths) ids.push_back(AddBook(parentId, path));
-    if (own) own->commit();
+    unit.commit();
     return true;
   });
 }
@@ -147,13 +147,12 @@ bool CMySQLConnect::RenameArticleNode(int id, const std::string& name) {
 }
 
 // Moves the stage's direct children up to the stage's parent, then deletes the stage, as
-// one transaction (the caller's batch, when one is open) with the stage's row locked from
-// the look-up on. A failing statement throws and undoes the rest, so no child is left under
-// a deleted stage. No stage stored: nothing to delete.
+// one unit with the stage's row locked from the look-up on. A failing statement throws and
+// undoes the rest, also inside a caller's batch, so no child is left under a deleted stage
+// nor moved from a stage that stays. No stage stored: nothing to delete.
 bool CMySQLConnect::deleteStage(const std::string& lockStage, int id, const std::string& deleteStatement) {
   return whenConnected(false, [&] {
-    std::unique_ptr<mysqlpp::Transaction> own;
-    if (!m_pTransaction) own = std::make_unique<mysqlpp::Transaction>(*m_pConnection, false);
+    database::MySQLWriteUnit unit = writeUnit();
     mysqlpp::Query query = m_pConnection->query();
     mysqlpp::StoreQueryResult parent = query.store(lockStage);
     if (parent.empty()) return true;
@@ -168,7 +167,7 @@ bool CMySQLConnect::deleteStage(const std::string& lockStage, int id, const std:
     // The locked row is gone only with this statement; anything else leaves the children
     // moved from a stage that stays, so the whole deletion is undone.
     if (query.affected_rows() != 1) return false;
-    if (own) own->commit();
+    unit.commit();
     return true;
   });
 }
@@ -189,12 +188,15 @@ bool CMySQLConnect::DeleteBook(int id) {
   });
 }
 
+// The node and its content go together or not at all: no content row outlives its node.
 bool CMySQLConnect::DeleteArticle(int id) {
   return whenConnected(false, [&] {
+    database::MySQLWriteUnit unit = writeUnit();
     mysqlpp::Query query = m_pConnection->query();
     query.exec(statementText(kDeleteArticleNode, id, NODE_LEAF));
     query.reset();
     query.exec(statementText(kDeleteArticleContent, id));
+    unit.commit();
     return true;
   });
 }

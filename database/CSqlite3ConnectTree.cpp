@@ -31,9 +31,10 @@ const char kDeleteArticleContent[] = "DELETE FROM content_table WHERE node_id=%1
 const char kSelectType[] = "SELECT type FROM tree_table WHERE id=%1%;";
 const char kSelectChild[] = "SELECT id FROM tree_table WHERE parent_id = %1%;";
 // %1% the root id. UNION drops a node met twice, so a cycle of stored links ends the walk;
-// a node with id 0 would stand for the whole top level and is never followed.
+// a node with id 0 would stand for the whole top level (every top node names 0 as its
+// parent), so it is neither a root nor followed.
 const char kSelectSubtree[] =
-    "WITH RECURSIVE subtree(id) AS (SELECT id FROM tree_table WHERE id = %1% "
+    "WITH RECURSIVE subtree(id) AS (SELECT id FROM tree_table WHERE id = %1% AND id <> 0 "
     "UNION SELECT t.id FROM tree_table t JOIN subtree s ON t.parent_id = s.id WHERE t.id <> 0) "
     "SELECT id FROM subtree;";
 

@@ -22,7 +22,7 @@ namespace database {
 inline constexpr char kMySQLModuleName[] = "libqvmysql.so";
 inline constexpr char kMySQLModuleEntry[] = "qvMySQLBackEnd";
 // Raised whenever the table below changes: a module of another version is refused.
-inline constexpr int kMySQLBackEndVersion = 1;
+inline constexpr int kMySQLBackEndVersion = 2;
 
 enum class ServerListOutcome { listed, pingFailed, failed };
 

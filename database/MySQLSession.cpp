@@ -1,5 +1,7 @@
 #include "database/MySQLSession.h"
 
+#include "database/StatementText.h"
+
 #include <mysql++/dbdriver.h>
 #include <mysql++/mysql++.h>
 #include <stdexcept>
@@ -11,6 +13,7 @@ namespace {
 const char kUtf8Charset[] = "utf8mb4";
 const char kMakeSessionStrict[] = "SET SESSION sql_mode = CONCAT_WS(',', @@SESSION.sql_mode, 'STRICT_ALL_TABLES')";
 const char kShowDatabases[] = "show databases;";
+const char kSetLockWait[] = "SET SESSION innodb_lock_wait_timeout = %1%";
 
 unsigned wholeSeconds(std::chrono::seconds value) { return static_cast<unsigned>(value.count()); }
 
@@ -65,6 +68,7 @@ void connectMySQL(mysqlpp::Connection& connection, const MySQLLogin& login, cons
     throw;
   }
   makeMySQLSessionStrict(connection);
+  if (timeouts.lockWait) connection.query().exec(statementText(kSetLockWait, timeouts.lockWait->count()));
 }
 
 void makeMySQLSessionStrict(mysqlpp::Connection& connection) {

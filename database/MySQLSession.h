@@ -5,6 +5,7 @@
 // The functions throw MySQL++'s exceptions.
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct MySQLTimeouts {
   std::chrono::seconds connect{10};
   std::chrono::seconds read{60};
   std::chrono::seconds write{60};
+  // How long a statement waits for a row lock another session holds before it fails
+  // (MariaDB's error 1205); unset: the server's own setting. Keep it below `read`, or the
+  // client gives up on the server first and the connection is lost.
+  std::optional<std::chrono::seconds> lockWait;
 };
 
 // Where and as whom to connect. The host may be a name, "host:port", or a Unix socket path;
@@ -34,7 +39,7 @@ struct MySQLLogin {
 void prepareMySQLConnection(mysqlpp::Connection& connection, const MySQLTimeouts& timeouts = {});
 
 // Connects (database may be empty: none selected) after prepareMySQLConnection, then makes
-// the session strict. Throws on failure, also for a login text holding a zero byte.
+// the session strict and gives it the lock wait when one is set. Throws on failure, also for a login text holding a zero byte.
 void connectMySQL(mysqlpp::Connection& connection, const MySQLLogin& login, const std::string& database,
                   const MySQLTimeouts& timeouts = {});
 

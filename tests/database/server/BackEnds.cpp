@@ -20,18 +20,36 @@ std::filesystem::path databaseFolder() {
 }
 
 TestDatabase sqliteDatabase(std::unique_ptr<CSqlite3Connect> db, const std::filesystem::path& file) {
-  return TestDatabase(std::move(db), [file](const std::string& sql) { return runSqliteTool(file, sql); });
+  return TestDatabase(
+      std::move(db), [file](const std::string& sql) { return runSqliteTool(file, sql); },
+      [file](std::chrono::seconds lockWait) -> std::unique_ptr<CDatabaseLayer> {
+        auto other = std::make_unique<CSqlite3Connect>();
+        other->SetBusyTimeout(lockWait);
+        if (!other->Open(file.string(), {}, {}, {})) return nullptr;
+        return other;
+      });
 }
 
 // The client writes tab-separated fields; the tests read them as the sqlite3 tool writes them.
 TestDatabase mysqlDatabase(bool articles) {
   std::string name;
   std::unique_ptr<CDatabaseLayer> db = newMySQLDatabase(articles, &name);
-  return TestDatabase(std::move(db), [name](const std::string& sql) {
-    std::string rows = qvtest::mariaDbClient(sql, name);
-    std::replace(rows.begin(), rows.end(), '\t', '|');
-    return rows;
-  });
+  return TestDatabase(
+      std::move(db),
+      [name](const std::string& sql) {
+        std::string rows = qvtest::mariaDbClient(sql, name);
+        std::replace(rows.begin(), rows.end(), '\t', '|');
+        return rows;
+      },
+      [name](std::chrono::seconds lockWait) -> std::unique_ptr<CDatabaseLayer> {
+        const qvtest::MariaDbTestLogin& login = qvtest::mariaDbTestServer();
+        auto other = std::make_unique<CMySQLConnect>();
+        database::MySQLTimeouts timeouts;
+        timeouts.lockWait = lockWait;
+        other->SetTimeouts(timeouts);
+        if (!other->Open(login.socket, name, login.user, login.password)) return nullptr;
+        return other;
+      });
 }
 
 }  // namespace
@@ -52,6 +70,11 @@ TestDatabase SqliteBackEnd::newBookDatabase() {
 
 std::unique_ptr<CDatabaseLayer> SqliteBackEnd::newUnconnected() { return std::make_unique<CSqlite3Connect>(); }
 
+// RAISE(ABORT) fails the statement with SQLITE_CONSTRAINT and undoes that statement only.
+std::string SqliteBackEnd::refusingTrigger(const std::string& name, const std::string& event) {
+  return "CREATE TRIGGER " + name + " BEFORE " + event + " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+}
+
 std::unique_ptr<CDatabaseLayer> newMySQLDatabase(bool articles, std::string* database) {
   const qvtest::MariaDbTestLogin& login = qvtest::mariaDbTestServer();
   auto db = std::make_unique<CMySQLConnect>();
@@ -67,5 +90,11 @@ TestDatabase MySQLBackEnd::newArticleDatabase() { return mysqlDatabase(true); }
 TestDatabase MySQLBackEnd::newBookDatabase() { return mysqlDatabase(false); }
 
 std::unique_ptr<CDatabaseLayer> MySQLBackEnd::newUnconnected() { return std::make_unique<CMySQLConnect>(); }
+
+// A SIGNAL fails the statement with error 1644 and undoes that statement only.
+std::string MySQLBackEnd::refusingTrigger(const std::string& name, const std::string& event) {
+  return "CREATE TRIGGER " + name + " BEFORE " + event +
+         " FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused';";
+}
 
 }  // namespace dbtest

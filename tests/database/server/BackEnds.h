@@ -6,6 +6,7 @@
 
 #include "database/CDatabaseLayer.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,8 +19,12 @@ namespace dbtest {
 class TestDatabase {
  public:
   using Tool = std::function<std::string(const std::string& sql)>;
+  // Another connection of the back end to the same database, waiting at most `lockWait`
+  // for a lock another connection holds; null when it could not be opened.
+  using Reopen = std::function<std::unique_ptr<CDatabaseLayer>(std::chrono::seconds lockWait)>;
 
-  TestDatabase(std::unique_ptr<CDatabaseLayer> db, Tool tool) : m_db(std::move(db)), m_tool(std::move(tool)) {}
+  TestDatabase(std::unique_ptr<CDatabaseLayer> db, Tool tool, Reopen reopen)
+      : m_db(std::move(db)), m_tool(std::move(tool)), m_reopen(std::move(reopen)) {}
 
   explicit operator bool() const { return m_db != nullptr; }
   CDatabaseLayer* operator->() const { return m_db.get(); }
@@ -30,10 +35,12 @@ class TestDatabase {
   std::string tool(const std::string& sql) const { return m_tool(sql); }
   // tree_table in id order, one "id|parent_id|type|text" line per row.
   std::string treeDump(const std::string& textColumn = "name") const;
+  std::unique_ptr<CDatabaseLayer> anotherConnection(std::chrono::seconds lockWait) const { return m_reopen(lockWait); }
 
  private:
   std::unique_ptr<CDatabaseLayer> m_db;
   Tool m_tool;
+  Reopen m_reopen;
 };
 
 struct SqliteBackEnd {
@@ -49,6 +56,8 @@ struct SqliteBackEnd {
   // A save reaching more than one content row of the node: the rows all change, and the
   // save answers false, since it expects exactly one.
   static constexpr bool kSaveOverSeveralRowsAnswers = false;
+  // The tool's statement that makes a trigger refuse every `event` ("DELETE ON tree_table").
+  static std::string refusingTrigger(const std::string& name, const std::string& event);
 };
 
 // A database of its own name on the test server, reached by its Unix socket.
@@ -64,6 +73,7 @@ struct MySQLBackEnd {
   static constexpr bool kAddBooksInsideATransaction = true;
   // Every row of the node gets the same update, and the save answers true.
   static constexpr bool kSaveOverSeveralRowsAnswers = true;
+  static std::string refusingTrigger(const std::string& name, const std::string& event);
 };
 
 // The shared suites run once per back end.

@@ -94,7 +94,7 @@ std::string realGreeting() {
 void expectRefused(const std::string& greeting) {
   GreetingServer server(greeting);
   CMySQLConnect db;
-  db.SetTimeouts({std::chrono::seconds(1), std::chrono::seconds(1), std::chrono::seconds(1)});
+  db.SetTimeouts({std::chrono::seconds(1), std::chrono::seconds(1), std::chrono::seconds(1), std::nullopt});
   std::vector<std::string> errors;
   db.SetErrorSink([&](const std::string& text) { errors.push_back(text); });
   EXPECT_FALSE(db.Open(server.location(), "db", "qvtest", "password"));

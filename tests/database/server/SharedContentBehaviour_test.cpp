@@ -6,7 +6,9 @@
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/server/BackEnds.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -366,6 +368,61 @@ TYPED_TEST(SharedContentBehaviour, ContentFailuresLeaveTheStoredRowAndTheOutputs
   // Deleting the article takes its content along.
   db->DeleteArticle(article);
   EXPECT_FALSE(db->LoadArticleContent(article, {folder / "o1", folder / "o2", folder / "o3"}, language));
+}
+
+// Another connection deletes the article in a batch it has not committed yet, and so holds
+// its rows: a save waits no longer than its connection's lock wait, answers Locked and
+// stores nothing; once that batch is rolled back, the same connection stores.
+TYPED_TEST(SharedContentBehaviour, ASaveThatMeetsALockHeldElsewhereAnswersLockedAndStoresNothing) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  using SaveCondition = CDatabaseLayer::SaveCondition;
+  ASSERT_TRUE(this->save({"committed", "", "", "C"}));
+  const std::string before = this->contentRows();
+  std::unique_ptr<CDatabaseLayer> waiter = this->m_db.anotherConnection(std::chrono::seconds(0));
+  ASSERT_TRUE(waiter);
+  const auto saveMine = [&](SaveCondition condition) {
+    writeFile(this->in("html"), "mine");
+    return waiter->SaveArticleContent(this->m_article, {this->in("html"), this->in("rtf"), this->in("code")}, "C",
+                                      condition);
+  };
+  this->m_db->BeginTransaction();
+  ASSERT_TRUE(this->m_db->DeleteArticle(this->m_article));
+  for (SaveCondition condition : {SaveCondition::Always, SaveCondition::IfUnchanged})
+    EXPECT_EQ(saveMine(condition), ContentSave::Locked) << static_cast<int>(condition);
+  this->m_db->RollbackTransaction();
+  EXPECT_EQ(this->contentRows(), before);
+  EXPECT_EQ(saveMine(SaveCondition::Always), ContentSave::Stored);
+  EXPECT_EQ(this->m_db.tool("SELECT hex(html_text) FROM content_table;"), hex("mine") + "\n");
+}
+
+// A rule of the database (a trigger) refuses the first save's insert or a later save's
+// update: the save answers Refused and stores nothing; without the rule it stores.
+TYPED_TEST(SharedContentBehaviour, ASaveTheDatabaseRefusesAnswersRefusedAndStoresNothing) {
+  using ContentSave = CDatabaseLayer::ContentSave;
+  const struct {
+    const char* refused;
+    bool savedBefore;
+  } cases[] = {{"INSERT ON content_table", false}, {"UPDATE ON content_table", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    this->m_db.tool("DELETE FROM content_table;");
+    if (c.savedBefore) {
+      ASSERT_TRUE(this->save({"kept", "", "", "C"}));
+    }
+    const std::string before = this->contentRows();
+    this->m_db.tool(TypeParam::refusingTrigger("refuse", c.refused));
+    writeFile(this->in("html"), "mine");
+    writeFile(this->in("rtf"), "");
+    writeFile(this->in("code"), "");
+    const auto saveMine = [this] {
+      return this->m_db->SaveArticleContent(this->m_article, {this->in("html"), this->in("rtf"), this->in("code")},
+                                            "C", CDatabaseLayer::SaveCondition::Always);
+    };
+    EXPECT_EQ(saveMine(), ContentSave::Refused);
+    EXPECT_EQ(this->contentRows(), before);
+    this->m_db.tool("DROP TRIGGER refuse;");
+    EXPECT_EQ(saveMine(), ContentSave::Stored);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "tests/database/DatabaseTestSupport.h"
 #include "tests/database/server/BackEnds.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -388,6 +389,83 @@ TYPED_TEST(SharedTreeBehaviour, StageDeletionNestsInABatchThatKeepsItsOtherChang
   db->AddArticle(0, "a3");
   db->CommitTransaction();
   EXPECT_EQ(db.treeDump(), "2|0|1|a2\n3|0|1|a3\n");
+}
+
+// 1 stage ─┬─ 2 stage ── 4 article        7 stage stored as its own parent
+//          └─ 3 article                    8 stage ⇄ 9 stage (each the other's parent) ── 10 article
+// 5 stage ─┬─ 6 article
+//          └─ a row stored with id 0 (which the top level's nodes name as their parent)
+TYPED_TEST(SharedTreeBehaviour, StoredSubtreeIdsFollowStoredLinksOnceAndNeverThroughIdZero) {
+  auto db = TypeParam::newArticleDatabase();
+  ASSERT_TRUE(db);
+  db.tool(
+      "INSERT INTO tree_table (id, parent_id, type, name) VALUES (1, 0, 0, 's1'), (2, 1, 0, 's2'), (3, 1, 1, 'a3'),"
+      " (4, 2, 1, 'a4'), (5, 0, 0, 's5'), (6, 5, 1, 'a6'), (7, 7, 0, 's7'), (8, 9, 0, 's8'), (9, 8, 0, 's9'),"
+      " (10, 9, 1, 'a10'), (20, 5, 0, 'zero');"
+      "UPDATE tree_table SET id = 0 WHERE id = 20;");
+  ASSERT_EQ(db.tool("SELECT COUNT(*) FROM tree_table WHERE id = 0;"), "1\n");
+  const auto subtree = [&db](int root) {
+    std::vector<int> ids{42};  // replaced, not appended to
+    EXPECT_TRUE(db->StoredSubtreeIds(root, ids)) << root;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  };
+  const struct {
+    int root;
+    std::vector<int> ids;
+  } cases[] = {
+      {1, {1, 2, 3, 4}}, {2, {2, 4}},      {4, {4}},      {5, {5, 6}}, {7, {7}},
+      {8, {8, 9, 10}},   {9, {8, 9, 10}}, {10, {10}},    {0, {}},     {99, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(subtree(c.root), c.ids) << c.root;
+  // Another program deleted a stage: it is gone, and what was below it is no longer below
+  // its old parent.
+  db.tool("DELETE FROM tree_table WHERE id = 2;");
+  EXPECT_EQ(subtree(2), std::vector<int>{});
+  EXPECT_EQ(subtree(1), (std::vector<int>{1, 3}));
+  db->Close();
+  std::vector<int> ids{42};
+  EXPECT_FALSE(db->StoredSubtreeIds(1, ids));
+  EXPECT_TRUE(ids.empty());
+}
+
+// The database refuses the last statement of a deletion (a trigger stands in for any
+// statement that fails part way): the deletion answers false and stores nothing of itself,
+// on its own or inside a batch, whose other changes its commit still stores.
+// 1 stage ── 2 stage ── 3 article (with content)
+TYPED_TEST(SharedTreeBehaviour, ADeletionRefusedPartWayStoresNothingOfItself) {
+  const struct {
+    const char* refused;
+    bool (CDatabaseLayer::*erase)(int);
+    int id;
+  } cases[] = {
+      {"DELETE ON content_table", &CDatabaseLayer::DeleteArticle, 3},
+      {"DELETE ON content_table", &CDatabaseLayer::DeleteArticleNode, 3},
+      {"DELETE ON tree_table", &CDatabaseLayer::DeleteArticleStage, 2},
+      {"DELETE ON tree_table", &CDatabaseLayer::DeleteArticleNode, 2},
+  };
+  const std::string tree = "1|0|0|s1\n2|1|0|s2\n3|2|1|a3\n";
+  for (const auto& c : cases) {
+    for (bool inBatch : {false, true}) {
+      SCOPED_TRACE(std::to_string(&c - cases) + (inBatch ? " in a batch" : " on its own"));
+      auto db = TypeParam::newArticleDatabase();
+      ASSERT_TRUE(db);
+      db.tool(
+          "INSERT INTO tree_table (id, parent_id, type, name) VALUES (1, 0, 0, 's1'), (2, 1, 0, 's2'), (3, 2, 1, 'a3');"
+          "INSERT INTO content_table (node_id, html_text) VALUES (3, 'of a3');" +
+          TypeParam::refusingTrigger("refuse", c.refused));
+      if (inBatch) {
+        db->BeginTransaction();
+        ASSERT_EQ(db->AddArticle(0, "batch"), 4);
+      }
+      EXPECT_FALSE(((*db).*c.erase)(c.id));
+      if (inBatch) {
+        EXPECT_TRUE(db->CommitTransaction());
+      }
+      EXPECT_EQ(db.treeDump(), tree + (inBatch ? "4|0|1|batch\n" : ""));
+      EXPECT_EQ(db.tool("SELECT node_id FROM content_table;"), "3\n");
+    }
+  }
 }
 
 }  // namespace
