@@ -150,8 +150,19 @@ bool CArticleDoc::SaveChanges(SaveOccasion occasion) {
     return true;
   }
   if (!dropUnsavedChanges(saved, title())) return false;
-  if (html && code) markUnchanged(*html, *code);
+  if (occasion == SaveOccasion::StaysOpen)
+    ShowStoredVersion();
+  else if (html && code)
+    markUnchanged(*html, *code);
   return true;
+}
+
+// Dropped changes must not stay in a window that stays open: counted as unchanged there,
+// they would be stored with the next edit's save.
+void CArticleDoc::ShowStoredVersion() {
+  if (LoadArticle(title().toStdString(), m_articleId)) return;
+  DiscardContent();
+  closeDocument();
 }
 
 CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code,

@@ -57,6 +57,7 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // drop the changes (the editors then count as unchanged) or, by default, to keep the
   // window and go on editing. False only when the user chose to go on editing.
   bool saveModified() override;
+  bool SaveKeepingWindow() override { return SaveChanges(SaveOccasion::StaysOpen); }
   void onCloseDocument() override;
 
   // The editors by their place in the view list (null when absent).
@@ -65,13 +66,15 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
 
  private:
   bool NeedsSaving() const;
-  // How the document came to store its changes.
-  enum class SaveOccasion { Save, MayClose };
+  // How the document came to store its changes: Save, a save for every open article
+  // (the window stays), or one that may close the window.
+  enum class SaveOccasion { Save, StaysOpen, MayClose };
   // False when the user chose to go on editing without saving.
   bool SaveChanges(SaveOccasion occasion);
   CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code,
                                            CDatabaseLayer::SaveCondition condition);
   CDatabaseLayer* Database() const;
+  void ShowStoredVersion();
 
   Links m_links;
   int m_articleId = 0;
