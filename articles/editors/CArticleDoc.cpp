@@ -9,6 +9,8 @@
 #include "panes/OpenDatabase.h"
 #include "resources/ResourceIds.h"
 
+#include <QMetaObject>
+
 namespace {
 
 // The document's views: the article view, then the HTML editor, then the code editor.
@@ -150,10 +152,19 @@ bool CArticleDoc::SaveChanges(SaveOccasion occasion) {
     return true;
   }
   if (!dropUnsavedChanges(saved, title())) return false;
-  if (occasion == SaveOccasion::StaysOpen)
+  if (occasion == SaveOccasion::StaysOpen) {
     ShowStoredVersion();
-  else if (html && code)
-    markUnchanged(*html, *code);
+    return true;
+  }
+  if (html && code) markUnchanged(*html, *code);
+  // The window closes once every window has answered (the program's exit asks them all
+  // first); when a later window's Cancel keeps it open, it shows what is stored.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!isClosing()) ShowStoredVersion();
+      },
+      Qt::QueuedConnection);
   return true;
 }
 

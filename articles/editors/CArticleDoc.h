@@ -54,8 +54,9 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // Stores the article as Save does (closing an article asks nothing unless the stored
   // article changed), so that saving every open document stores each changed article.
   // When the save stored nothing, for any reason, one box says why and the user chooses to
-  // drop the changes (the editors then count as unchanged) or, by default, to keep the
-  // window and go on editing. False only when the user chose to go on editing.
+  // drop the changes (the editors then count as unchanged; a window that stays open after
+  // all shows the stored version) or, by default, to keep the window and go on editing.
+  // False only when the user chose to go on editing.
   bool saveModified() override;
   bool SaveKeepingWindow() override { return SaveChanges(SaveOccasion::StaysOpen); }
   void onCloseDocument() override;

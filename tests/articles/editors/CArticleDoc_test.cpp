@@ -114,6 +114,7 @@ class CArticleDocTest : public QObject {
   void aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText();
   void aFailedSaveSaysWhyAndThatTheTextStays();
   void changesDroppedInSaveArticleDatabaseLeaveTheWindowAndAreNeverStoredLater();
+  void aWindowThatStaysOpenAfterItsChangesWereDroppedShowsTheStoredVersion();
   void aChosenOverwriteAsksAgainWhenAnotherProgramSavedMeanwhile();
   void aSaveThatFindsTheArticleDeletedReadsTheTreeAgain();
   void openingAnArticleAnotherProgramDeletedSaysSoAndOpensNoWindow();
@@ -272,6 +273,27 @@ void CArticleDocTest::changesDroppedInSaveArticleDatabaseLeaveTheWindowAndAreNev
     QVERIFY(storedHtmlOf(rig, id).find("later") != std::string::npos);
     QCOMPARE(storedHtmlOf(rig, id).find("dropped"), std::string::npos);
   }
+}
+
+// The program's exit asks every window before it closes any: when a later window's Cancel
+// stops the exit, a window whose changes were discarded stays open, and it then shows the
+// stored version, not the dropped text counted as stored.
+void CArticleDocTest::aWindowThatStaysOpenAfterItsChangesWereDroppedShowsTheStoredVersion() {
+  ArticleWindowRig rig(qvtest::freshFolder("exit stopped"));
+  const int id = rig.addArticle("Kept", kSample);
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  typeInto(rig.html(doc), QStringLiteral(" dropped"));
+  kCauses[0].begin(rig);
+
+  framework::ScriptedMessages messages;
+  messages.answer(QMessageBox::Discard);
+  QVERIFY(doc->saveModified());
+  QCoreApplication::processEvents();
+  QCOMPARE(messages.texts().size(), 1);
+  QVERIFY(isOpen(rig, doc));
+  QCOMPARE(rig.html(doc)->Editor()->toPlainText(), QStringLiteral("Minutes"));
+  QVERIFY(!rig.html(doc)->IsModified());
 }
 
 // While the "changed by another program" question is open, the other program saves again:
