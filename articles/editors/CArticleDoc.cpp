@@ -65,7 +65,7 @@ QString unsavedText(CDatabaseLayer::ContentSave saved, const QString& title) {
 void reportUnsaved(CDatabaseLayer::ContentSave saved, const QString& title) {
   QString text = unsavedText(saved, title);
   if (saved != CDatabaseLayer::ContentSave::ArticleDeleted)
-    text += QStringLiteral("\n\nYour text was not stored; it is still in the window.");
+    text += QStringLiteral("\n\nYour text of the article \"%1\" was not stored; it is still in the window.").arg(title);
   framework::MessageService::show(text, QMessageBox::Ok, framework::MessageIcon::Error);
 }
 
@@ -77,7 +77,9 @@ constexpr const char* kUnsavedChoice =
 // True when the user drops the changes.
 bool dropUnsavedChanges(CDatabaseLayer::ContentSave saved, const QString& title) {
   QString text = unsavedText(saved, title);
-  if (saved != CDatabaseLayer::ContentSave::ArticleDeleted) text += QStringLiteral(" Your changes were not saved.");
+  // With several windows asked in turn (the program's exit), the name tells them apart.
+  if (saved != CDatabaseLayer::ContentSave::ArticleDeleted)
+    text += QStringLiteral(" Your changes to the article \"%1\" were not saved.").arg(title);
   text += QString::fromUtf8(kUnsavedChoice);
   return framework::MessageService::show(text, QMessageBox::Discard | QMessageBox::Cancel,
                                          framework::MessageIcon::Warning, QMessageBox::Cancel) == QMessageBox::Discard;

@@ -195,6 +195,7 @@ void CArticleDocTest::aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText() {
       QVERIFY2(text.startsWith(QStringLiteral("Saving to database failed!\n\n") + QString::fromUtf8(cause.reason)),
                qPrintable(what + QStringLiteral(": ") + text));
       QVERIFY2(text.contains(QStringLiteral("Discard: drop your changes.")), qPrintable(text));
+      QVERIFY2(text.contains(QStringLiteral("\"Kept\"")), qPrintable(text));
       QCOMPARE(messages.shown().front().buttons, QMessageBox::Discard | QMessageBox::Cancel);
       QCOMPARE(messages.shown().front().defaultButton, QMessageBox::Cancel);
       QVERIFY2(isOpen(rig, doc), qPrintable(what));
@@ -233,6 +234,7 @@ void CArticleDocTest::aFailedSaveSaysWhyAndThatTheTextStays() {
     QVERIFY2(text.startsWith(QStringLiteral("Saving to database failed!\n\n") + QString::fromUtf8(cause.reason)),
              qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("it is still in the window.")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"Kept\"")), qPrintable(text));
     QVERIFY(isOpen(rig, doc) && rig.html(doc)->IsModified());
   }
 }

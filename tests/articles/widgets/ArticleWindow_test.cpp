@@ -60,8 +60,11 @@ const QString kUnwrittenReason =
 
 // One box, after Save: that the save failed, why, and that the text is still in the window.
 bool saidUnsaved(const framework::ScriptedMessages& messages, const QString& reason) {
-  return messages.texts() == QStringList{QStringLiteral("Saving to database failed!\n\n") + reason +
-                                         QStringLiteral("\n\nYour text was not stored; it is still in the window.")};
+  if (messages.texts().size() != 1) return false;
+  const QString& text = messages.texts().front();
+  return text.startsWith(QStringLiteral("Saving to database failed!\n\n") + reason +
+                         QStringLiteral("\n\nYour text of the article \"")) &&
+         text.endsWith(QStringLiteral("\" was not stored; it is still in the window."));
 }
 
 void typeInto(CHtmlTextView* view, const QString& text) {
