@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace panes {
@@ -52,6 +53,32 @@ constexpr const char* kOpenInOtherPaneReason = "It is the database open in the o
 constexpr const char* kNoFolderReason = "Its folder does not exist.";
 constexpr const char* kFolderNotWritableReason = "Its folder cannot be written to.";
 constexpr const char* kNotWrittenReason = "The file could not be written, or the file there could not be replaced.";
+
+// Asked when the file at a new database's chosen name appeared or changed between the choice
+// and its replacement; %1 is the path.
+constexpr const char* kChangedSinceChosenText =
+    "The file \"%1\" was created or changed by another program after you chose it. Replace it with a new, empty "
+    "database?";
+
+// What a file dialog's answer was about: whether a file was there and which one, as it was.
+struct FileSnapshot {
+  bool present = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+
+  static FileSnapshot of(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return {};
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+  }
+  bool operator==(const FileSnapshot& other) const {
+    return present == other.present && device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+  }
+  bool operator!=(const FileSnapshot& other) const { return !(*this == other); }
+};
 
 // Why a database could not be made at `path`, as far as its folder tells.
 const char* creationFailureReason(const std::string& path) {
@@ -308,7 +335,16 @@ bool DatabaseTreePane::MayCreateAt(const std::string& path) const {
 
 void DatabaseTreePane::NewDatabase() {
   const std::optional<std::string> path = m_dialogs.chooseNewDatabase(DialogParent());
-  if (!path || !CloseDocuments()) return;
+  if (!path) return;
+  // The dialog's answer (replace the file there, or no question when there was none) holds for
+  // the file as it was then; closing the windows may keep the user a while.
+  const FileSnapshot chosen = FileSnapshot::of(*path);
+  if (!CloseDocuments()) return;
+  if (FileSnapshot::of(*path) != chosen &&
+      MessageService::show(QString::fromUtf8(kChangedSinceChosenText).arg(QString::fromStdString(*path)),
+                           QMessageBox::Yes | QMessageBox::No, MessageIcon::Question,
+                           QMessageBox::No) != QMessageBox::Yes)
+    return;
   m_database.close();
   ClearTreeState();
   const bool allowed = MayCreateAt(*path);

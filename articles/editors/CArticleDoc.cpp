@@ -9,6 +9,8 @@
 #include "panes/OpenDatabase.h"
 #include "resources/ResourceIds.h"
 
+#include <QMetaObject>
+
 namespace {
 
 // The document's views: the article view, then the HTML editor, then the code editor.
@@ -63,7 +65,7 @@ QString unsavedText(CDatabaseLayer::ContentSave saved, const QString& title) {
 void reportUnsaved(CDatabaseLayer::ContentSave saved, const QString& title) {
   QString text = unsavedText(saved, title);
   if (saved != CDatabaseLayer::ContentSave::ArticleDeleted)
-    text += QStringLiteral("\n\nYour text was not stored; it is still in the window.");
+    text += QStringLiteral("\n\nYour text of the article \"%1\" was not stored; it is still in the window.").arg(title);
   framework::MessageService::show(text, QMessageBox::Ok, framework::MessageIcon::Error);
 }
 
@@ -75,7 +77,9 @@ constexpr const char* kUnsavedChoice =
 // True when the user drops the changes.
 bool dropUnsavedChanges(CDatabaseLayer::ContentSave saved, const QString& title) {
   QString text = unsavedText(saved, title);
-  if (saved != CDatabaseLayer::ContentSave::ArticleDeleted) text += QStringLiteral(" Your changes were not saved.");
+  // With several windows asked in turn (the program's exit), the name tells them apart.
+  if (saved != CDatabaseLayer::ContentSave::ArticleDeleted)
+    text += QStringLiteral(" Your changes to the article \"%1\" were not saved.").arg(title);
   text += QString::fromUtf8(kUnsavedChoice);
   return framework::MessageService::show(text, QMessageBox::Discard | QMessageBox::Cancel,
                                          framework::MessageIcon::Warning, QMessageBox::Cancel) == QMessageBox::Discard;
@@ -150,8 +154,28 @@ bool CArticleDoc::SaveChanges(SaveOccasion occasion) {
     return true;
   }
   if (!dropUnsavedChanges(saved, title())) return false;
+  if (occasion == SaveOccasion::StaysOpen) {
+    ShowStoredVersion();
+    return true;
+  }
   if (html && code) markUnchanged(*html, *code);
+  // The window closes once every window has answered (the program's exit asks them all
+  // first); when a later window's Cancel keeps it open, it shows what is stored.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (!isClosing()) ShowStoredVersion();
+      },
+      Qt::QueuedConnection);
   return true;
+}
+
+// Dropped changes must not stay in a window that stays open: counted as unchanged there,
+// they would be stored with the next edit's save.
+void CArticleDoc::ShowStoredVersion() {
+  if (LoadArticle(title().toStdString(), m_articleId)) return;
+  DiscardContent();
+  closeDocument();
 }
 
 CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCodeEditView& code,

@@ -54,9 +54,11 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
   // Stores the article as Save does (closing an article asks nothing unless the stored
   // article changed), so that saving every open document stores each changed article.
   // When the save stored nothing, for any reason, one box says why and the user chooses to
-  // drop the changes (the editors then count as unchanged) or, by default, to keep the
-  // window and go on editing. False only when the user chose to go on editing.
+  // drop the changes (the editors then count as unchanged; a window that stays open after
+  // all shows the stored version) or, by default, to keep the window and go on editing.
+  // False only when the user chose to go on editing.
   bool saveModified() override;
+  bool SaveKeepingWindow() override { return SaveChanges(SaveOccasion::StaysOpen); }
   void onCloseDocument() override;
 
   // The editors by their place in the view list (null when absent).
@@ -65,13 +67,15 @@ class CArticleDoc : public framework::Document, public IArticleDocument {
 
  private:
   bool NeedsSaving() const;
-  // How the document came to store its changes.
-  enum class SaveOccasion { Save, MayClose };
+  // How the document came to store its changes: Save, a save for every open article
+  // (the window stays), or one that may close the window.
+  enum class SaveOccasion { Save, StaysOpen, MayClose };
   // False when the user chose to go on editing without saving.
   bool SaveChanges(SaveOccasion occasion);
   CDatabaseLayer::ContentSave StoreContent(CHtmlTextView& html, CCodeEditView& code,
                                            CDatabaseLayer::SaveCondition condition);
   CDatabaseLayer* Database() const;
+  void ShowStoredVersion();
 
   Links m_links;
   int m_articleId = 0;

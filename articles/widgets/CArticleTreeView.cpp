@@ -171,11 +171,16 @@ void CArticleTreeView::OnNewArticleDatabase() { NewDatabase(); }
 void CArticleTreeView::OnOpenArticleDatabase() { OpenDatabaseFile(); }
 
 void CArticleTreeView::OnSaveArticleDatabase() {
-  // Each open article stores its changes the way its own Save does.
+  // Each open article stores its changes the way its own Save does. A window whose
+  // changes the user drops may close meanwhile.
   if (framework::DocumentTemplate* articles = ArticleTemplate()) {
-    const std::vector<framework::Document*> documents = articles->documents();
-    for (framework::Document* document : documents)
-      if (!document->saveModified()) break;
+    const std::vector<QPointer<framework::Document>> documents(articles->documents().begin(),
+                                                              articles->documents().end());
+    for (const QPointer<framework::Document>& document : documents) {
+      if (!document || document->isClosing()) continue;
+      auto* article = dynamic_cast<IArticleDocument*>(document.data());
+      if (!(article ? article->SaveKeepingWindow() : document->saveModified())) break;
+    }
   }
 }
 

@@ -17,4 +17,9 @@ class IArticleDocument {
   // The article was deleted: from now on the document stores nothing, not even as it
   // closes, so that no content outlives its article.
   virtual void DiscardContent() = 0;
+  // Stores the changes for Save Article Database, whose windows stay open: as the
+  // framework's saveModified, except that changes the user drops give way to the stored
+  // version (or, with none to show, the window closes). False only when the user chose to
+  // go on editing.
+  virtual bool SaveKeepingWindow() = 0;
 };

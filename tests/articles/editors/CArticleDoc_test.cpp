@@ -113,6 +113,8 @@ class CArticleDocTest : public QObject {
   void closingTheWindowOfADeletedArticleAsksOnceAndCanKeepIt();
   void aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText();
   void aFailedSaveSaysWhyAndThatTheTextStays();
+  void changesDroppedInSaveArticleDatabaseLeaveTheWindowAndAreNeverStoredLater();
+  void aWindowThatStaysOpenAfterItsChangesWereDroppedShowsTheStoredVersion();
   void aChosenOverwriteAsksAgainWhenAnotherProgramSavedMeanwhile();
   void aSaveThatFindsTheArticleDeletedReadsTheTreeAgain();
   void openingAnArticleAnotherProgramDeletedSaysSoAndOpensNoWindow();
@@ -193,6 +195,7 @@ void CArticleDocTest::aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText() {
       QVERIFY2(text.startsWith(QStringLiteral("Saving to database failed!\n\n") + QString::fromUtf8(cause.reason)),
                qPrintable(what + QStringLiteral(": ") + text));
       QVERIFY2(text.contains(QStringLiteral("Discard: drop your changes.")), qPrintable(text));
+      QVERIFY2(text.contains(QStringLiteral("\"Kept\"")), qPrintable(text));
       QCOMPARE(messages.shown().front().buttons, QMessageBox::Discard | QMessageBox::Cancel);
       QCOMPARE(messages.shown().front().defaultButton, QMessageBox::Cancel);
       QVERIFY2(isOpen(rig, doc), qPrintable(what));
@@ -202,8 +205,13 @@ void CArticleDocTest::aStoreThatFailsAsksOnceOnEveryWayOutAndCanKeepTheText() {
       messages.answer(QMessageBox::Discard);
       way.take(rig, doc);
       QVERIFY2(messages.texts().size() == 2, qPrintable(what + QStringLiteral(": ") + messages.texts().join('|')));
-      QVERIFY2(isOpen(rig, doc) == !way.closes, qPrintable(what));
-      if (!way.closes) QVERIFY2(!rig.html(doc)->IsModified(), "the dropped changes count as stored");
+      if (way.closes) QVERIFY2(!isOpen(rig, doc), qPrintable(what));
+      // A window that stays no longer holds the dropped text (it shows the stored version,
+      // or closes when that cannot be read, as under the other program's exclusive lock).
+      if (!way.closes && isOpen(rig, doc)) {
+        QVERIFY2(!rig.html(doc)->Editor()->toPlainText().contains(QStringLiteral("typed")), qPrintable(what));
+        QVERIFY(!rig.html(doc)->IsModified());
+      }
       failing.reset();
       QVERIFY(storedHtmlOf(rig, id).find("Minutes") != std::string::npos);
       QCOMPARE(storedHtmlOf(rig, id).find("typed"), std::string::npos);
@@ -226,8 +234,68 @@ void CArticleDocTest::aFailedSaveSaysWhyAndThatTheTextStays() {
     QVERIFY2(text.startsWith(QStringLiteral("Saving to database failed!\n\n") + QString::fromUtf8(cause.reason)),
              qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("it is still in the window.")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("\"Kept\"")), qPrintable(text));
     QVERIFY(isOpen(rig, doc) && rig.html(doc)->IsModified());
   }
+}
+
+// Save Article Database stores nothing and the user drops the changes: the window, which
+// stays open, shows the stored version, so a later save stores none of the dropped text.
+// With the article deleted there is nothing to show, and the window closes.
+void CArticleDocTest::changesDroppedInSaveArticleDatabaseLeaveTheWindowAndAreNeverStoredLater() {
+  const struct {
+    const char* what;
+    bool deleted;
+  } cases[] = {{"a trigger refuses", false}, {"the article was deleted", true}};
+  for (const auto& c : cases) {
+    ArticleWindowRig rig(qvtest::freshFolder("dropped on save all"));
+    const int id = rig.addArticle("Gone", kSample);
+    CArticleDoc* doc = rig.open(id);
+    QVERIFY(doc != nullptr);
+    typeInto(rig.html(doc), QStringLiteral(" dropped"));
+    if (c.deleted)
+      deleteElsewhere(rig, id);
+    else
+      kCauses[0].begin(rig);
+
+    framework::ScriptedMessages messages;
+    messages.answer(QMessageBox::Discard);
+    rig.pane->OnSaveArticleDatabase();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY2(isOpen(rig, doc) == !c.deleted, c.what);
+    if (c.deleted) continue;
+    QCOMPARE(rig.html(doc)->Editor()->toPlainText(), QStringLiteral("Minutes"));
+    QVERIFY(!rig.html(doc)->IsModified());
+
+    rig.tool("DROP TRIGGER refuse;");
+    typeInto(rig.html(doc), QStringLiteral(" later"));
+    QVERIFY(rig.frame.routeCommand(res::ID_FILE_SAVE));
+    QCOMPARE(messages.texts().size(), 1);
+    QVERIFY(storedHtmlOf(rig, id).find("later") != std::string::npos);
+    QCOMPARE(storedHtmlOf(rig, id).find("dropped"), std::string::npos);
+  }
+}
+
+// The program's exit asks every window before it closes any: when a later window's Cancel
+// stops the exit, a window whose changes were discarded stays open, and it then shows the
+// stored version, not the dropped text counted as stored.
+void CArticleDocTest::aWindowThatStaysOpenAfterItsChangesWereDroppedShowsTheStoredVersion() {
+  ArticleWindowRig rig(qvtest::freshFolder("exit stopped"));
+  const int id = rig.addArticle("Kept", kSample);
+  CArticleDoc* doc = rig.open(id);
+  QVERIFY(doc != nullptr);
+  typeInto(rig.html(doc), QStringLiteral(" dropped"));
+  kCauses[0].begin(rig);
+
+  framework::ScriptedMessages messages;
+  messages.answer(QMessageBox::Discard);
+  QVERIFY(doc->saveModified());
+  QCoreApplication::processEvents();
+  QCOMPARE(messages.texts().size(), 1);
+  QVERIFY(isOpen(rig, doc));
+  QCOMPARE(rig.html(doc)->Editor()->toPlainText(), QStringLiteral("Minutes"));
+  QVERIFY(!rig.html(doc)->IsModified());
 }
 
 // While the "changed by another program" question is open, the other program saves again:

@@ -38,6 +38,7 @@ class TestArticleDoc : public framework::Document, public IArticleDocument {
     return true;
   }
   void DiscardContent() override { discarded = true; }
+  bool SaveKeepingWindow() override { return saveModified(); }
   std::vector<std::pair<std::string, int>> loads;
   bool discarded = false;
 

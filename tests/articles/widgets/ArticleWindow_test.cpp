@@ -36,6 +36,7 @@
 #include <QToolBar>
 
 #include <csignal>
+#include <fstream>
 #include <sys/resource.h>
 
 namespace fs = std::filesystem;
@@ -59,8 +60,11 @@ const QString kUnwrittenReason =
 
 // One box, after Save: that the save failed, why, and that the text is still in the window.
 bool saidUnsaved(const framework::ScriptedMessages& messages, const QString& reason) {
-  return messages.texts() == QStringList{QStringLiteral("Saving to database failed!\n\n") + reason +
-                                         QStringLiteral("\n\nYour text was not stored; it is still in the window.")};
+  if (messages.texts().size() != 1) return false;
+  const QString& text = messages.texts().front();
+  return text.startsWith(QStringLiteral("Saving to database failed!\n\n") + reason +
+                         QStringLiteral("\n\nYour text of the article \"")) &&
+         text.endsWith(QStringLiteral("\" was not stored; it is still in the window."));
 }
 
 void typeInto(CHtmlTextView* view, const QString& text) {
@@ -94,6 +98,7 @@ class ArticleWindowTest : public QObject {
   void badStoredContentLoadsAndSurvivesASave_data();
   void badStoredContentLoadsAndSurvivesASave();
   void lockedDatabaseKeepsTheEditorsModified();
+  void aNewDatabaseReplacesOnlyTheFileTheUserChose();
   void unusableTemporaryFolderLoadsNothingAndStoresNothing();
   void failedTemporaryWriteStoresNothing();
   void articleWithoutContentLoadsNothingSilently();
@@ -852,6 +857,42 @@ void ArticleWindowTest::richTextViewSavesAndLoadsRtf() {
   QApplication::sendEvent(edit->viewport(), &event);
   QCOMPARE(popups.offered().size(), std::size_t(1));
   QCOMPARE(edit->textCursor().selectedText().size(), edit->toPlainText().size());
+}
+
+// New Article Database closes the open windows after the file was chosen, and their boxes
+// may keep the user a while. A file another program put at the chosen name meanwhile, about
+// which the user was never asked, is replaced only when the user says so.
+void ArticleWindowTest::aNewDatabaseReplacesOnlyTheFileTheUserChose() {
+  const struct {
+    QMessageBox::StandardButton answer;
+    bool replaced;
+  } cases[] = {{QMessageBox::No, false}, {QMessageBox::Yes, true}};
+  for (const auto& c : cases) {
+    ArticleWindowRig rig(qvtest::freshFolder("new over a file made meanwhile"));
+    const int id = rig.addArticle("Open", {"<p>x</p>", "", "x", "C++"});
+    CArticleDoc* doc = rig.open(id);
+    QVERIFY(doc != nullptr);
+    rig.html(doc)->Editor()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(rig.html(doc)->Editor(), QStringLiteral(" typed"));
+    rig.tool("CREATE TRIGGER refuse BEFORE UPDATE ON content_table BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const fs::path target = rig.folder / "new.adb";
+    CArticleTreeView::Dialogs dialogs;
+    dialogs.chooseNewDatabase = [&target](QWidget*) { return std::optional<std::string>(target.string()); };
+    rig.pane->SetDialogs(dialogs);
+
+    framework::ScriptedMessages messages;
+    messages.whileNextBoxShows([&target] { std::ofstream(target, std::ios::binary) << "theirs"; });
+    messages.answer(QMessageBox::Discard);
+    messages.answer(c.answer);
+    rig.pane->OnNewArticleDatabase();
+    QCOMPARE(messages.texts().size(), 2);
+    QVERIFY2(messages.texts().back().contains(QString::fromStdString(target.string())),
+             qPrintable(messages.texts().back()));
+    QCOMPARE(messages.shown().back().defaultButton, QMessageBox::No);
+    QCOMPARE(qvtest::readFile(target) == "theirs", !c.replaced);
+    QVERIFY(rig.pane->IsDatabaseOpen());
+    QCOMPARE(fs::path(rig.database.path()), c.replaced ? target : rig.databasePath);
+  }
 }
 
 QTEST_MAIN(ArticleWindowTest)
