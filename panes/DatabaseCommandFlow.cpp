@@ -18,13 +18,17 @@ constexpr const char* kParentGoneText =
     "The stage \"%1\" is no longer in the database: another program deleted it. Nothing was added; the tree "
     "now shows what the database holds.";
 
-// Shown when a deletion met nodes another program had stored below the node; %1 their
-// number, %2 the node's name, %3 where they are now.
+// Shown when a deletion met nodes another program had stored below the node; %1 how many
+// ("1 node", "2 nodes"), %2 the node's name, %3 where they are now.
 constexpr const char* kAddedElsewhereText =
-    "Another program had added %1 nodes below \"%2\" that the tree did not show. They were kept and are now %3. "
+    "Another program had added %1 below \"%2\" that the tree did not show. They were kept and are now %3. "
     "The tree now shows what the database holds.";
 constexpr const char* kAtTopLevel = "at the top level";
 constexpr const char* kInStage = "in the stage \"%1\"";
+
+QString nodeCount(std::size_t count) {
+  return count == 1 ? QStringLiteral("1 node") : QStringLiteral("%1 nodes").arg(count);
+}
 
 // The ids of `from` that `other` lacks.
 std::vector<int> missingFrom(std::vector<int> from, std::vector<int> other) {
@@ -124,7 +128,7 @@ DatabaseCommandFlow::Deletion DatabaseCommandFlow::CompareWithShown(const ShownN
   if (!added.empty()) {
     const QString where =
         node.parentName ? QString::fromUtf8(kInStage).arg(*node.parentName) : QString::fromUtf8(kAtTopLevel);
-    m_pane.tell(QString::fromUtf8(kAddedElsewhereText).arg(added.size()).arg(node.name, where));
+    m_pane.tell(QString::fromUtf8(kAddedElsewhereText).arg(nodeCount(added.size()), node.name, where));
   }
   return Deletion::DoneReread;
 }

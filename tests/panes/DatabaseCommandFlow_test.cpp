@@ -136,9 +136,9 @@ TEST(DatabaseCommandFlow, ARefusedSubtreeDeletionTakesItsProgressDownBeforeSayin
 TEST(DatabaseCommandFlow, DeletionsSayWhatAnotherProgramAddedBelowTheNodeAndWhereItWent) {
   for (const Kind& kind : kKinds) {
     for (const bool wholeSubtree : {true, false}) {
-      for (const bool addedElsewhere : {true, false}) {
-        SCOPED_TRACE(std::string(kind.name) + (wholeSubtree ? ", subtree" : ", stage") +
-                     (addedElsewhere ? ", nodes added elsewhere" : ""));
+      for (const int added : {0, 1, 2}) {
+        SCOPED_TRACE(std::string(kind.name) + (wholeSubtree ? ", subtree" : ", stage") + ", " +
+                     std::to_string(added) + " nodes added elsewhere");
         Library library(kind);
         // "Papers" under "Specs" in the file and in the tree, so the nodes stay in a stage.
         {
@@ -146,17 +146,17 @@ TEST(DatabaseCommandFlow, DeletionsSayWhatAnotherProgramAddedBelowTheNodeAndWher
           other.open(library.path);
           ASSERT_EQ(other.execute("UPDATE tree_table SET parent_id = 5 WHERE id = 1;"), 0);
         }
-        if (addedElsewhere) {
+        if (added > 0) {
           CSqlite3Connect other;
           ASSERT_TRUE(other.Open(library.path.string(), {}, {}, {}));
           ASSERT_EQ((other.*kind.addStage)(3, "Added"), 6);
-          ASSERT_EQ((other.*kind.addLeaf)(6, "added"), 7);
+          if (added > 1) ASSERT_EQ((other.*kind.addLeaf)(6, "added"), 7);
         }
         const DatabaseCommandFlow::ShownNode papers = Library::papers(QStringLiteral("Specs"));
         const Deletion deletion =
             wholeSubtree ? library.flow.StoreSubtreeDeletion(papers, library.deleteNodes(kind, {1, 2, 3, 4}))
                          : library.flow.StoreStageDeletion(papers, kind.deleteStage);
-        if (!addedElsewhere) {
+        if (added == 0) {
           EXPECT_EQ(deletion, Deletion::Done);
           EXPECT_THAT(library.pane.events, testing::Not(testing::Contains("reread")));
           continue;
@@ -165,9 +165,10 @@ TEST(DatabaseCommandFlow, DeletionsSayWhatAnotherProgramAddedBelowTheNodeAndWher
         ASSERT_GE(library.pane.events.size(), 2u);
         EXPECT_EQ(library.pane.events[library.pane.events.size() - 2], "reread");
         EXPECT_EQ(library.pane.events.back(),
-                  "tell: Another program had added 2 nodes below \"Papers\" that the tree did not show. They were "
-                  "kept and are now in the stage \"Specs\". The tree now shows what the database holds.");
-        EXPECT_EQ(library.stored(), wholeSubtree ? 3 : 6);
+                  std::string("tell: Another program had added ") + (added == 1 ? "1 node" : "2 nodes") +
+                      " below \"Papers\" that the tree did not show. They were kept and are now in the stage "
+                      "\"Specs\". The tree now shows what the database holds.");
+        EXPECT_EQ(library.stored(), (wholeSubtree ? 1 : 4) + added);
       }
     }
   }
