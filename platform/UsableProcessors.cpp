@@ -23,11 +23,30 @@ std::optional<unsigned> fewest(std::optional<unsigned> a, std::optional<unsigned
 }
 
 // The process's cgroup in the unified (v2) hierarchy: the "0::" line of /proc/self/cgroup.
-std::optional<std::string> unifiedCgroup() {
-  std::istringstream lines(fileText("/proc/self/cgroup"));
+std::optional<std::string> unifiedCgroup(const std::string& cgroups) {
+  std::istringstream lines(cgroups);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("0::", 0) == 0) return line.substr(3);
   return std::nullopt;
+}
+
+bool isOctalDigit(char c) { return c >= '0' && c <= '7'; }
+
+// A field of mountinfo as the name it stands for: the kernel writes a space, tab, newline
+// and backslash in a root or mount point as a backslash and three octal digits.
+std::string unescapedField(const std::string& field) {
+  std::string name;
+  name.reserve(field.size());
+  for (std::size_t at = 0; at < field.size(); ++at) {
+    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) &&
+        isOctalDigit(field[at + 2]) && isOctalDigit(field[at + 3])) {
+      name += static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) | (field[at + 3] - '0'));
+      at += 3;
+    } else {
+      name += field[at];
+    }
+  }
+  return name;
 }
 
 // Where the cgroup2 file system is mounted, and the cgroup its mount shows as its root:
@@ -37,30 +56,18 @@ struct UnifiedMount {
   std::string root;
 };
 
-std::optional<UnifiedMount> unifiedMount() {
-  std::istringstream lines(fileText("/proc/self/mountinfo"));
+std::optional<UnifiedMount> unifiedMount(const std::string& mountinfo) {
+  std::istringstream lines(mountinfo);
   for (std::string line; std::getline(lines, line);) {
     // id parent major:minor root mount-point options [optional fields...] - type source options
     const std::size_t dash = line.find(" - ");
     if (dash == std::string::npos || line.compare(dash + 3, 8, "cgroup2 ") != 0) continue;
     std::istringstream fields(line.substr(0, dash));
     std::string id, parent, device, root, mountPoint;
-    if (fields >> id >> parent >> device >> root >> mountPoint) return UnifiedMount{mountPoint, root};
+    if (fields >> id >> parent >> device >> root >> mountPoint)
+      return UnifiedMount{unescapedField(mountPoint), unescapedField(root)};
   }
   return std::nullopt;
-}
-
-std::optional<unsigned> processorsOfQuota() {
-  const std::optional<std::string> cgroup = unifiedCgroup();
-  const std::optional<UnifiedMount> mount = unifiedMount();
-  if (!cgroup || !mount) return std::nullopt;
-  std::string path = *cgroup;
-  if (mount->root != "/") {
-    // The mount shows a part of the hierarchy: the cgroup must lie within it.
-    if (path.rfind(mount->root, 0) != 0) return std::nullopt;
-    path = path.substr(mount->root.size());
-  }
-  return processorsOfCgroup(mount->mountPoint, path);
 }
 
 std::optional<unsigned> processorsOfAffinity() {
@@ -72,6 +79,22 @@ std::optional<unsigned> processorsOfAffinity() {
 }
 
 }  // namespace
+
+std::optional<CgroupPlace> unifiedCgroupOf(const std::string& mountinfo, const std::string& cgroups) {
+  const std::optional<std::string> cgroup = unifiedCgroup(cgroups);
+  const std::optional<UnifiedMount> mount = unifiedMount(mountinfo);
+  if (!cgroup || !mount) return std::nullopt;
+  std::string path = *cgroup;
+  if (mount->root != "/") {
+    // The mount shows a part of the hierarchy: the cgroup must lie within it, "/a/b" in
+    // "/a" but not "/ab".
+    const bool within = path.rfind(mount->root, 0) == 0 &&
+                        (path.size() == mount->root.size() || path[mount->root.size()] == '/');
+    if (!within) return std::nullopt;
+    path = path.substr(mount->root.size());
+  }
+  return CgroupPlace{mount->mountPoint, path};
+}
 
 std::optional<unsigned> processorsOfCpuMax(const std::string& text) {
   std::istringstream fields(text);
@@ -100,7 +123,9 @@ unsigned usableProcessors() {
   std::optional<unsigned> processors;
   if (const unsigned machine = std::thread::hardware_concurrency(); machine > 0) processors = machine;
   processors = fewest(processors, processorsOfAffinity());
-  processors = fewest(processors, processorsOfQuota());
+  if (const std::optional<CgroupPlace> place =
+          unifiedCgroupOf(fileText("/proc/self/mountinfo"), fileText("/proc/self/cgroup")))
+    processors = fewest(processors, processorsOfCgroup(place->mountPoint, place->cgroup));
   return std::max(1u, processors.value_or(1));
 }
 

@@ -24,4 +24,15 @@ std::optional<unsigned> processorsOfCpuMax(const std::string& text);
 // a quota. cgroup is the process's cgroup as /proc/self/cgroup names it ("/a/b").
 std::optional<unsigned> processorsOfCgroup(const std::filesystem::path& root, const std::filesystem::path& cgroup);
 
+// Where the process's cgroup lies in the unified (v2) hierarchy: the folder the cgroup2
+// file system is mounted on, and the cgroup's path below it. `mountinfo` and `cgroups` are
+// the texts of /proc/self/mountinfo and /proc/self/cgroup. None when there is no cgroup2
+// mount or no unified cgroup, or when the cgroup lies outside the part of the hierarchy
+// the mount shows.
+struct CgroupPlace {
+  std::filesystem::path mountPoint;
+  std::filesystem::path cgroup;
+};
+std::optional<CgroupPlace> unifiedCgroupOf(const std::string& mountinfo, const std::string& cgroups);
+
 }  // namespace platform

@@ -63,6 +63,49 @@ TEST(UsableProcessors, TheTightestQuotaOnTheWayDownTheCgroupCounts) {
   }
 }
 
+// The kernel writes a space, tab, newline and backslash in a mount's root and mount point
+// as octal escapes ("\040"); the place read must be the folder's real name.
+TEST(UsableProcessors, TheCgroupIsFoundWhereTheUnifiedHierarchyIsMounted) {
+  using Place = std::optional<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::string mountinfo;
+    std::string cgroups;
+    Place place;  // mount point, cgroup below it
+  };
+  const std::string v1 = "35 29 0:30 / /sys/fs/cgroup/cpu rw shared:9 - cgroup cgroup rw,cpu\n";
+  const Case cases[] = {
+      {"the usual mount", "29 23 0:26 / /sys/fs/cgroup rw,nosuid shared:4 - cgroup2 cgroup2 rw\n",
+       "0::/user.slice/app\n", Place{{"/sys/fs/cgroup", "/user.slice/app"}}},
+      {"beside the v1 hierarchies", v1 + "30 29 0:27 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n",
+       "4:cpu:/x\n0::/user.slice\n", Place{{"/sys/fs/cgroup/unified", "/user.slice"}}},
+      {"a mount point with a space", "29 23 0:26 / /run/my\\040cgroups rw - cgroup2 none rw\n", "0::/a\n",
+       Place{{"/run/my cgroups", "/a"}}},
+      {"a mount point with a tab, newline and backslash",
+       "29 23 0:26 / /run/t\\011n\\012b\\134 rw - cgroup2 none rw\n", "0::/a\n",
+       Place{{"/run/t\tn\nb\\", "/a"}}},
+      {"a mount that shows a part of the hierarchy", "29 23 0:26 /a /sys/fs/cgroup rw - cgroup2 none rw\n",
+       "0::/a/b\n", Place{{"/sys/fs/cgroup", "/b"}}},
+      {"the part's root itself", "29 23 0:26 /a /sys/fs/cgroup rw - cgroup2 none rw\n", "0::/a\n",
+       Place{{"/sys/fs/cgroup", ""}}},
+      {"a part whose root has a space", "29 23 0:26 /my\\040part /c rw - cgroup2 none rw\n", "0::/my part/b\n",
+       Place{{"/c", "/b"}}},
+      {"a cgroup beside the part, its name longer", "29 23 0:26 /a /sys/fs/cgroup rw - cgroup2 none rw\n",
+       "0::/ab/c\n", std::nullopt},
+      {"no cgroup2 mount", v1, "0::/a\n", std::nullopt},
+      {"no unified cgroup", "29 23 0:26 / /sys/fs/cgroup rw - cgroup2 none rw\n", "4:cpu:/x\n", std::nullopt},
+      {"a cut line", "29 23 0:26 / - cgroup2 none rw\n", "0::/a\n", std::nullopt},
+      {"nothing", "", "", std::nullopt},
+  };
+  for (const Case& item : cases) {
+    SCOPED_TRACE(item.what);
+    const std::optional<platform::CgroupPlace> place = platform::unifiedCgroupOf(item.mountinfo, item.cgroups);
+    Place seen;
+    if (place) seen = Place{{place->mountPoint.string(), place->cgroup.string()}};
+    EXPECT_EQ(seen, item.place);
+  }
+}
+
 // On a thread of its own, so that the test's own affinity is left as it was.
 unsigned usableWhenPinnedTo(const std::vector<int>& processors) {
   unsigned usable = 0;
