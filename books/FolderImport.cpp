@@ -114,7 +114,8 @@ class Walk {
   void run(const fs::path& chosen, int parentId) {
     std::error_code ec;
     Level root{{platform::openFolder(chosen, ec), {}, parentId}, 0, {}};
-    if (!root.folder.descriptor.valid() || !platform::fileStatusOf(root.folder.descriptor.get(), root.folder.status, ec) ||
+    if (!root.folder.descriptor.valid() ||
+        !platform::fileStatusOf(root.folder.descriptor.get(), root.folder.status, ec) ||
         !m_tree.locate(root.folder.descriptor.get(), root.folder.status.identity, ec) ||
         !list(root.folder, root.entries, ec)) {
       m_report.folderError = chosen.string() + ": " + ec.message();
@@ -275,8 +276,7 @@ class Walk {
   void followFolder(const OpenFolder& parent, const std::string& path, const std::string& name) {
     std::error_code ec;
     OpenFolder sub{platform::openFolderAt(parent.descriptor.get(), name.c_str(), Links::Followed, ec), {}, 0};
-    if (!sub.descriptor.valid() || !platform::fileStatusOf(sub.descriptor.get(), sub.status, ec))
-      return skip(path, ec);
+    if (!sub.descriptor.valid() || !platform::fileStatusOf(sub.descriptor.get(), sub.status, ec)) return skip(path, ec);
     m_path = path;
     importFolder(std::move(sub), name, parent.stageId);
   }

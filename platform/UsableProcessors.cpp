@@ -38,8 +38,8 @@ std::string unescapedField(const std::string& field) {
   std::string name;
   name.reserve(field.size());
   for (std::size_t at = 0; at < field.size(); ++at) {
-    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) &&
-        isOctalDigit(field[at + 2]) && isOctalDigit(field[at + 3])) {
+    if (field[at] == '\\' && at + 3 < field.size() && isOctalDigit(field[at + 1]) && isOctalDigit(field[at + 2]) &&
+        isOctalDigit(field[at + 3])) {
       name += static_cast<char>(((field[at + 1] - '0') << 6) | ((field[at + 2] - '0') << 3) | (field[at + 3] - '0'));
       at += 3;
     } else {
@@ -88,8 +88,8 @@ std::optional<CgroupPlace> unifiedCgroupOf(const std::string& mountinfo, const s
   if (mount->root != "/") {
     // The mount shows a part of the hierarchy: the cgroup must lie within it, "/a/b" in
     // "/a" but not "/ab".
-    const bool within = path.rfind(mount->root, 0) == 0 &&
-                        (path.size() == mount->root.size() || path[mount->root.size()] == '/');
+    const bool within =
+        path.rfind(mount->root, 0) == 0 && (path.size() == mount->root.size() || path[mount->root.size()] == '/');
     if (!within) return std::nullopt;
     path = path.substr(mount->root.size());
   }
