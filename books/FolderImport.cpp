@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -72,16 +73,25 @@ class ImportedTree {
   Set m_reachedBooks;
 };
 
-// A folder being walked: its descriptor, its path as shown and stored, its status, and the
-// stage its content goes under.
+// A folder being walked: its descriptor, its status, and the stage its content goes under.
 struct OpenFolder {
   FileDescriptor descriptor;
-  std::string path;
   FileStatus status;
   int stageId = 0;
   // Whether the listing gives each entry's own inode number (it gave the folder's own), so
   // a file's identity costs no status call.
   bool inodesListed = false;
+};
+
+// A folder whose entries are being taken. The walk goes down into a sub-folder by adding a
+// level, not by a call, so a tree nested as deep as the system lets folders nest takes no
+// more stack than a flat one; and the folders on the way down share one path text, so the
+// memory of their paths grows with the depth, not with its square.
+struct Level {
+  OpenFolder folder;
+  std::size_t pathLength = 0;  // the folder's path is the walk's path text up to here
+  std::vector<platform::FolderEntry> entries;
+  std::size_t next = 0;
 };
 
 // An entry that may be a second name of a folder or book (a link, a mount point, or a name
@@ -103,28 +113,63 @@ class Walk {
   // The chosen folder: its errors are the import's.
   void run(const fs::path& chosen, int parentId) {
     std::error_code ec;
-    OpenFolder root{platform::openFolder(chosen, ec), chosen.native(), {}, parentId};
-    std::vector<platform::FolderEntry> entries;
-    if (!root.descriptor.valid() || !platform::fileStatusOf(root.descriptor.get(), root.status, ec) ||
-        !m_tree.locate(root.descriptor.get(), root.status.identity, ec) ||
-        !list(root, entries, ec)) {
+    Level root{{platform::openFolder(chosen, ec), {}, parentId}, 0, {}};
+    if (!root.folder.descriptor.valid() ||
+        !platform::fileStatusOf(root.folder.descriptor.get(), root.folder.status, ec) ||
+        !m_tree.locate(root.folder.descriptor.get(), root.folder.status.identity, ec) ||
+        !list(root.folder, root.entries, ec)) {
       m_report.folderError = chosen.string() + ": " + ec.message();
       return;
     }
-    walkEntries(root, entries);
+    m_path = chosen.native();
+    root.pathLength = m_path.size();
+    m_levels.push_back(std::move(root));
+    walkLevels();
     m_tree.endOwnBooks();
     m_followingSecondNames = true;
     // Each followed name may add more; the list grows while it is read.
-    for (std::size_t i = 0; i < m_secondNames.size() && !m_report.stopped; ++i) follow(m_secondNames[i]);
+    for (std::size_t i = 0; i < m_secondNames.size() && !m_report.stopped; ++i) {
+      follow(m_secondNames[i]);
+      walkLevels();
+    }
   }
 
  private:
-  void walkFolder(OpenFolder& folder) {
-    std::vector<platform::FolderEntry> entries;
+  // Takes the entries of the deepest level until every level is done; entering a sub-folder
+  // adds a level below. Entries keep the type the listing gave, so other files cost nothing
+  // beyond their name.
+  void walkLevels() {
+    while (!m_levels.empty()) {
+      // A deque keeps this level where it is while levels are added below it.
+      Level& level = m_levels.back();
+      if (level.next == level.entries.size()) {
+        m_levels.pop_back();
+        continue;
+      }
+      m_path.resize(level.pathLength);
+      if (!keepGoing(m_path)) {
+        m_levels.clear();
+        return;
+      }
+      const platform::FolderEntry& entry = level.entries[level.next++];
+      ++m_report.entriesSeen;
+      try {
+        handleEntry(level.folder, entry, entry.kind);
+      } catch (const std::exception&) {
+        m_path.resize(level.pathLength);
+        m_report.unreadable.add(entryPath(entry.name));
+      }
+    }
+  }
+
+  // The folder whose path is the path text now: its stage is there, and a level of its own
+  // takes its entries.
+  void enterLevel(OpenFolder folder) {
+    Level level{std::move(folder), m_path.size(), {}};
     std::error_code ec;
     // The stage stays, empty: the folder exists, only its content could not be read.
-    if (!list(folder, entries, ec)) m_report.unreadable.add(folder.path);
-    walkEntries(folder, entries);
+    if (!list(level.folder, level.entries, ec)) m_report.unreadable.add(m_path);
+    m_levels.push_back(std::move(level));
   }
 
   static bool list(OpenFolder& folder, std::vector<platform::FolderEntry>& entries, std::error_code& ec) {
@@ -134,48 +179,38 @@ class Walk {
     return true;
   }
 
-  // Entries keep the type the listing gave, so other files cost nothing beyond their name.
-  void walkEntries(const OpenFolder& folder, const std::vector<platform::FolderEntry>& entries) {
-    const std::string prefix = folder.path.back() == '/' ? folder.path : folder.path + '/';
-    for (const platform::FolderEntry& entry : entries) {
-      if (!keepGoing(folder.path)) return;
-      ++m_report.entriesSeen;
-      try {
-        handleEntry(folder, prefix, entry, entry.kind);
-      } catch (const std::exception&) {
-        m_report.unreadable.add(prefix + entry.name);
-      }
-    }
-  }
+  // The path text of the folder being read, as the start of its entries' paths.
+  std::string folderPrefix() const { return m_path.back() == '/' ? m_path : m_path + '/'; }
+  std::string entryPath(const std::string& name) const { return folderPrefix() + name; }
 
   bool keepGoing(const std::string& folder) {
     if (!m_report.stopped && !m_target.KeepGoing(folder, m_report.entriesSeen)) m_report.stopped = true;
     return !m_report.stopped;
   }
 
-  void handleEntry(const OpenFolder& folder, const std::string& prefix, const platform::FolderEntry& entry, Kind kind) {
+  void handleEntry(const OpenFolder& folder, const platform::FolderEntry& entry, Kind kind) {
     const std::string& name = entry.name;
     if (!platform::isValidUtf8(name)) {
-      m_report.badNames.add(prefix + name);
+      m_report.badNames.add(entryPath(name));
       return;
     }
     switch (kind) {
       case Kind::Folder:
-        if (m_recursive) enterSubFolder(folder, prefix, name);
+        if (m_recursive) enterSubFolder(folder, name);
         return;
       case Kind::RegularFile:
-        if (m_extensions.matches(name)) addOwnBook(folder, prefix, entry);
+        if (m_extensions.matches(name)) addOwnBook(folder, entry);
         return;
       case Kind::Link:
-        if (m_recursive || m_extensions.matches(name)) laterFollow(folder, prefix, name);
+        if (m_recursive || m_extensions.matches(name)) laterFollow(folder, name);
         return;
       case Kind::Unknown: {
         FileStatus status;
         std::error_code ec;
         if (!platform::fileStatusAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, status, ec))
-          skip(prefix + name, ec);
+          skip(entryPath(name), ec);
         else
-          handleEntry(folder, prefix, entry, status.kind);
+          handleEntry(folder, entry, status.kind);
         return;
       }
       case Kind::Other:
@@ -185,39 +220,39 @@ class Walk {
 
   // A folder by its own name: opened without following a link, so a name swapped for one
   // since the listing is followed only as a second name is.
-  void enterSubFolder(const OpenFolder& folder, const std::string& prefix, const std::string& name) {
+  void enterSubFolder(const OpenFolder& folder, const std::string& name) {
     std::error_code ec;
-    OpenFolder sub{platform::openFolderAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, ec),
-                   prefix + name, {}, 0};
+    OpenFolder sub{platform::openFolderAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, ec), {}, 0};
     if (!sub.descriptor.valid()) {
       // A folder gone since the listing is reported: its stage cannot be made.
       if (ec == std::errc::too_many_symbolic_link_levels || ec == std::errc::not_a_directory)
-        laterFollow(folder, prefix, name);
+        laterFollow(folder, name);
       else
-        m_report.unreadable.add(sub.path);
+        m_report.unreadable.add(entryPath(name));
       return;
     }
-    if (!platform::fileStatusOf(sub.descriptor.get(), sub.status, ec)) return skip(sub.path, ec);
-    if (sub.status.mount != folder.status.mount) return laterFollow(folder, prefix, name);
-    importFolder(std::move(sub), name, folder.stageId);
+    if (!platform::fileStatusOf(sub.descriptor.get(), sub.status, ec)) return skip(entryPath(name), ec);
+    if (sub.status.mount != folder.status.mount) return laterFollow(folder, name);
+    const int parentId = folder.stageId;
+    m_path = entryPath(name);
+    importFolder(std::move(sub), name, parentId);
   }
 
-
-  void addOwnBook(const OpenFolder& folder, const std::string& prefix, const platform::FolderEntry& entry) {
+  void addOwnBook(const OpenFolder& folder, const platform::FolderEntry& entry) {
     const std::string& name = entry.name;
     // A file of the folder's own file system: the listing says which one it is.
     if (folder.inodesListed)
-      return importBook({folder.status.identity.device, entry.inode}, prefix + name, folder.stageId);
+      return importBook({folder.status.identity.device, entry.inode}, entryPath(name), folder.stageId);
     FileStatus status;
     std::error_code ec;
     if (!platform::fileStatusAt(folder.descriptor.get(), name.c_str(), Links::NotFollowed, status, ec))
-      return skip(prefix + name, ec);
-    if (status.kind == Kind::Link || status.mount != folder.status.mount) return laterFollow(folder, prefix, name);
-    if (status.kind == Kind::RegularFile) importBook(status.identity, prefix + name, folder.stageId);
+      return skip(entryPath(name), ec);
+    if (status.kind == Kind::Link || status.mount != folder.status.mount) return laterFollow(folder, name);
+    if (status.kind == Kind::RegularFile) importBook(status.identity, entryPath(name), folder.stageId);
   }
 
-  void laterFollow(const OpenFolder& folder, const std::string& prefix, const std::string& name) {
-    m_secondNames.push_back({prefix, folder.status.identity, name, folder.stageId});
+  void laterFollow(const OpenFolder& folder, const std::string& name) {
+    m_secondNames.push_back({folderPrefix(), folder.status.identity, name, folder.stageId});
   }
 
   // Follows a second name from its folder, opened again and checked to be the one listed.
@@ -225,7 +260,7 @@ class Walk {
     const std::string path = second.folder + second.name;
     if (!keepGoing(second.folder)) return;
     std::error_code ec;
-    OpenFolder parent{platform::openFolder(second.folder, ec), second.folder, {}, second.parentId};
+    OpenFolder parent{platform::openFolder(second.folder, ec), {}, second.parentId};
     if (!parent.descriptor.valid() || !platform::fileStatusOf(parent.descriptor.get(), parent.status, ec) ||
         parent.status.identity != second.folderIdentity)
       return m_report.unreadable.add(path);
@@ -240,19 +275,20 @@ class Walk {
 
   void followFolder(const OpenFolder& parent, const std::string& path, const std::string& name) {
     std::error_code ec;
-    OpenFolder sub{platform::openFolderAt(parent.descriptor.get(), name.c_str(), Links::Followed, ec), path, {}, 0};
-    if (!sub.descriptor.valid() || !platform::fileStatusOf(sub.descriptor.get(), sub.status, ec))
-      return skip(path, ec);
+    OpenFolder sub{platform::openFolderAt(parent.descriptor.get(), name.c_str(), Links::Followed, ec), {}, 0};
+    if (!sub.descriptor.valid() || !platform::fileStatusOf(sub.descriptor.get(), sub.status, ec)) return skip(path, ec);
+    m_path = path;
     importFolder(std::move(sub), name, parent.stageId);
   }
 
-  // Decided by what `folder.descriptor` is open on, the folder the walk then lists.
+  // Decided by what `folder.descriptor` is open on, the folder the walk then lists; its
+  // path is the path text now.
   void importFolder(OpenFolder folder, const std::string& name, int parentId) {
-    if (!m_tree.takeFolder(folder.status.identity)) return m_report.reachedAgain.add(folder.path);
+    if (!m_tree.takeFolder(folder.status.identity)) return m_report.reachedAgain.add(m_path);
     folder.stageId = m_target.AddStage(parentId, name);
-    if (folder.stageId == 0) return m_report.notAdded.add(folder.path);
+    if (folder.stageId == 0) return m_report.notAdded.add(m_path);
     ++m_report.stages;
-    walkFolder(folder);
+    enterLevel(std::move(folder));
   }
 
   void importBook(const FileIdentity& identity, const std::string& path, int parentId) {
@@ -277,6 +313,8 @@ class Walk {
   ImportTarget& m_target;
   ImportReport& m_report;
   ImportedTree m_tree;
+  std::deque<Level> m_levels;
+  std::string m_path;  // of the folder being read, or of the one being entered
   std::vector<SecondName> m_secondNames;
   bool m_followingSecondNames = false;
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/mount.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -448,6 +449,42 @@ TEST(FolderImport, StopsBeforeTheNextEntryWhenTheTargetSaysSo) {
   EXPECT_TRUE(report.stopped);
   EXPECT_EQ(report.entriesSeen, 5u);
   EXPECT_EQ(target.nodes.size(), 5u);
+}
+
+// Runs `work` on a thread whose stack is far smaller than a program's main thread has, so
+// that a walk whose stack grows with the tree's depth shows it at a depth a test can build.
+void runOnSmallStack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  ASSERT_EQ(pthread_attr_init(&attributes), 0);
+  ASSERT_EQ(pthread_attr_setstacksize(&attributes, 256 * 1024), 0);
+  pthread_t thread;
+  auto run = [](void* argument) -> void* {
+    (*static_cast<const std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(FolderImport, ATreeNestedFarDeeperThanItIsWideIsWalkedToItsEnd) {
+  const fs::path root = qvtest::freshFolder();
+  constexpr int kDepth = 600;
+  fs::path deepest = root;
+  for (int level = 0; level < kDepth; ++level) {
+    deepest /= "d";
+    if (level == kDepth / 2) touch(deepest / "a.pdf");
+  }
+  touch(deepest / "end.pdf");
+  RecordingTarget target;
+  books::ImportReport report;
+  runOnSmallStack([&] { report = books::importFolder(root.string(), true, 0, books::ExtensionList(".pdf"), target); });
+  EXPECT_EQ(report.stages, static_cast<std::size_t>(kDepth));
+  EXPECT_EQ(report.books, 2u);
+  EXPECT_FALSE(report.hasProblems());
+  ASSERT_FALSE(target.nodes.empty());
+  EXPECT_EQ(target.nodes.back().text, (deepest / "end.pdf").string());
+  EXPECT_EQ(target.nodes.back().parent, target.nodes[target.nodes.size() - 2].id);
 }
 
 TEST(FolderImport, ManyReportedPathsKeepOnlyTheFirstFew) {

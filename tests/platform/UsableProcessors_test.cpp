@@ -103,6 +103,8 @@ TEST(UsableProcessors, TheCgroupIsFoundUnderTheMountThatShowsIt) {
        std::pair<std::string, std::string>{"/mnt/cgroup two\t\n\\x", "t\tb\\c"}},
       {"no cgroup2 mount", "0::/a\n", v1, std::nullopt},
       {"no unified cgroup", "1:cpu:/a\n", mount("/", "/sys/fs/cgroup"), std::nullopt},
+      {"a cut line", "0::/a\n", "29 23 0:26 / - cgroup2 none rw\n", std::nullopt},
+      {"nothing", "", "", std::nullopt},
   };
   for (const Case& item : cases) {
     SCOPED_TRACE(item.what);
