@@ -52,10 +52,20 @@ class DatabaseImportTarget : public ImportTarget {
   QElapsedTimer m_sinceUpdate;
 };
 
+// A path as one line of the end message: a very long one keeps its start and its end, so
+// that the box, and its OK button, stay on the screen.
+QString shortenedPath(const std::string& path) {
+  constexpr qsizetype kMostCharacters = 160;
+  const QString whole = QString::fromStdString(path);
+  if (whole.size() <= kMostCharacters) return whole;
+  const qsizetype kept = (kMostCharacters - 1) / 2;
+  return whole.left(kept) + QChar(0x2026) + whole.right(kept);
+}
+
 QString pathLines(const char* title, const PathList& paths) {
   if (paths.count == 0) return {};
   QString text = QCoreApplication::translate("BookImport", title).arg(paths.count);
-  for (const std::string& path : paths.first) text += QStringLiteral("\n    ") + QString::fromStdString(path);
+  for (const std::string& path : paths.first) text += QStringLiteral("\n    ") + shortenedPath(path);
   if (paths.count > paths.first.size()) text += QStringLiteral("\n    ...");
   return text + QLatin1Char('\n');
 }

@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -213,6 +214,18 @@ class BookImportTest : public QObject {
     QVERIFY2(text.startsWith(QStringLiteral("The import was cancelled; 2 stages and 2 books were kept.\n")),
              qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("1 entries could not be read:\n    /lost/folder")), qPrintable(text));
+
+    // A path far longer than a screen is wide keeps its start and end on one short line, so
+    // the box and its OK button stay on the screen.
+    books::ImportOutcome deep = outcome;
+    const std::string longPath = "/top" + std::string(38000, 'x') + "/bottom.pdf";
+    deep.report.reachedAgain.add(longPath);
+    const QStringList lines = books::importMessage(deep).split(QLatin1Char('\n'));
+    const auto shown = std::find_if(lines.begin(), lines.end(),
+                                    [](const QString& line) { return line.startsWith(QStringLiteral("    /top")); });
+    QVERIFY(shown != lines.end());
+    QVERIFY2(shown->size() <= 170, qPrintable(QString::number(shown->size())));
+    QVERIFY(shown->endsWith(QStringLiteral("/bottom.pdf")));
   }
 
   void theProgressWindowIsPlacedOverItsParentOrOnTheScreen() {
