@@ -9,6 +9,7 @@
 #include "updater/CFileMD5.h"
 #include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
+#include "updater/DownloadTarget.h"
 #include "updater/FileListSignature.h"
 #include "updater/InstallDestination.h"
 #include "updater/ModuleFolder.h"
@@ -45,6 +46,13 @@ std::string withoutTrailingSeparator(std::string path) {
 mode_t fileMode(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return S_IRUSR | S_IWUSR;
+  return status.st_mode & 07777;
+}
+
+// The permission bits of an open file; 0600 when they cannot be read.
+mode_t descriptorMode(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return S_IRUSR | S_IWUSR;
   return status.st_mode & 07777;
 }
 
@@ -220,7 +228,7 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   RunActions(entry.preActions);
   boost::this_thread::interruption_point();
 
-  fs::path downloaded;
+  std::optional<updater::DownloadTarget> downloaded;
   std::string failure;
   if (!DownloadFile(entry, downloaded, failure)) {
     if (failure.empty()) {
@@ -232,17 +240,14 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   }
   boost::this_thread::interruption_point();
 
-  std::error_code ec;
   // The digest from the list is compared exactly: an upper-case digest never matches.
-  if (CFileMD5().GetMD5String(downloaded) != entry.hash) {
-    fs::remove(downloaded, ec);
+  if (CFileMD5().GetMD5StringOf(downloaded->descriptor()) != entry.hash) {
     Fail(entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
          " does not have the digest its list gives.");
     return;
   }
   std::string why;
-  if (!InstallFile(entry, downloaded, why)) {
-    fs::remove(downloaded, ec);
+  if (!InstallFile(entry, *downloaded, why)) {
     Fail(entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
     return;
   }
@@ -252,30 +257,31 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   if (m_step) m_step();
 }
 
-bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& localPath, std::string& failure) {
+bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, std::optional<updater::DownloadTarget>& file,
+                                   std::string& failure) {
   const std::string remotePath = m_path + entry.name;
   const std::string name = localName(entry.name);
   const fs::path installFolder(m_installPath);
   const fs::path target = installFolder / name;
-  localPath = m_downloadFolder / name;
 
-  // Nothing is written outside the installation (or its download folder).
-  if (!platform::isPathInside(installFolder, target) || !platform::isPathInside(m_downloadFolder, localPath)) {
+  // Nothing is written outside the installation; the download folder keeps its own
+  // (DownloadTarget.h).
+  if (!platform::isPathInside(installFolder, target)) {
     failure = "The file list names a file outside the installation folder: " + entry.name;
     return false;
   }
   std::error_code ec;
   if (fs::exists(fs::symlink_status(target, ec)) && entry.skipIfExists) return false;
 
-  const fs::path folder = localPath.parent_path();
-  if (!fs::is_directory(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-      failure = entry.name + " could not be downloaded: the folder " + folder.string() + " could not be made (" +
-                (ec ? ec.message() : "not a folder") + ").";
-      return false;
-    }
+  // Made now, after the pre-actions: no link they left on the way is followed.
+  std::string why;
+  std::optional<updater::DownloadTarget> made =
+      updater::DownloadTarget::create(installFolder, fs::path(name).lexically_normal(), why);
+  if (!made) {
+    failure = entry.name + " could not be downloaded: " + why + ".";
+    return false;
   }
+  file.emplace(std::move(*made));
   m_curSize = entry.size;
   m_curRow = entry.listRow;
   // The list's `url` element has no scheme: files come over http, vouched for by their digests.
@@ -286,8 +292,9 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
   options.maximumSize = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.size, 0));
   CHttpDownloader downloader(nullptr, options);
   downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
-  if (downloader.Download(m_server, m_port, remotePath, localPath)) return true;
+  if (downloader.Download(m_server, m_port, remotePath, file->descriptor(), file->path())) return true;
   failure = entry.name + " could not be downloaded from " + RemoteAddress(entry) + ": " + downloader.LastError() + ".";
+  file.reset();
   return false;
 }
 
@@ -301,7 +308,7 @@ void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
   m_itemProgress(m_curRow, static_cast<int>(percent));
 }
 
-bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& downloaded, std::string& why) {
+bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, updater::DownloadTarget& downloaded, std::string& why) {
   const fs::path target = fs::path(m_installPath) / localName(entry.name);
   std::error_code ec;
   const bool replace = fs::exists(fs::symlink_status(target, ec));
@@ -313,8 +320,8 @@ bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& 
   if (!destination) return false;
   if (replace && !BackUpFile(entry, target, why)) return false;
   // The new file takes the replaced file's mode; a new file keeps the one it was made with.
-  if (!updater::moveIntoPlace(downloaded, destination->folder, destination->name,
-                              fileMode(replace ? target : downloaded), TemporaryRecord(), ec)) {
+  const mode_t mode = replace ? fileMode(target) : descriptorMode(downloaded.descriptor());
+  if (!updater::moveIntoPlace(downloaded, destination->folder, destination->name, mode, TemporaryRecord(), ec)) {
     why = ec.message();
     return false;
   }

@@ -18,10 +18,12 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace updater {
+class DownloadTarget;
 class RunFailures;
 class UserMessages;
 }  // namespace updater
@@ -93,8 +95,8 @@ class CSoftwareUpdate {
   void UpdateEntry(UpdateFileEntry& entry);
   void Fail(const std::string& text);
   std::string RemoteAddress(const UpdateFileEntry& entry) const;
-  bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, std::string& failure);
-  bool InstallFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded, std::string& why);
+  bool DownloadFile(const UpdateFileEntry& entry, std::optional<updater::DownloadTarget>& file, std::string& failure);
+  bool InstallFile(const UpdateFileEntry& entry, updater::DownloadTarget& downloaded, std::string& why);
   bool BackUpFile(const UpdateFileEntry& entry, const std::filesystem::path& target, std::string& why);
   void OnDownloadProgress(std::uint64_t received);
   void RunActions(const std::vector<UpdateAction>& actions);

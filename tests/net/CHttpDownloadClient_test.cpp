@@ -5,6 +5,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <variant>

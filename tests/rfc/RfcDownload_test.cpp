@@ -3,6 +3,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;

@@ -269,6 +269,48 @@ TEST_F(UpdateRunTest, DigestMismatchesAndUnsafeNamesInstallNothing) {
   EXPECT_TRUE(filesIn(m_module / "UpdateBackup").empty());
 }
 
+// A list's pre-action runs before its file is downloaded into UpdateDownload/ and may
+// turn that folder, or one below it, into a link to a folder elsewhere: the download
+// then fails, and nothing is written where the link leads (the user's file there keeps
+// its content).
+TEST_F(UpdateRunTest, ADownloadFolderALinkLeadsToIsNeverWritten) {
+  const fs::path outside = m_root / "outside";
+  const fs::path product = installProduct("product");
+  const std::string download = (product / "UpdateDownload").string();
+  const struct {
+    const char* name;
+    std::string preCommand;
+    fs::path usersFile;  // where the download would land through the link
+  } cases[] = {
+      {"the download folder", "rm -rf " + download + "; ln -s " + outside.string() + " " + download,
+       outside / "bin" / "tool"},
+      {"a folder below it",
+       "mkdir -p " + download + "; rm -rf " + download + "/bin; ln -s " + outside.string() + " " + download + "/bin",
+       outside / "tool"},
+  };
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  const std::vector<updatertest::ListedFile> files = {{"bin/tool", m_newTool, md5(m_newTool)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(outside);
+    writeInstalled(outside, c.usersFile.lexically_relative(outside).string(), "the user's");
+    writeInstalled(product, "bin/tool", m_oldTool);
+    serveList(listText(m_server->port(), files, {{"bin/tool", c.preCommand}}), files);
+    CDoUpdate controller;
+    controller.SetMessages(&m_messages);
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+    EXPECT_FALSE(controller.AllSucceeded());
+    EXPECT_EQ(qvtest::readFile(c.usersFile), "the user's");
+    EXPECT_EQ(filesIn(outside), std::vector<fs::path>{c.usersFile});
+    EXPECT_TRUE(qvtest::readFile(product / "bin/tool") == m_oldTool) << "the tool was replaced";
+    ASSERT_FALSE(m_messages.shown().empty());
+    EXPECT_NE(m_messages.shown().back().text.find("is a link or no folder"), std::string::npos)
+        << m_messages.shown().back().text;
+  }
+}
+
 TEST_F(UpdateRunTest, ProductsFinishingTogetherRaiseOneCompletion) {
   for (int i = 0; i < 6; ++i) {
     const std::string name = "p" + std::to_string(i);
