@@ -1,6 +1,7 @@
 #include "updater/CSoftwareUpdate.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderRemoval.h"
 #include "platform/PathConfinement.h"
 #include "platform/TemporaryFile.h"
 #include "updater/CActionRunner.h"
@@ -374,6 +375,8 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
 void CSoftwareUpdate::RemoveDownloadFolder() {
   if (m_downloadFolder.empty()) return;
   std::error_code ec;
-  // Links inside are removed, never followed.
-  fs::remove_all(m_downloadFolder, ec);
+  // Removed in the held installation folder: a link in its place, or anywhere in it, is
+  // removed itself, never followed.
+  const platform::HeldFolder install = platform::HeldFolder::open(m_installPath, ec);
+  if (install.valid()) platform::removeTreeAt(install.descriptor(), updater::kDownloadFolderName, ec);
 }

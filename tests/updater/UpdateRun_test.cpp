@@ -5,6 +5,7 @@
 #include "platform/InstanceChannel.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/updater/UpdateServerFixture.h"
+#include "updater/BackupLeftovers.h"
 #include "updater/CDoUpdate.h"
 #include "updater/Rollback.h"
 #include "updater/StaleTemporaries.h"
@@ -561,6 +562,33 @@ TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingEl
   EXPECT_TRUE(fs::exists(backups / "bakQ1w2E3.tmp.keep"));
   EXPECT_TRUE(fs::exists(backups / "notes.txt"));
   EXPECT_EQ(filesIn(backups).size(), 4u) << "the new run's own copy is kept";
+}
+
+// The leftovers are looked for in the backup folder itself: when a link stands in its
+// place (or in a copy's), the files it leads to are not the updater's and stay.
+TEST_F(UpdateRunTest, BackupLeftoversAreNeverLookedForThroughALink) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  {
+    CDoUpdate controller;
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+  }
+  const fs::path backups = m_module / "UpdateBackup";
+  const fs::path outside = m_root / "outside";
+  writeInstalled(outside, "bakQ1w2E3.tmp", "the user's");
+  writeInstalled(outside, "bakZ9y8X7.tmp", "the user's");
+  fs::create_symlink(outside / "bakZ9y8X7.tmp", backups / "bakZ9y8X7.tmp");
+  updater::removeUnlistedBackupCopies(m_module);
+  EXPECT_TRUE(fs::is_symlink(backups / "bakZ9y8X7.tmp")) << "a link is no copy";
+
+  fs::rename(backups, m_root / "moved-backups");
+  fs::create_directory_symlink(outside, backups);
+  updater::removeUnlistedBackupCopies(m_module);
+  EXPECT_EQ(qvtest::readFile(outside / "bakQ1w2E3.tmp"), "the user's");
+  EXPECT_EQ(qvtest::readFile(outside / "bakZ9y8X7.tmp"), "the user's");
 }
 
 TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEnd) {
