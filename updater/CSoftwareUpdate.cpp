@@ -100,8 +100,21 @@ bool CSoftwareUpdate::CheckUpdate() {
     m_checkError = "its installation folder \"" + m_installPath + "\" is not an absolute path";
     return false;
   }
-  const fs::path listFile = updater::listFilePath(ModuleFolder());
-  const fs::path signatureFile = updater::listSignaturePath(ModuleFolder());
+  fs::path listFile = updater::listFilePath(ModuleFolder());
+  fs::path signatureFile = updater::listSignaturePath(ModuleFolder());
+  std::optional<platform::TemporaryFile> ownList, ownSignature;
+  if (m_ownListFiles) {
+    ownList.emplace(platform::temporaryFolder(), "filelist", ".xml");
+    ownSignature.emplace(platform::temporaryFolder(), "filelist", ".xml.sig");
+    if (!ownList->valid() || !ownSignature->valid()) {
+      const std::error_code& error = ownList->valid() ? ownSignature->error() : ownList->error();
+      m_checkError = "no temporary file for its file list could be made in " + platform::temporaryFolder().string() +
+                     " (" + error.message() + ")";
+      return false;
+    }
+    listFile = ownList->path();
+    signatureFile = ownSignature->path();
+  }
   if (DownloadFileList(listFile, signatureFile)) {
     CFileListReader reader(m_messages);
     reader.SetInstallPath(m_installPath);

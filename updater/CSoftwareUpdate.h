@@ -61,6 +61,12 @@ class CSoftwareUpdate {
   // it must outlive the worker.
   void SetFailureReport(updater::RunFailures* failures) { m_failures = failures; }
 
+  // Where a check downloads the file list and its signature: by default filelist.xml (and
+  // .sig) beside the updater, which only a run holding the installation's run lock may
+  // write; with `own`, temporary files of this check in the system's temporary folder,
+  // so that a check that holds no lock disturbs no running update.
+  void SetOwnListFiles(bool own) { m_ownListFiles = own; }
+
   // What the last check found. ListRefused: the product has a key and the list's signature
   // is missing or does not verify, so nothing of the list was used.
   enum class CheckResult { NotChecked, Updates, NothingToUpdate, ListUnreachable, ListUnusable, ListRefused };
@@ -109,6 +115,7 @@ class CSoftwareUpdate {
   std::string m_publicKey;
   updater::UserMessages* m_messages;
   updater::RunFailures* m_failures = nullptr;
+  bool m_ownListFiles = false;
   CheckResult m_checkResult = CheckResult::NotChecked;
   std::string m_checkError;
   net::HttpDownloadOptions m_downloadOptions;
