@@ -47,10 +47,7 @@ void removeUnlistedBackupCopies(const fs::path& moduleFolder) {
   // The folder is held as it is found, a link in its place not followed, and every copy
   // is examined and removed in it: nothing of another folder is ever removed.
   std::error_code opened;
-  const platform::FileDescriptor module = platform::openFolder(moduleFolder, opened);
-  const platform::FileDescriptor folder =
-      module.valid() ? platform::openFolderAt(module.get(), kBackupFolderName, platform::Links::NotFollowed, opened)
-                     : platform::FileDescriptor();
+  const platform::FileDescriptor folder = openBackupFolder(moduleFolder, opened);
   std::vector<platform::FolderEntry> entries;
   if (!folder.valid() || !platform::listFolder(folder.get(), entries, opened)) return;
   for (const platform::FolderEntry& entry : entries) {

@@ -8,6 +8,7 @@
 // next run deletes, restores or trusts. A new file of the updater gets its name here, in
 // kNamesBesideUpdater, so the check below knows it as soon as the writers can make it.
 
+#include "platform/FileDescriptor.h"
 #include "platform/HeldFolder.h"
 
 #include <array>
@@ -73,6 +74,10 @@ inline std::filesystem::path runLockPath(const std::filesystem::path& module) { 
 inline std::filesystem::path downloadFolderPath(const std::filesystem::path& installFolder) {
   return installFolder / kDownloadFolderName;
 }
+
+// The backup folder beside the updater in `module`, opened as it is found there: a link in
+// its place is not followed (ELOOP or ENOTDIR). Its copies are read and removed through it.
+platform::FileDescriptor openBackupFolder(const std::filesystem::path& module, std::error_code& ec);
 
 // Those files and folders for one installation, told apart by the identity (device and
 // inode) of their folders, so that every path to them counts: through a link, a bind
