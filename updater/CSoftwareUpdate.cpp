@@ -8,7 +8,6 @@
 #include "updater/CBackupDB.h"
 #include "updater/CFileListReader.h"
 #include "updater/CFileMD5.h"
-#include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
 #include "updater/DownloadTarget.h"
 #include "updater/FileListSignature.h"
@@ -350,22 +349,35 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
   }
   const mode_t mode = fileMode(target);
 
-  // The backup copy: a new file of its own (unique among all workers), never re-created.
-  platform::TemporaryFile backup(BackupFolder(), "bak", ".tmp");
+  // The backup copy: a new file of its own (unique among all workers), never re-created,
+  // made in the backup folder itself (a link in its place is not followed) and examined
+  // through its descriptor.
+  std::error_code held;
+  const platform::HeldFolder module = platform::HeldFolder::open(ModuleFolder(), held);
+  const platform::HeldFolder backups =
+      module.valid() ? module.openWithoutLinks(updater::kBackupFolderName, true, held) : platform::HeldFolder();
+  if (!backups.valid()) {
+    why = "no backup copy could be made in " + BackupFolder().string() + " (" + held.message() + ")";
+    return false;
+  }
+  platform::TemporaryFile backup(backups, "bak", ".tmp");
   if (!backup.valid()) {
     why = "no backup copy could be made in " + BackupFolder().string() + " (" + backup.error().message() + ")";
     return false;
   }
+  struct stat copied {};
   if (!platform::copyFileToDescriptor(target, backup.descriptor(), ec) || ::fchmod(backup.descriptor(), mode) != 0 ||
-      !backup.close()) {
-    const std::string reason = ec ? ec.message() : backup.error() ? backup.error().message() : std::strerror(errno);
+      ::fstat(backup.descriptor(), &copied) != 0) {
+    const std::string reason = ec ? ec.message() : std::strerror(errno);
     why = "the installed file could not be copied to " + backup.path().string() + " (" + reason + ")";
     return false;
   }
-  const std::string hash = CFileMD5().GetMD5String(backup.path());
-  CFileSize backupSize;
-  backupSize.Read(backup.path());
-  const std::int64_t size = backupSize.GetSize();
+  const std::string hash = CFileMD5().GetMD5StringOf(backup.descriptor());
+  const std::int64_t size = copied.st_size;
+  if (!backup.close()) {
+    why = "the installed file could not be copied to " + backup.path().string() + " (" + backup.error().message() + ")";
+    return false;
+  }
   // The copy must be whole: its size that of the target, and a digest for any content.
   if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec || (hash.empty() && size > 0)) {
     why = "its backup copy " + backup.path().string() + " is not whole";

@@ -270,24 +270,28 @@ TEST_F(UpdateRunTest, DigestMismatchesAndUnsafeNamesInstallNothing) {
   EXPECT_TRUE(filesIn(m_module / "UpdateBackup").empty());
 }
 
-// A list's pre-action runs before its file is downloaded into UpdateDownload/ and may
-// turn that folder, or one below it, into a link to a folder elsewhere: the download
-// then fails, and nothing is written where the link leads (the user's file there keeps
-// its content).
-TEST_F(UpdateRunTest, ADownloadFolderALinkLeadsToIsNeverWritten) {
+// A list's pre-action runs before its file is downloaded into UpdateDownload/ and its
+// installed file backed up into UpdateBackup/, and may turn either folder, or one below
+// it, into a link to a folder elsewhere: the file then fails, and nothing is written
+// where the link leads (the user's file there keeps its content, and nothing is added).
+TEST_F(UpdateRunTest, AnUpdatersFolderALinkLeadsToIsNeverWritten) {
   const fs::path outside = m_root / "outside";
   const fs::path product = installProduct("product");
   const std::string download = (product / "UpdateDownload").string();
+  const std::string backups = (m_module / "UpdateBackup").string();
   const struct {
     const char* name;
     std::string preCommand;
-    fs::path usersFile;  // where the download would land through the link
+    fs::path usersFile;  // where a write would land through the link
+    std::string said;
   } cases[] = {
       {"the download folder", "rm -rf " + download + "; ln -s " + outside.string() + " " + download,
-       outside / "bin" / "tool"},
+       outside / "bin" / "tool", "is a link or no folder"},
       {"a folder below it",
        "mkdir -p " + download + "; rm -rf " + download + "/bin; ln -s " + outside.string() + " " + download + "/bin",
-       outside / "tool"},
+       outside / "tool", "is a link or no folder"},
+      {"the backup folder", "rm -rf " + backups + "; ln -s " + outside.string() + " " + backups,
+       outside / "notes.txt", "no backup copy could be made"},
   };
   registerProduct("P", "P", listAddress(), product.string(), "p.png");
   const std::vector<updatertest::ListedFile> files = {{"bin/tool", m_newTool, md5(m_newTool)}};
@@ -307,8 +311,7 @@ TEST_F(UpdateRunTest, ADownloadFolderALinkLeadsToIsNeverWritten) {
     EXPECT_EQ(filesIn(outside), std::vector<fs::path>{c.usersFile});
     EXPECT_TRUE(qvtest::readFile(product / "bin/tool") == m_oldTool) << "the tool was replaced";
     ASSERT_FALSE(m_messages.shown().empty());
-    EXPECT_NE(m_messages.shown().back().text.find("is a link or no folder"), std::string::npos)
-        << m_messages.shown().back().text;
+    EXPECT_NE(m_messages.shown().back().text.find(c.said), std::string::npos) << m_messages.shown().back().text;
   }
 }
 
