@@ -290,9 +290,6 @@ void CDoUpdate::CheckOnly() {
   CSoftwareUpdate product(software, config.GetFileListUrl(), installPath, installPath, config.GetPublicKey(),
                           m_messages);
   product.SetDownloadOptions(m_downloadOptions);
-  // This check holds no run lock: an update of the installation may be reading the list
-  // file beside the updater meanwhile.
-  product.SetOwnListFiles(true);
   const bool updates = product.CheckUpdate();
   NoteCheckOf(product);
   m_lastCheckReport = DescribeCheckOf(product);

@@ -67,11 +67,21 @@ bool CHttpDownloader::Run(const std::string& server, const std::string& port, co
 }
 
 bool CHttpDownloader::DownloadUrl(const std::string& url, const std::filesystem::path& localFile) {
-  const auto parts = net::splitUrl(url);
+  const auto parts = SplitAddress(url);
+  return parts && Download(parts->host, parts->port, parts->object, localFile);
+}
+
+bool CHttpDownloader::DownloadUrl(const std::string& url, int outputFd, const std::filesystem::path& shownAs) {
+  const auto parts = SplitAddress(url);
+  return parts && Download(parts->host, parts->port, parts->object, outputFd, shownAs);
+}
+
+std::optional<net::UrlParts> CHttpDownloader::SplitAddress(const std::string& url) {
+  auto parts = net::splitUrl(url);
   if (!parts) {
     m_lastError = "not an http or https address";
-    return false;
+    return std::nullopt;
   }
   m_options.secure = parts->scheme == "https";
-  return Download(parts->host, parts->port, parts->object, localFile);
+  return parts;
 }

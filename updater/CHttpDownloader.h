@@ -10,11 +10,13 @@
 // file that cannot be opened) are not shown. Either way LastError() says why.
 
 #include "net/CHttpDownloadClient.h"
+#include "net/UrlParts.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace updater {
@@ -40,6 +42,8 @@ class CHttpDownloader {
   // Fetches an http or https address; one the URL splitter refuses answers false
   // without a box.
   bool DownloadUrl(const std::string& url, const std::filesystem::path& localFile);
+  // The same into `outputFd` (see Download).
+  bool DownloadUrl(const std::string& url, int outputFd, const std::filesystem::path& shownAs);
 
   // Why the last download failed, in the system's or the server's words, naming the
   // address (never the local file); "" after a success.
@@ -47,6 +51,9 @@ class CHttpDownloader {
 
  private:
   using ClientFactory = std::function<std::unique_ptr<net::CHttpDownloadClient>(boost::asio::io_context&)>;
+  // The address's parts, the options' scheme set from it; nothing (LastError says so) for
+  // an address the URL splitter refuses.
+  std::optional<net::UrlParts> SplitAddress(const std::string& url);
   bool Run(const std::string& server, const std::string& port, const std::string& path,
            const std::filesystem::path& localFile, const ClientFactory& makeClient);
 

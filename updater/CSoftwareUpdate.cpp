@@ -99,26 +99,22 @@ bool CSoftwareUpdate::CheckUpdate() {
     m_checkError = "its installation folder \"" + m_installPath + "\" is not an absolute path";
     return false;
   }
-  fs::path listFile = updater::listFilePath(ModuleFolder());
-  fs::path signatureFile = updater::listSignaturePath(ModuleFolder());
-  std::optional<platform::TemporaryFile> ownList, ownSignature;
-  if (m_ownListFiles) {
-    ownList.emplace(platform::temporaryFolder(), "filelist", ".xml");
-    ownSignature.emplace(platform::temporaryFolder(), "filelist", ".xml.sig");
-    if (!ownList->valid() || !ownSignature->valid()) {
-      const std::error_code& error = ownList->valid() ? ownSignature->error() : ownList->error();
-      m_checkError = "no temporary file for its file list could be made in " + platform::temporaryFolder().string() +
-                     " (" + error.message() + ")";
-      return false;
-    }
-    listFile = ownList->path();
-    signatureFile = ownSignature->path();
+  // The list and its signature go to temporary files of this check, written through their
+  // descriptors: no name beside the updater is written, so neither a link left there nor
+  // another run reading its own list can be met.
+  const platform::TemporaryFile listFile(platform::temporaryFolder(), "filelist", ".xml");
+  const platform::TemporaryFile signatureFile(platform::temporaryFolder(), "filelist", ".xml.sig");
+  if (!listFile.valid() || !signatureFile.valid()) {
+    const std::error_code& error = listFile.valid() ? signatureFile.error() : listFile.error();
+    m_checkError = "no temporary file for its file list could be made in " + platform::temporaryFolder().string() +
+                   " (" + error.message() + ")";
+    return false;
   }
   if (DownloadFileList(listFile, signatureFile)) {
     CFileListReader reader(m_messages);
     reader.SetInstallPath(m_installPath);
     std::string address, port, path;
-    if (reader.Parse(listFile, address, port, path)) {
+    if (reader.Parse(listFile.path(), address, port, path)) {
       m_server = address;
       m_port = port;
       m_path = path;
@@ -129,19 +125,17 @@ bool CSoftwareUpdate::CheckUpdate() {
       m_checkError = "the file list is not usable, or it says update=\"false\"";
     }
   }
-  std::error_code ec;
-  fs::remove(listFile, ec);
-  fs::remove(signatureFile, ec);
   return m_checkResult == CheckResult::Updates;
 }
 
-bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
+bool CSoftwareUpdate::DownloadFileList(const platform::TemporaryFile& listFile,
+                                       const platform::TemporaryFile& signatureFile) {
   try {
     // Nothing larger than the reader would take is written to disk in the first place.
     net::HttpDownloadOptions listOptions = m_downloadOptions;
     listOptions.maximumSize = CFileListReader::kMaxListBytes;
     CHttpDownloader listDownloader(m_messages, listOptions);
-    if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) {
+    if (!listDownloader.DownloadUrl(m_updateUrl, listFile.descriptor(), listFile.path())) {
       m_checkResult = CheckResult::ListUnreachable;
       m_checkError = listDownloader.LastError();
       return false;
@@ -154,11 +148,12 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     CHttpDownloader signatureDownloader(nullptr, signatureOptions);
     const std::string signatureAddress = updater::signatureUrl(m_updateUrl);
     std::string why;
-    const bool signatureFetched = signatureDownloader.DownloadUrl(signatureAddress, signatureFile);
+    const bool signatureFetched =
+        signatureDownloader.DownloadUrl(signatureAddress, signatureFile.descriptor(), signatureFile.path());
     if (!signatureFetched) {
       why = "Its signature could not be downloaded from " + signatureAddress + ": " + signatureDownloader.LastError() +
             ".";
-    } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
+    } else if (updater::verifyFileListSignature(listFile.path(), signatureFile.path(), m_publicKey, why)) {
       return true;
     }
     m_checkResult = CheckResult::ListRefused;

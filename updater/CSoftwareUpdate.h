@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class TemporaryFile;
+}
 namespace updater {
 class DownloadTarget;
 class RunFailures;
@@ -61,16 +64,12 @@ class CSoftwareUpdate {
   // it must outlive the worker.
   void SetFailureReport(updater::RunFailures* failures) { m_failures = failures; }
 
-  // Where a check downloads the file list and its signature: by default filelist.xml (and
-  // .sig) beside the updater, which only a run holding the installation's run lock may
-  // write; with `own`, temporary files of this check in the system's temporary folder,
-  // so that a check that holds no lock disturbs no running update.
-  void SetOwnListFiles(bool own) { m_ownListFiles = own; }
-
   // What the last check found. ListRefused: the product has a key and the list's signature
   // is missing or does not verify, so nothing of the list was used.
   enum class CheckResult { NotChecked, Updates, NothingToUpdate, ListUnreachable, ListUnusable, ListRefused };
-  // Downloads and reads the file list; true when at least one entry needs updating.
+  // Downloads and reads the file list (into temporary files of this check, in the
+  // system's temporary folder: nothing beside the updater is written, so a check needs no
+  // run lock); true when at least one entry needs updating.
   bool CheckUpdate();
   CheckResult GetCheckResult() const { return m_checkResult; }
   // Why the list could not be fetched or used; "" otherwise.
@@ -96,7 +95,7 @@ class CSoftwareUpdate {
 
  private:
   bool HasUsableInstallPath() const;
-  bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
+  bool DownloadFileList(const platform::TemporaryFile& listFile, const platform::TemporaryFile& signatureFile);
   void Run();
   void UpdateEntry(UpdateFileEntry& entry);
   void Fail(const std::string& text);
@@ -115,7 +114,6 @@ class CSoftwareUpdate {
   std::string m_publicKey;
   updater::UserMessages* m_messages;
   updater::RunFailures* m_failures = nullptr;
-  bool m_ownListFiles = false;
   CheckResult m_checkResult = CheckResult::NotChecked;
   std::string m_checkError;
   net::HttpDownloadOptions m_downloadOptions;

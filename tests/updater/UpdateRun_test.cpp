@@ -4,6 +4,7 @@
 
 #include "platform/InstanceChannel.h"
 #include "tests/database/SqliteTool.h"
+#include "tests/support/SigningKeys.h"
 #include "tests/updater/UpdateServerFixture.h"
 #include "updater/BackupLeftovers.h"
 #include "updater/CDoUpdate.h"
@@ -97,6 +98,26 @@ TEST_F(UpdateRunTest, TheProductListKeepsCompleteProductsWithUpdatesInRegistryOr
   EXPECT_EQ(controller.GetItems()[0]->GetName(), "Zed");
   controller.KeepOnly(5);  // out of range: nothing happens
   EXPECT_EQ(controller.GetItems().size(), 1u);
+}
+
+// A check downloads the list and its signature into temporary files of its own, never to
+// a name beside the updater: a link a list's action left there, leading to a file of the
+// user's, is not written through.
+TEST_F(UpdateRunTest, ACheckWritesNothingThroughALinkBesideTheUpdater) {
+  const auto key = qvtest::makeSigningKey(m_root);
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png", key.publicBase64);
+  const fs::path users = m_root / "home";
+  for (const char* name : {"filelist.xml", "filelist.xml.sig"}) {
+    writeInstalled(users, name, "the user's");
+    fs::create_symlink(users / name, m_module / name);
+  }
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  EXPECT_FALSE(controller.LoadSoftwareList());  // the list is not signed: refused
+  EXPECT_EQ(controller.EmptyCheckStatus(), updater::kExitListRefused) << controller.LastCheckReport();
+  for (const char* name : {"filelist.xml", "filelist.xml.sig"}) EXPECT_EQ(qvtest::readFile(users / name), "the user's");
 }
 
 TEST_F(UpdateRunTest, AProductWithARelativeInstallationFolderIsNeverTouched) {
