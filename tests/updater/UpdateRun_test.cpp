@@ -292,14 +292,15 @@ TEST_F(UpdateRunTest, DigestMismatchesAndUnsafeNamesInstallNothing) {
 }
 
 // A list's pre-action runs before its file is downloaded into UpdateDownload/ and its
-// installed file backed up into UpdateBackup/, and may turn either folder, or one below
-// it, into a link to a folder elsewhere: the file then fails, and nothing is written
+// installed file backed up into UpdateBackup/ and UpdateBackup.db, and may turn any of
+// them, or a folder below, into a link elsewhere: the file then fails, and nothing is written
 // where the link leads (the user's file there keeps its content, and nothing is added).
 TEST_F(UpdateRunTest, AnUpdatersFolderALinkLeadsToIsNeverWritten) {
   const fs::path outside = m_root / "outside";
   const fs::path product = installProduct("product");
   const std::string download = (product / "UpdateDownload").string();
   const std::string backups = (m_module / "UpdateBackup").string();
+  const std::string database = (m_module / "UpdateBackup.db").string();
   const struct {
     const char* name;
     std::string preCommand;
@@ -311,6 +312,8 @@ TEST_F(UpdateRunTest, AnUpdatersFolderALinkLeadsToIsNeverWritten) {
       {"a folder below it",
        "mkdir -p " + download + "; rm -rf " + download + "/bin; ln -s " + outside.string() + " " + download + "/bin",
        outside / "tool", "is a link or no folder"},
+      {"the backup database", "rm -f " + database + "; ln -s " + (outside / "backup.db").string() + " " + database,
+       outside / "notes.txt", "could not be recorded in the backup database"},
       {"the backup folder", "rm -rf " + backups + "; ln -s " + outside.string() + " " + backups,
        outside / "notes.txt", "no backup copy could be made"},
   };
