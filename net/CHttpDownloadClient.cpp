@@ -15,9 +15,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <string_view>
 #include <unistd.h>
-#include <stdexcept>
 
 namespace net {
 

@@ -7,10 +7,10 @@
 
 #include <exception>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <csignal>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 

@@ -19,10 +19,10 @@ TEST(FolderRemoval, RemovesTheTreeAndEveryLinkInItButNothingALinkLeadsTo) {
     const char* name;
     std::function<void(const fs::path& tree, const fs::path& outside)> make;
   } cases[] = {
-      {"the named entry is a link to a folder", [](const fs::path& tree, const fs::path& outside) {
-         fs::create_directory_symlink(outside, tree);
-       }},
-      {"a folder with links inside to a folder and a file", [](const fs::path& tree, const fs::path& outside) {
+      {"the named entry is a link to a folder",
+       [](const fs::path& tree, const fs::path& outside) { fs::create_directory_symlink(outside, tree); }},
+      {"a folder with links inside to a folder and a file",
+       [](const fs::path& tree, const fs::path& outside) {
          fs::create_directories(tree / "bin" / "deep");
          std::ofstream(tree / "bin" / "deep" / "part") << "partial";
          fs::create_directory_symlink(outside, tree / "bin" / "elsewhere");

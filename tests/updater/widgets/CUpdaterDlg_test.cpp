@@ -29,15 +29,14 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextBrowser>
-
-#include <csignal>
-#include <unistd.h>
 #include <QTimer>
 
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace updatertest {
 namespace {
