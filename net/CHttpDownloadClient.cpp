@@ -3,6 +3,7 @@
 #include "net/HttpMessage.h"
 #include "net/TlsStream.h"
 #include "net/TlsTransport.h"
+#include "platform/FileDescriptor.h"
 
 #include <algorithm>
 #include <boost/asio/connect.hpp>
@@ -13,7 +14,10 @@
 #include <boost/format.hpp>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
+#include <string_view>
+#include <unistd.h>
 
 namespace net {
 
@@ -22,7 +26,18 @@ namespace asio = boost::asio;
 CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string& host, const std::string& service,
                                          const std::string& path, const std::filesystem::path& localFile,
                                          const HttpDownloadOptions& options)
-    : m_localFile(localFile),
+    : CHttpDownloadClient(io, host, service, path, localFile, options, -1) {}
+
+CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string& host, const std::string& service,
+                                         const std::string& path, int outputFd, const std::filesystem::path& shownAs,
+                                         const HttpDownloadOptions& options)
+    : CHttpDownloadClient(io, host, service, path, shownAs, options, outputFd) {}
+
+CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string& host, const std::string& service,
+                                         const std::string& path, std::filesystem::path localFile,
+                                         const HttpDownloadOptions& options, int outputFd)
+    : m_output(outputFd),
+      m_localFile(std::move(localFile)),
       m_io(io),
       m_options(options),
       m_host(host),
@@ -30,13 +45,17 @@ CHttpDownloadClient::CHttpDownloadClient(asio::io_context& io, const std::string
       m_resolver(io),
       m_socket(io),
       m_timer(io) {
-  m_file = std::make_unique<std::ofstream>(localFile, std::ios::binary | std::ios::trunc);
   std::ostream(&m_request) << buildGetRequest(host, path);
+  if (m_output < 0) {
+    m_output = ::open(m_localFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_ownsOutput = m_fileCreated = m_output >= 0;
+  }
   // The callbacks are set after construction, so a failure found here is reported from run().
-  if (!m_file->is_open()) {
-    m_file.reset();
-    m_fileCreated = false;
-    asio::post(m_io, [this] { FailNetwork("Cannot open the file \"" + m_localFile.string() + "\" for writing"); });
+  if (m_output < 0) {
+    const std::string reason = std::strerror(errno);
+    asio::post(m_io, [this, reason] {
+      FailNetwork("Cannot open the file \"" + m_localFile.string() + "\" for writing: " + reason);
+    });
     return;
   }
   asio::post(m_io, [this] { Start(); });
@@ -59,8 +78,8 @@ void CHttpDownloadClient::SetProgressCallback(std::function<void(std::uint64_t)>
 }
 
 void CHttpDownloadClient::CloseFile() {
-  if (m_file) m_file->close();
-  m_file.reset();
+  if (m_ownsOutput && m_output >= 0) ::close(m_output);
+  m_output = -1;
 }
 
 void CHttpDownloadClient::Start() {
@@ -203,9 +222,10 @@ void CHttpDownloadClient::Finish() {
     FailNetwork(
         (boost::format("The connection closed after %1% of %2% announced bytes") % m_bodyBytes % *m_announcedLength)
             .str());
-  errno = 0;
-  const bool closed = m_file && (m_file->close(), !m_file->fail());
-  m_file.reset();
+  // A late write error (a full disk, a quota) shows at the close of a file opened here.
+  const bool closed = !m_ownsOutput || ::close(m_output) == 0;
+  if (!closed) m_writeError = std::error_code(errno, std::generic_category());
+  if (m_ownsOutput) m_output = -1;
   if (!closed) FailNetwork(WriteFailure());
   m_completed = true;
   if (m_onComplete) m_onComplete();
@@ -290,12 +310,12 @@ bool CHttpDownloadClient::WriteResponseToFile() {
   const std::size_t size = m_response.size();
   if (size == 0) return true;
   CheckBodyLimits(size);
-  errno = 0;  // so that a failure below reports its own reason, not an older one
-  if (!m_file) return false;
-  for (const auto& buffer : m_response.data())
-    m_file->write(static_cast<const char*>(buffer.data()), static_cast<std::streamsize>(buffer.size()));
+  if (m_output < 0) return false;
+  for (const auto& buffer : m_response.data()) {
+    const std::string_view bytes(static_cast<const char*>(buffer.data()), buffer.size());
+    if (!platform::writeAllBytes(m_output, bytes, m_writeError)) return false;
+  }
   m_response.consume(size);
-  if (!m_file->good()) return false;
   m_bodyBytes += size;
   m_total = m_bodyBytes;
   if (m_hasProgress) m_onProgress(m_total);
@@ -320,10 +340,8 @@ void CHttpDownloadClient::CleanUpAfterFailure() {
 }
 
 std::string CHttpDownloadClient::WriteFailure() const {
-  // The stream keeps no reason of its own; the system's is still in errno after the failed write.
-  const int reason = errno;
   std::string text = "Cannot write the file \"" + m_localFile.string() + "\"";
-  if (reason != 0) text += ": " + std::string(std::strerror(reason));
+  if (m_writeError) text += ": " + m_writeError.message();
   return text;
 }
 

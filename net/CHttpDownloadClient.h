@@ -2,9 +2,11 @@
 // One HTTP/1.0 GET of one address into one local file, in the Boost.Asio style: the
 // whole exchange runs as completion handlers inside the caller's io_context::run().
 // Failures leave run() by throwing: network-level failures as a plain std::string with
-// the system's message, protocol failures as std::runtime_error. A download that did
-// not complete never leaves its output file behind: not after a failure, and not when
-// the client is destroyed before the end (a stopped io_context, a cancelled download).
+// the system's message, protocol failures as std::runtime_error. A download into a file
+// named by its path that did not complete never leaves that file behind: not after a
+// failure, and not when the client is destroyed before the end (a stopped io_context, a
+// cancelled download). A download into a descriptor the caller opened writes there and
+// nowhere else; the caller owns that file, and removes it after a failure.
 //
 // Hostile servers are bounded: the status line and headers may take kMaximumHeadSize
 // bytes in all, a body must keep to its Content-Length and to the caller's maximum
@@ -18,7 +20,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +53,11 @@ class CHttpDownloadClient {
   CHttpDownloadClient(boost::asio::io_context& io, const std::string& host, const std::string& service,
                       const std::string& path, const std::filesystem::path& localFile,
                       const HttpDownloadOptions& options = {});
+  // Writes the body at the position of `outputFd`, a file open for writing that stays the
+  // caller's (never closed or removed here); `shownAs` names it in failure texts.
+  CHttpDownloadClient(boost::asio::io_context& io, const std::string& host, const std::string& service,
+                      const std::string& path, int outputFd, const std::filesystem::path& shownAs,
+                      const HttpDownloadOptions& options = {});
   ~CHttpDownloadClient();
   CHttpDownloadClient(const CHttpDownloadClient&) = delete;
   CHttpDownloadClient& operator=(const CHttpDownloadClient&) = delete;
@@ -67,6 +73,9 @@ class CHttpDownloadClient {
   using Tcp = boost::asio::ip::tcp;
   using ErrorCode = boost::system::error_code;
 
+  CHttpDownloadClient(boost::asio::io_context& io, const std::string& host, const std::string& service,
+                      const std::string& path, std::filesystem::path localFile, const HttpDownloadOptions& options,
+                      int outputFd);
   void Start();
   void OpenTlsChannel();
   void HandleResolve(const ErrorCode& error, const Tcp::resolver::results_type& endpoints);
@@ -104,9 +113,12 @@ class CHttpDownloadClient {
 
   std::uint64_t m_total = 0;
   bool m_hasProgress = false;
-  std::unique_ptr<std::ofstream> m_file;
+  // The file written: owned (and removed after a failure) when opened here by path.
+  int m_output = -1;
+  bool m_ownsOutput = false;
+  std::error_code m_writeError;
   std::filesystem::path m_localFile;
-  bool m_fileCreated = true;
+  bool m_fileCreated = false;
   bool m_completed = false;
   std::function<void()> m_onError;
   std::function<void()> m_onComplete;

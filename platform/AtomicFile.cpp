@@ -194,8 +194,18 @@ bool copyFileIntoFolder(const fs::path& source, const HeldFolder& folder, const 
   ec.clear();
   FileDescriptor file(openRegularFile(source, ec));
   if (!file.valid()) return false;
+  return copyFileIntoFolder(file.get(), folder, name, mode, created, ec);
+}
+
+bool copyFileIntoFolder(int sourceFd, const HeldFolder& folder, const std::string& name, mode_t mode,
+                        const TemporaryCreated& created, std::error_code& ec) {
+  ec.clear();
+  if (::lseek(sourceFd, 0, SEEK_SET) != 0) {
+    ec = lastError();
+    return false;
+  }
   return replaceInFolder(folder, name, mode, created, ec, [&](int fd, std::error_code& error) {
-    return readBlocks(file.get(), error, [&](std::string_view block) { return writeAllBytes(fd, block, error); });
+    return readBlocks(sourceFd, error, [&](std::string_view block) { return writeAllBytes(fd, block, error); });
   });
 }
 

@@ -45,6 +45,11 @@ using TemporaryCreated = std::function<void(const std::filesystem::path&, int de
 bool copyFileIntoFolder(const std::filesystem::path& source, const HeldFolder& folder, const std::string& name,
                         mode_t mode, const TemporaryCreated& created, std::error_code& ec);
 
+// The same from a regular file open on `sourceFd`, copied from its start whatever its
+// position; the descriptor stays the caller's.
+bool copyFileIntoFolder(int sourceFd, const HeldFolder& folder, const std::string& name, mode_t mode,
+                        const TemporaryCreated& created, std::error_code& ec);
+
 // Copies the whole of a regular file, in blocks, into an open descriptor (at its
 // position); false, with ec, when the source cannot be read or a write fails.
 bool copyFileToDescriptor(const std::filesystem::path& source, int fd, std::error_code& ec);

@@ -17,9 +17,9 @@ std::error_code lastError() { return std::error_code(errno, std::generic_categor
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// Without openat2 (kernels before 5.6) links cannot be followed safely beneath a folder:
-// every component is opened on its own, and a link among them is refused.
-int openEachComponent(int base, const fs::path& relative) {
+// Every component opened on its own in the one before it, a link among them refused;
+// with `create`, a missing one is made there first.
+int openEachComponent(int base, const fs::path& relative, bool create = false) {
   FileDescriptor current(::fcntl(base, F_DUPFD_CLOEXEC, 0));
   for (const fs::path& part : relative) {
     if (part.empty() || part == ".") continue;
@@ -28,6 +28,10 @@ int openEachComponent(int base, const fs::path& relative) {
       return -1;
     }
     FileDescriptor next(::openat(current.get(), part.c_str(), kFolderFlags | O_NOFOLLOW));
+    if (!next.valid() && errno == ENOENT && create) {
+      if (::mkdirat(current.get(), part.c_str(), 0777) != 0 && errno != EEXIST) return -1;
+      next = FileDescriptor(::openat(current.get(), part.c_str(), kFolderFlags | O_NOFOLLOW));
+    }
     if (!next.valid()) return -1;
     current = std::move(next);
   }
@@ -41,6 +45,7 @@ int openFolderBeneath(int base, const fs::path& relative) {
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
   const long fd = ::syscall(SYS_openat2, base, text.c_str(), &how, sizeof how);
   if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  // Without openat2 (kernels before 5.6) links cannot be followed safely beneath a folder.
   return openEachComponent(base, relative);
 }
 
@@ -99,6 +104,19 @@ HeldFolder HeldFolder::openBeneath(const fs::path& relative, bool create, std::e
     current = std::move(next);
   }
   return HeldFolder(std::move(current), m_path / reached, ec);
+}
+
+HeldFolder HeldFolder::openWithoutLinks(const fs::path& relative, bool create, std::error_code& ec) const {
+  if (!valid()) {
+    ec = std::make_error_code(std::errc::bad_file_descriptor);
+    return {};
+  }
+  FileDescriptor fd(openEachComponent(m_fd.get(), relative, create));
+  if (!fd.valid()) {
+    ec = lastError();
+    return {};
+  }
+  return HeldFolder(std::move(fd), m_path / relative, ec);
 }
 
 HeldFolder HeldFolder::parent(std::error_code& ec) const {

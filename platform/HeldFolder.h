@@ -42,6 +42,12 @@ class HeldFolder {
   // made in the folder held just before it, so none is made anywhere else.
   HeldFolder openBeneath(const std::filesystem::path& relative, bool create, std::error_code& ec) const;
 
+  // Opens the folder that `relative` names beneath this one, each of its folders opened
+  // in the one held before it, with no link followed: a link on the way fails (ELOOP or
+  // ENOTDIR) wherever it leads, and ".." is refused (cross_device_link). With `create`,
+  // each missing folder is made in the folder held just before it.
+  HeldFolder openWithoutLinks(const std::filesystem::path& relative, bool create, std::error_code& ec) const;
+
   // The folder this one lies in, through its ".." entry: its real parent, whatever path
   // led here. The root is its own parent.
   HeldFolder parent(std::error_code& ec) const;

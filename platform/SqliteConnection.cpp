@@ -50,10 +50,11 @@ SqliteConnection::~SqliteConnection() {
   if (m_db != nullptr) sqlite3_close_v2(m_db);
 }
 
-void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode) {
+void SqliteConnection::open(const std::filesystem::path& path, OpenMode mode, Links links) {
   close();
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, openFlags(mode), nullptr);
+  const int flags = openFlags(mode) | (links == Links::NotFollowed ? SQLITE_OPEN_NOFOLLOW : 0);
+  int rc = sqlite3_open_v2(plainFileName(path).c_str(), &db, flags, nullptr);
   if (rc != SQLITE_OK) {
     // A failed open still hands back a handle that carries the message.
     std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -4,6 +4,7 @@
 // statements with bound values (prepare). Every failure raises SqliteError, except the
 // outcome code that execute() hands back for statements that ran but did not succeed.
 
+#include "platform/FolderListing.h"
 #include "platform/SqliteQuery.h"
 #include "platform/SqliteStatement.h"
 
@@ -32,9 +33,12 @@ class SqliteConnection {
   SqliteConnection& operator=(const SqliteConnection&) = delete;
 
   // Opens the file (closing an earlier one first) and applies the busy timeout. The path
-  // always names a file: never a URI, an in-memory or a temporary database.
+  // always names a file: never a URI, an in-memory or a temporary database. With links not
+  // followed, a path that is a symbolic link fails to open (a program's own database,
+  // which a link must not lead elsewhere).
   // On failure the connection is closed and SqliteError carries SQLite's reason.
-  void open(const std::filesystem::path& path, OpenMode mode = OpenMode::ReadWriteCreate);
+  void open(const std::filesystem::path& path, OpenMode mode = OpenMode::ReadWriteCreate,
+            Links links = Links::Followed);
   // Closes the connection; closing a closed connection does nothing. Every query and
   // statement of this connection must have been destroyed first.
   void close();

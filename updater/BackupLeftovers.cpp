@@ -1,11 +1,16 @@
 #include "updater/BackupLeftovers.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/FolderListing.h"
 #include "updater/CBackupDB.h"
 #include "updater/UpdaterOwnFiles.h"
 
 #include <exception>
+#include <fcntl.h>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -17,6 +22,14 @@ namespace {
 // The names TemporaryFile gives backup copies: "bak", six characters, ".tmp".
 bool isCopyName(const std::string& name) {
   return name.size() == 13 && name.rfind("bak", 0) == 0 && name.compare(9, 4, ".tmp") == 0;
+}
+
+// Whether `name` in the folder is a regular file itself, by the status of the file opened
+// there (a link is not opened).
+bool isRegularFileAt(int folderFd, const std::string& name) {
+  const platform::FileDescriptor file(::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat status {};
+  return file.valid() && ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
 }  // namespace
@@ -31,13 +44,15 @@ void removeUnlistedBackupCopies(const fs::path& moduleFolder) {
   } catch (const std::exception&) {
     return;  // a database that cannot be read may name any of them
   }
-  const fs::path folder = moduleFolder / updater::kBackupFolderName;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code statusError;
-    if (!isCopyName(name) || listed.count(name) != 0 || !fs::is_regular_file(it->symlink_status(statusError))) continue;
-    std::error_code ignored;
-    fs::remove(it->path(), ignored);
+  // The folder is held as it is found, a link in its place not followed, and every copy
+  // is examined and removed in it: nothing of another folder is ever removed.
+  std::error_code opened;
+  const platform::FileDescriptor folder = openBackupFolder(moduleFolder, opened);
+  std::vector<platform::FolderEntry> entries;
+  if (!folder.valid() || !platform::listFolder(folder.get(), entries, opened)) return;
+  for (const platform::FolderEntry& entry : entries) {
+    if (isCopyName(entry.name) && listed.count(entry.name) == 0 && isRegularFileAt(folder.get(), entry.name))
+      ::unlinkat(folder.get(), entry.name.c_str(), 0);
   }
 }
 

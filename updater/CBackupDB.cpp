@@ -39,7 +39,10 @@ SharedState& shared() {
 
 CBackupDB::CBackupDB(const fs::path& folder, bool newGroup, std::chrono::milliseconds busyTimeout) {
   m_db.setBusyTimeout(busyTimeout);
-  m_db.open(updater::backupDatabasePath(folder), platform::SqliteConnection::OpenMode::ReadWriteCreate);
+  // The updater's own database: a link in its place (a list's action may make one) would
+  // lead its rows, and what a rollback trusts, into another file.
+  m_db.open(updater::backupDatabasePath(folder), platform::SqliteConnection::OpenMode::ReadWriteCreate,
+            platform::Links::NotFollowed);
   CreateSchema();
   if (newGroup) OpenGroup();
 }

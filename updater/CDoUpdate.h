@@ -82,7 +82,9 @@ class CDoUpdate {
   void RemoveDownloadLeftovers();
 
   // Checks the product named in UpdateConfig.xml and, when it has updates, offers to
-  // open its website. Downloads nothing but the file list (and its signature).
+  // open its website. Downloads nothing but the file list (and its signature), into
+  // temporary files of its own: it takes no run lock, never waits for a running update
+  // and writes nothing such an update reads.
   void CheckOnly();
 
   // Whether the last check (LoadSoftwareList or CheckOnly) could not reach the update

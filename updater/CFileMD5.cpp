@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -27,12 +28,21 @@ std::string CFileMD5::GetMD5String(const std::filesystem::path& path) {
   return m_digest;
 }
 
+std::string CFileMD5::GetMD5StringOf(int fd) {
+  m_digest.clear();
+  if (::lseek(fd, 0, SEEK_SET) == 0) ComputeOf(fd);
+  return m_digest;
+}
+
 void CFileMD5::Compute(const std::filesystem::path& path) {
   platform::FileDescriptor file(openWithRetries(path, kOpenAttempts, m_retryDelay));
-  if (!file.valid()) return;
+  if (file.valid()) ComputeOf(file.get());
+}
+
+void CFileMD5::ComputeOf(int fd) {
   struct stat info {};
   // An empty file has no digest text (lists carry "" for it), and only regular files
   // have content: a folder opens here but cannot be read.
-  if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return;
-  if (auto digest = platform::md5HexOfDescriptor(file.get())) m_digest = *digest;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size == 0) return;
+  if (auto digest = platform::md5HexOfDescriptor(fd)) m_digest = *digest;
 }

@@ -18,9 +18,12 @@ class CFileMD5 {
 
   // Computes the digest into the object and returns it. Any thread; one object per thread.
   std::string GetMD5String(const std::filesystem::path& path);
+  // The same for the file open on `fd`, from its start whatever its position; no retries.
+  std::string GetMD5StringOf(int fd);
 
  private:
   void Compute(const std::filesystem::path& path);
+  void ComputeOf(int fd);
 
   std::string m_digest;
   std::chrono::milliseconds m_retryDelay;

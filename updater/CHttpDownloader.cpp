@@ -27,11 +27,25 @@ void CHttpDownloader::SetProgressCallback(Progress progress) { m_progress = std:
 
 bool CHttpDownloader::Download(const std::string& server, const std::string& port, const std::string& path,
                                const std::filesystem::path& localFile) {
+  return Run(server, port, path, localFile, [&](boost::asio::io_context& io) {
+    return std::make_unique<net::CHttpDownloadClient>(io, server, port, path, localFile, m_options);
+  });
+}
+
+bool CHttpDownloader::Download(const std::string& server, const std::string& port, const std::string& path,
+                               int outputFd, const std::filesystem::path& shownAs) {
+  return Run(server, port, path, shownAs, [&](boost::asio::io_context& io) {
+    return std::make_unique<net::CHttpDownloadClient>(io, server, port, path, outputFd, shownAs, m_options);
+  });
+}
+
+bool CHttpDownloader::Run(const std::string& server, const std::string& port, const std::string& path,
+                          const std::filesystem::path& localFile, const ClientFactory& makeClient) {
   m_lastError.clear();
   try {
     boost::asio::io_context io;
-    net::CHttpDownloadClient client(io, server, port, path, localFile, m_options);
-    if (m_progress) client.SetProgressCallback(m_progress);
+    const std::unique_ptr<net::CHttpDownloadClient> client = makeClient(io);
+    if (m_progress) client->SetProgressCallback(m_progress);
     io.run();
     return true;
   } catch (const std::exception& error) {
@@ -53,11 +67,21 @@ bool CHttpDownloader::Download(const std::string& server, const std::string& por
 }
 
 bool CHttpDownloader::DownloadUrl(const std::string& url, const std::filesystem::path& localFile) {
-  const auto parts = net::splitUrl(url);
+  const auto parts = SplitAddress(url);
+  return parts && Download(parts->host, parts->port, parts->object, localFile);
+}
+
+bool CHttpDownloader::DownloadUrl(const std::string& url, int outputFd, const std::filesystem::path& shownAs) {
+  const auto parts = SplitAddress(url);
+  return parts && Download(parts->host, parts->port, parts->object, outputFd, shownAs);
+}
+
+std::optional<net::UrlParts> CHttpDownloader::SplitAddress(const std::string& url) {
+  auto parts = net::splitUrl(url);
   if (!parts) {
     m_lastError = "not an http or https address";
-    return false;
+    return std::nullopt;
   }
   m_options.secure = parts->scheme == "https";
-  return Download(parts->host, parts->port, parts->object, localFile);
+  return parts;
 }

@@ -1,6 +1,7 @@
 #include "updater/CSoftwareUpdate.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderRemoval.h"
 #include "platform/PathConfinement.h"
 #include "platform/TemporaryFile.h"
 #include "platform/WorkerThreads.h"
@@ -8,8 +9,8 @@
 #include "updater/CBackupDB.h"
 #include "updater/CFileListReader.h"
 #include "updater/CFileMD5.h"
-#include "updater/CFileSize.h"
 #include "updater/CHttpDownloader.h"
+#include "updater/DownloadTarget.h"
 #include "updater/FileListSignature.h"
 #include "updater/InstallDestination.h"
 #include "updater/ModuleFolder.h"
@@ -46,6 +47,13 @@ std::string withoutTrailingSeparator(std::string path) {
 mode_t fileMode(const fs::path& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return S_IRUSR | S_IWUSR;
+  return status.st_mode & 07777;
+}
+
+// The permission bits of an open file; 0600 when they cannot be read.
+mode_t descriptorMode(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return S_IRUSR | S_IWUSR;
   return status.st_mode & 07777;
 }
 
@@ -92,13 +100,22 @@ bool CSoftwareUpdate::CheckUpdate() {
     m_checkError = "its installation folder \"" + m_installPath + "\" is not an absolute path";
     return false;
   }
-  const fs::path listFile = updater::listFilePath(ModuleFolder());
-  const fs::path signatureFile = updater::listSignaturePath(ModuleFolder());
+  // The list and its signature go to temporary files of this check, written through their
+  // descriptors: no name beside the updater is written, so neither a link left there nor
+  // another run reading its own list can be met.
+  const platform::TemporaryFile listFile(platform::temporaryFolder(), "filelist", ".xml");
+  const platform::TemporaryFile signatureFile(platform::temporaryFolder(), "filelist", ".xml.sig");
+  if (!listFile.valid() || !signatureFile.valid()) {
+    const std::error_code& error = listFile.valid() ? signatureFile.error() : listFile.error();
+    m_checkError = "no temporary file for its file list could be made in " + platform::temporaryFolder().string() +
+                   " (" + error.message() + ")";
+    return false;
+  }
   if (DownloadFileList(listFile, signatureFile)) {
     CFileListReader reader(m_messages);
     reader.SetInstallPath(m_installPath);
     std::string address, port, path;
-    if (reader.Parse(listFile, address, port, path)) {
+    if (reader.Parse(listFile.path(), address, port, path)) {
       m_server = address;
       m_port = port;
       m_path = path;
@@ -109,19 +126,17 @@ bool CSoftwareUpdate::CheckUpdate() {
       m_checkError = "the file list is not usable, or it says update=\"false\"";
     }
   }
-  std::error_code ec;
-  fs::remove(listFile, ec);
-  fs::remove(signatureFile, ec);
   return m_checkResult == CheckResult::Updates;
 }
 
-bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path& signatureFile) {
+bool CSoftwareUpdate::DownloadFileList(const platform::TemporaryFile& listFile,
+                                       const platform::TemporaryFile& signatureFile) {
   try {
     // Nothing larger than the reader would take is written to disk in the first place.
     net::HttpDownloadOptions listOptions = m_downloadOptions;
     listOptions.maximumSize = CFileListReader::kMaxListBytes;
     CHttpDownloader listDownloader(m_messages, listOptions);
-    if (!listDownloader.DownloadUrl(m_updateUrl, listFile)) {
+    if (!listDownloader.DownloadUrl(m_updateUrl, listFile.descriptor(), listFile.path())) {
       m_checkResult = CheckResult::ListUnreachable;
       m_checkError = listDownloader.LastError();
       return false;
@@ -134,11 +149,12 @@ bool CSoftwareUpdate::DownloadFileList(const fs::path& listFile, const fs::path&
     CHttpDownloader signatureDownloader(nullptr, signatureOptions);
     const std::string signatureAddress = updater::signatureUrl(m_updateUrl);
     std::string why;
-    const bool signatureFetched = signatureDownloader.DownloadUrl(signatureAddress, signatureFile);
+    const bool signatureFetched =
+        signatureDownloader.DownloadUrl(signatureAddress, signatureFile.descriptor(), signatureFile.path());
     if (!signatureFetched) {
       why = "Its signature could not be downloaded from " + signatureAddress + ": " + signatureDownloader.LastError() +
             ".";
-    } else if (updater::verifyFileListSignature(listFile, signatureFile, m_publicKey, why)) {
+    } else if (updater::verifyFileListSignature(listFile.path(), signatureFile.path(), m_publicKey, why)) {
       return true;
     }
     m_checkResult = CheckResult::ListRefused;
@@ -230,7 +246,7 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   RunActions(entry.preActions);
   boost::this_thread::interruption_point();
 
-  fs::path downloaded;
+  std::optional<updater::DownloadTarget> downloaded;
   std::string failure;
   if (!DownloadFile(entry, downloaded, failure)) {
     if (failure.empty()) {
@@ -242,17 +258,14 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   }
   boost::this_thread::interruption_point();
 
-  std::error_code ec;
   // The digest from the list is compared exactly: an upper-case digest never matches.
-  if (CFileMD5().GetMD5String(downloaded) != entry.hash) {
-    fs::remove(downloaded, ec);
+  if (CFileMD5().GetMD5StringOf(downloaded->descriptor()) != entry.hash) {
     Fail(entry.name + " was not installed: the file downloaded from " + RemoteAddress(entry) +
          " does not have the digest its list gives.");
     return;
   }
   std::string why;
-  if (!InstallFile(entry, downloaded, why)) {
-    fs::remove(downloaded, ec);
+  if (!InstallFile(entry, *downloaded, why)) {
     Fail(entry.name + " could not be put in place in " + m_installPath + ": " + why + ".");
     return;
   }
@@ -262,30 +275,31 @@ void CSoftwareUpdate::UpdateEntry(UpdateFileEntry& entry) {
   if (m_step) m_step();
 }
 
-bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& localPath, std::string& failure) {
+bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, std::optional<updater::DownloadTarget>& file,
+                                   std::string& failure) {
   const std::string remotePath = m_path + entry.name;
   const std::string name = localName(entry.name);
   const fs::path installFolder(m_installPath);
   const fs::path target = installFolder / name;
-  localPath = m_downloadFolder / name;
 
-  // Nothing is written outside the installation (or its download folder).
-  if (!platform::isPathInside(installFolder, target) || !platform::isPathInside(m_downloadFolder, localPath)) {
+  // Nothing is written outside the installation; the download folder keeps its own
+  // (DownloadTarget.h).
+  if (!platform::isPathInside(installFolder, target)) {
     failure = "The file list names a file outside the installation folder: " + entry.name;
     return false;
   }
   std::error_code ec;
   if (fs::exists(fs::symlink_status(target, ec)) && entry.skipIfExists) return false;
 
-  const fs::path folder = localPath.parent_path();
-  if (!fs::is_directory(folder, ec)) {
-    fs::create_directories(folder, ec);
-    if (ec || !fs::is_directory(folder)) {
-      failure = entry.name + " could not be downloaded: the folder " + folder.string() + " could not be made (" +
-                (ec ? ec.message() : "not a folder") + ").";
-      return false;
-    }
+  // Made now, after the pre-actions: no link they left on the way is followed.
+  std::string why;
+  std::optional<updater::DownloadTarget> made =
+      updater::DownloadTarget::create(installFolder, fs::path(name).lexically_normal(), why);
+  if (!made) {
+    failure = entry.name + " could not be downloaded: " + why + ".";
+    return false;
   }
+  file.emplace(std::move(*made));
   m_curSize = entry.size;
   m_curRow = entry.listRow;
   // The list's `url` element has no scheme: files come over http, vouched for by their digests.
@@ -296,8 +310,9 @@ bool CSoftwareUpdate::DownloadFile(const UpdateFileEntry& entry, fs::path& local
   options.maximumSize = static_cast<std::uint64_t>(std::max<std::int64_t>(entry.size, 0));
   CHttpDownloader downloader(nullptr, options);
   downloader.SetProgressCallback([this](std::uint64_t received) { OnDownloadProgress(received); });
-  if (downloader.Download(m_server, m_port, remotePath, localPath)) return true;
+  if (downloader.Download(m_server, m_port, remotePath, file->descriptor(), file->path())) return true;
   failure = entry.name + " could not be downloaded from " + RemoteAddress(entry) + ": " + downloader.LastError() + ".";
+  file.reset();
   return false;
 }
 
@@ -311,7 +326,7 @@ void CSoftwareUpdate::OnDownloadProgress(std::uint64_t received) {
   m_itemProgress(m_curRow, static_cast<int>(percent));
 }
 
-bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& downloaded, std::string& why) {
+bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, updater::DownloadTarget& downloaded, std::string& why) {
   const fs::path target = fs::path(m_installPath) / localName(entry.name);
   std::error_code ec;
   const bool replace = fs::exists(fs::symlink_status(target, ec));
@@ -323,8 +338,8 @@ bool CSoftwareUpdate::InstallFile(const UpdateFileEntry& entry, const fs::path& 
   if (!destination) return false;
   if (replace && !BackUpFile(entry, target, why)) return false;
   // The new file takes the replaced file's mode; a new file keeps the one it was made with.
-  if (!updater::moveIntoPlace(downloaded, destination->folder, destination->name,
-                              fileMode(replace ? target : downloaded), TemporaryRecord(), ec)) {
+  const mode_t mode = replace ? fileMode(target) : descriptorMode(downloaded.descriptor());
+  if (!updater::moveIntoPlace(downloaded, destination->folder, destination->name, mode, TemporaryRecord(), ec)) {
     why = ec.message();
     return false;
   }
@@ -339,22 +354,35 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
   }
   const mode_t mode = fileMode(target);
 
-  // The backup copy: a new file of its own (unique among all workers), never re-created.
-  platform::TemporaryFile backup(BackupFolder(), "bak", ".tmp");
+  // The backup copy: a new file of its own (unique among all workers), never re-created,
+  // made in the backup folder itself (a link in its place is not followed) and examined
+  // through its descriptor.
+  std::error_code held;
+  const platform::HeldFolder module = platform::HeldFolder::open(ModuleFolder(), held);
+  const platform::HeldFolder backups =
+      module.valid() ? module.openWithoutLinks(updater::kBackupFolderName, true, held) : platform::HeldFolder();
+  if (!backups.valid()) {
+    why = "no backup copy could be made in " + BackupFolder().string() + " (" + held.message() + ")";
+    return false;
+  }
+  platform::TemporaryFile backup(backups, "bak", ".tmp");
   if (!backup.valid()) {
     why = "no backup copy could be made in " + BackupFolder().string() + " (" + backup.error().message() + ")";
     return false;
   }
+  struct stat copied {};
   if (!platform::copyFileToDescriptor(target, backup.descriptor(), ec) || ::fchmod(backup.descriptor(), mode) != 0 ||
-      !backup.close()) {
-    const std::string reason = ec ? ec.message() : backup.error() ? backup.error().message() : std::strerror(errno);
+      ::fstat(backup.descriptor(), &copied) != 0) {
+    const std::string reason = ec ? ec.message() : std::strerror(errno);
     why = "the installed file could not be copied to " + backup.path().string() + " (" + reason + ")";
     return false;
   }
-  const std::string hash = CFileMD5().GetMD5String(backup.path());
-  CFileSize backupSize;
-  backupSize.Read(backup.path());
-  const std::int64_t size = backupSize.GetSize();
+  const std::string hash = CFileMD5().GetMD5StringOf(backup.descriptor());
+  const std::int64_t size = copied.st_size;
+  if (!backup.close()) {
+    why = "the installed file could not be copied to " + backup.path().string() + " (" + backup.error().message() + ")";
+    return false;
+  }
   // The copy must be whole: its size that of the target, and a digest for any content.
   if (size != static_cast<std::int64_t>(fs::file_size(target, ec)) || ec || (hash.empty() && size > 0)) {
     why = "its backup copy " + backup.path().string() + " is not whole";
@@ -377,6 +405,8 @@ bool CSoftwareUpdate::BackUpFile(const UpdateFileEntry& entry, const fs::path& t
 void CSoftwareUpdate::RemoveDownloadFolder() {
   if (m_downloadFolder.empty()) return;
   std::error_code ec;
-  // Links inside are removed, never followed.
-  fs::remove_all(m_downloadFolder, ec);
+  // Removed in the held installation folder: a link in its place, or anywhere in it, is
+  // removed itself, never followed.
+  const platform::HeldFolder install = platform::HeldFolder::open(m_installPath, ec);
+  if (install.valid()) platform::removeTreeAt(install.descriptor(), updater::kDownloadFolderName, ec);
 }

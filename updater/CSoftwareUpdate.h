@@ -18,10 +18,15 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+namespace platform {
+class TemporaryFile;
+}
 namespace updater {
+class DownloadTarget;
 class RunFailures;
 class UserMessages;
 }  // namespace updater
@@ -62,7 +67,9 @@ class CSoftwareUpdate {
   // What the last check found. ListRefused: the product has a key and the list's signature
   // is missing or does not verify, so nothing of the list was used.
   enum class CheckResult { NotChecked, Updates, NothingToUpdate, ListUnreachable, ListUnusable, ListRefused };
-  // Downloads and reads the file list; true when at least one entry needs updating.
+  // Downloads and reads the file list (into temporary files of this check, in the
+  // system's temporary folder: nothing beside the updater is written, so a check needs no
+  // run lock); true when at least one entry needs updating.
   bool CheckUpdate();
   CheckResult GetCheckResult() const { return m_checkResult; }
   // Why the list could not be fetched or used; "" otherwise.
@@ -90,13 +97,13 @@ class CSoftwareUpdate {
 
  private:
   bool HasUsableInstallPath() const;
-  bool DownloadFileList(const std::filesystem::path& listFile, const std::filesystem::path& signatureFile);
+  bool DownloadFileList(const platform::TemporaryFile& listFile, const platform::TemporaryFile& signatureFile);
   void Run();
   void UpdateEntry(UpdateFileEntry& entry);
   void Fail(const std::string& text);
   std::string RemoteAddress(const UpdateFileEntry& entry) const;
-  bool DownloadFile(const UpdateFileEntry& entry, std::filesystem::path& localPath, std::string& failure);
-  bool InstallFile(const UpdateFileEntry& entry, const std::filesystem::path& downloaded, std::string& why);
+  bool DownloadFile(const UpdateFileEntry& entry, std::optional<updater::DownloadTarget>& file, std::string& failure);
+  bool InstallFile(const UpdateFileEntry& entry, updater::DownloadTarget& downloaded, std::string& why);
   bool BackUpFile(const UpdateFileEntry& entry, const std::filesystem::path& target, std::string& why);
   void OnDownloadProgress(std::uint64_t received);
   void RunActions(const std::vector<UpdateAction>& actions);

@@ -3,6 +3,8 @@
 #include "framework/Headless.h"
 #include "framework/MessageService.h"
 #include "platform/FileLock.h"
+#include "platform/FolderRemoval.h"
+#include "platform/HeldFolder.h"
 #include "platform/LibraryLoader.h"
 #include "platform/ProgramPaths.h"
 #include "platform/Registry.h"
@@ -279,8 +281,10 @@ int CUpdaterApp::LockInstallation() {
 
 void CUpdaterApp::RemoveScratchFolder() const {
   std::error_code ec;
-  // Links inside are removed, never followed; failures are ignored.
-  std::filesystem::remove_all(updater::scratchFolderPath(m_executablePath.parent_path()), ec);
+  // Removed in the held updater folder: a link in its place, or anywhere in it, is removed
+  // itself, never followed. Failures are ignored.
+  const platform::HeldFolder module = platform::HeldFolder::open(m_executablePath.parent_path(), ec);
+  if (module.valid()) platform::removeTreeAt(module.descriptor(), updater::kScratchFolderName, ec);
 }
 
 void CUpdaterApp::WriteInstallPath() const {

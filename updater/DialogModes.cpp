@@ -4,12 +4,14 @@
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
 #include "updater/CUpdaterApp.h"
+#include "updater/EndingSignals.h"
 #include "updater/ExitStatus.h"
 #include "updater/ModuleFolder.h"
 #include "updater/widgets/CRollbackDlg.h"
 #include "updater/widgets/CUpdaterDlg.h"
 
 #include <cstdio>
+#include <string>
 
 int runUpdateDialog(CUpdaterApp& application, const updater::CommandLine&) {
   CDoUpdate::Instance().RemoveDownloadLeftovers();
@@ -19,6 +21,7 @@ int runUpdateDialog(CUpdaterApp& application, const updater::CommandLine&) {
   CUpdaterDlg dialog(CDoUpdate::Instance(), CUpdateConfig::Instance(), updater::moduleFolder());
   dialog.SetWithoutDisplay(framework::runsWithoutDisplay());
   application.Channel().listen([&dialog](const std::string& message) { return dialog.OnInstanceMessage(message); });
+  const updater::EndingSignals endings([&dialog](int signal) { dialog.OnEndingSignal(signal); });
   return QApplication::exec();
 }
 
@@ -29,7 +32,19 @@ int runRollbackDialog(CUpdaterApp&, const updater::CommandLine&) {
   }
   CDoUpdate::Instance().RemoveDownloadLeftovers();
   CRollbackDlg dialog(updater::moduleFolder());
+  // A signal closes the window (and a question open on it, unanswered) once a rollback
+  // under way has ended: a rollback is never left half done.
+  int endedBy = 0;
+  const updater::EndingSignals endings([&dialog, &endedBy](int signal) {
+    if (endedBy != 0) return;
+    endedBy = signal;
+    if (auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget()); question && question != &dialog)
+      question->reject();
+    dialog.reject();
+  });
   dialog.exec();
-  std::fputs(dialog.EndReason().c_str(), stderr);
-  return dialog.ExitStatus();
+  std::string reason = dialog.EndReason();
+  if (endedBy != 0) reason += "Updater: ended by " + updater::EndingSignals::nameOf(endedBy) + ".\n";
+  std::fputs(reason.c_str(), stderr);
+  return endedBy != 0 ? updater::EndingSignals::exitStatusOf(endedBy) : dialog.ExitStatus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The updater's exit statuses, for scripts and for the program that started it. Whatever
-// the status, the updater says on standard error why it ended.
+// the status, the updater says on standard error why it ended. A signal that ends it
+// (SIGTERM, SIGINT, SIGHUP) gives 128 + its number instead (EndingSignals.h).
 
 namespace updater {
 

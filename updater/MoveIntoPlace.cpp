@@ -20,9 +20,8 @@ std::error_code lastError() { return std::error_code(errno, std::generic_categor
 
 // Gives the file its mode and flushes it, so that the rename never publishes a file whose
 // content is still only in memory.
-bool prepare(const fs::path& file, mode_t mode, std::error_code& ec) {
-  platform::FileDescriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (descriptor.get() < 0 || ::fchmod(descriptor.get(), mode) != 0 || ::fsync(descriptor.get()) != 0) {
+bool prepare(int file, mode_t mode, std::error_code& ec) {
+  if (::fchmod(file, mode) != 0 || ::fsync(file) != 0) {
     ec = lastError();
     return false;
   }
@@ -31,11 +30,14 @@ bool prepare(const fs::path& file, mode_t mode, std::error_code& ec) {
 
 }  // namespace
 
-bool moveIntoPlace(const fs::path& file, const platform::HeldFolder& folder, const std::string& name, mode_t mode,
+bool moveIntoPlace(DownloadTarget& file, const platform::HeldFolder& folder, const std::string& name, mode_t mode,
                    const fs::path& temporaryRecord, std::error_code& ec) {
   ec.clear();
-  if (!prepare(file, mode, ec)) return false;
-  if (::renameat(AT_FDCWD, file.c_str(), folder.descriptor(), name.c_str()) == 0) return true;
+  if (!prepare(file.descriptor(), mode, ec)) return false;
+  if (::renameat(file.folder().descriptor(), file.name().c_str(), folder.descriptor(), name.c_str()) == 0) {
+    file.release();
+    return true;
+  }
   ec = lastError();
   if (ec != std::errc::cross_device_link) return false;
   // A record that cannot be written does not stop the copy; only a kill during it then
@@ -43,10 +45,8 @@ bool moveIntoPlace(const fs::path& file, const platform::HeldFolder& folder, con
   const auto record = [&](const fs::path& temporary, int descriptor) {
     recordTemporary(temporaryRecord, temporary, descriptor);
   };
-  if (!platform::copyFileIntoFolder(file, folder, name, mode, record, ec)) return false;
-  fs::remove(file, ec);
-  ec.clear();
-  return true;
+  // The copy's source is left to `file`, which removes it when it goes.
+  return platform::copyFileIntoFolder(file.descriptor(), folder, name, mode, record, ec);
 }
 
 }  // namespace updater

@@ -8,6 +8,7 @@
 // that the next run can remove it when this one is killed during the copy.
 
 #include "platform/HeldFolder.h"
+#include "updater/DownloadTarget.h"
 
 #include <filesystem>
 #include <string>
@@ -16,9 +17,11 @@
 
 namespace updater {
 
-// False, with ec, when the file could not be put in place; the target is then as it was.
-// `temporaryRecord`: the record a copy's temporary is added to.
-bool moveIntoPlace(const std::filesystem::path& file, const platform::HeldFolder& folder, const std::string& name,
-                   mode_t mode, const std::filesystem::path& temporaryRecord, std::error_code& ec);
+// Moves the downloaded `file` (through its descriptor and held folder) to `name` in
+// `folder`; once it is there, `file` is released. False, with ec, when the file could not
+// be put in place; the target is then as it was. `temporaryRecord`: the record a copy's
+// temporary is added to.
+bool moveIntoPlace(DownloadTarget& file, const platform::HeldFolder& folder, const std::string& name, mode_t mode,
+                   const std::filesystem::path& temporaryRecord, std::error_code& ec);
 
 }  // namespace updater

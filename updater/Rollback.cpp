@@ -8,7 +8,9 @@
 #include "updater/UpdaterOwnFiles.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace updater {
 
@@ -38,23 +40,32 @@ std::optional<fs::path> restoreBase(const BackupFileRecord& row, const fs::path&
 bool restoreFile(const BackupFileRecord& row, const fs::path& moduleFolder) {
   const fs::path backupFolder = backupFolderPath(moduleFolder);
   if (!isBareFileName(row.name) || !platform::isPathInside(backupFolder, backupFolder / row.name)) return false;
-  const fs::path source = backupFolder / row.name;
   const auto base = restoreBase(row, moduleFolder);
   const auto target = base ? confinedPath(*base, row.path) : std::nullopt;
   if (!target) return false;
+  // The copy is the file of that name in the backup folder itself: a link in the folder's
+  // place or in the copy's is not followed, so no file of another folder is restored or removed.
+  std::error_code ec;
+  const platform::FileDescriptor backups = openBackupFolder(moduleFolder, ec);
+  const platform::FileDescriptor copy(
+      backups.valid() ? ::openat(backups.get(), row.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC) : -1);
   struct stat copyInfo {};
-  if (::stat(source.c_str(), &copyInfo) != 0 || !S_ISREG(copyInfo.st_mode)) return false;
+  if (!copy.valid() || ::fstat(copy.get(), &copyInfo) != 0 || !S_ISREG(copyInfo.st_mode)) return false;
   // Checked and written in the folder the file lands in now, held open: the names were
   // checked against the folder as it was, and links may have changed since.
   std::string why;
   const std::optional<InstallDestination> destination =
       openInstallDestination(moduleFolder, *base, *target, true, why);
   if (!destination) return false;
-  std::error_code ec;
   // The copy carries the replaced file's mode; the target may be gone or changed since.
-  if (!platform::copyFileIntoFolder(source, destination->folder, destination->name, copyInfo.st_mode & 07777, {}, ec))
+  if (!platform::copyFileIntoFolder(copy.get(), destination->folder, destination->name, copyInfo.st_mode & 07777, {},
+                                    ec))
     return false;
-  fs::remove(source, ec);  // a copy left behind costs space only
+  // Only that very copy goes; a copy left behind costs space only.
+  struct stat named {};
+  if (::fstatat(backups.get(), row.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      named.st_dev == copyInfo.st_dev && named.st_ino == copyInfo.st_ino)
+    ::unlinkat(backups.get(), row.name.c_str(), 0);
   return true;
 }
 

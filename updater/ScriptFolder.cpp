@@ -1,5 +1,8 @@
 #include "updater/ScriptFolder.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/FolderListing.h"
+#include "platform/FolderRemoval.h"
 #include "platform/TemporaryFile.h"
 
 #include <cerrno>
@@ -7,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -58,10 +62,14 @@ void removeStaleScripts() {
   const fs::path user = userFolder();
   std::error_code ec;
   if (!privateFolder(user, ec)) return;  // never clean a folder someone else controls
-  for (fs::directory_iterator it(user, ec), end; !ec && it != end; it.increment(ec)) {
-    if (!isOfEndedProcess(it->path().filename().string())) continue;
+  const platform::FileDescriptor folder = platform::openFolder(user, ec);
+  std::vector<platform::FolderEntry> entries;
+  if (!folder.valid() || !platform::listFolder(folder.get(), entries, ec)) return;
+  for (const platform::FolderEntry& entry : entries) {
+    if (!isOfEndedProcess(entry.name)) continue;
     std::error_code ignored;
-    fs::remove_all(it->path(), ignored);
+    // Through the held folder: nothing a link in it leads to is removed.
+    platform::removeTreeAt(folder.get(), entry.name, ignored);
   }
 }
 

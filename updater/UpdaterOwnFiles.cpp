@@ -1,6 +1,7 @@
 #include "updater/UpdaterOwnFiles.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderListing.h"
 
 #include <algorithm>
 #include <deque>
@@ -8,6 +9,12 @@
 namespace fs = std::filesystem;
 
 namespace updater {
+
+platform::FileDescriptor openBackupFolder(const std::filesystem::path& module, std::error_code& ec) {
+  const platform::FileDescriptor folder = platform::openFolder(module, ec);
+  if (!folder.valid()) return platform::FileDescriptor();
+  return platform::openFolderAt(folder.get(), kBackupFolderName, platform::Links::NotFollowed, ec);
+}
 
 namespace {
 

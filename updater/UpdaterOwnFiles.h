@@ -1,13 +1,14 @@
 #pragma once
 // What the updater keeps for itself, and the one place every path of it is made: beside
 // the updater (its folder, updater::moduleFolder()) the record of temporaries, the backup
-// database with its journals, the backup folder, the downloaded file list and its
+// database with its journals, the backup folder, the file list the publisher writes and its
 // signature, its settings (UpdateConfig.xml, which carries the key lists are checked
 // with), its scratch folder and the lock a run holds; in each product's installation folder the download
 // folder. A file list never writes any of them: a list that could would decide what the
 // next run deletes, restores or trusts. A new file of the updater gets its name here, in
 // kNamesBesideUpdater, so the check below knows it as soon as the writers can make it.
 
+#include "platform/FileDescriptor.h"
 #include "platform/HeldFolder.h"
 
 #include <array>
@@ -28,7 +29,8 @@ inline constexpr const char* kBackupFolderName = "UpdateBackup";
 inline constexpr const char* kDownloadFolderName = "UpdateDownload";
 // The scratch folder's name beside the updater, removed at every start and end.
 inline constexpr const char* kScratchFolderName = "qazwsxed";
-// Where a product's file list (and, with ".sig", its signature) is downloaded beside the updater.
+// The file list the publisher's tools write beside the updater (and, with ".sig", its
+// signature); checks download theirs into temporary files elsewhere.
 inline constexpr const char* kListFileName = "filelist.xml";
 inline constexpr const char* kListSignatureFileName = "filelist.xml.sig";
 // The updater's settings beside it.
@@ -61,10 +63,6 @@ inline std::filesystem::path backupDatabasePath(const std::filesystem::path& mod
 inline std::filesystem::path backupFolderPath(const std::filesystem::path& module) {
   return module / kBackupFolderName;
 }
-inline std::filesystem::path listFilePath(const std::filesystem::path& module) { return module / kListFileName; }
-inline std::filesystem::path listSignaturePath(const std::filesystem::path& module) {
-  return module / kListSignatureFileName;
-}
 inline std::filesystem::path configFilePath(const std::filesystem::path& module) { return module / kConfigFileName; }
 inline std::filesystem::path scratchFolderPath(const std::filesystem::path& module) {
   return module / kScratchFolderName;
@@ -73,6 +71,10 @@ inline std::filesystem::path runLockPath(const std::filesystem::path& module) { 
 inline std::filesystem::path downloadFolderPath(const std::filesystem::path& installFolder) {
   return installFolder / kDownloadFolderName;
 }
+
+// The backup folder beside the updater in `module`, opened as it is found there: a link in
+// its place is not followed (ELOOP or ENOTDIR). Its copies are read and removed through it.
+platform::FileDescriptor openBackupFolder(const std::filesystem::path& module, std::error_code& ec);
 
 // Those files and folders for one installation, told apart by the identity (device and
 // inode) of their folders, so that every path to them counts: through a link, a bind

@@ -5,8 +5,11 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 #include <variant>
 
 namespace fs = std::filesystem;
@@ -217,6 +220,45 @@ TEST(HttpDownloadClient, LocalFailuresAreFailuresAndNeverRemoveForeignFiles) {
   EXPECT_EQ(full.completeCalls, 0);
   EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "full.txt")));
   EXPECT_TRUE(fs::exists("/dev/full"));
+}
+
+// The updater downloads into a file it made in a folder it holds open: the body goes to
+// that descriptor, and the file, after a failure too, stays the caller's (neither closed
+// nor removed), so that the caller removes it through that same folder.
+TEST(HttpDownloadClient, ADownloadIntoADescriptorWritesThereAndLeavesTheFileToItsCaller) {
+  const struct {
+    const char* name;
+    std::string reply;
+    bool completes;
+    std::string written;
+  } cases[] = {
+      {"a body", "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nabcde", true, "abcde"},
+      {"a refusal", "HTTP/1.0 404 Not Found\r\n\r\ngone", false, ""},
+      {"a body cut short", "HTTP/1.0 200 OK\r\nContent-Length: 9\r\n\r\nabcde", false, "abcde"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rfctest::ScriptedServer server(c.reply);
+    const fs::path file = qvtest::freshFolder() / "held.part";
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    boost::asio::io_context io;
+    bool completed = false;
+    {
+      CHttpDownloadClient client(io, "127.0.0.1", std::to_string(server.port()), "/x", fd, file, {});
+      client.SetCallbacks([] {}, [&] { completed = true; });
+      try {
+        io.run();
+      } catch (const std::string&) {
+      } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(file.string()), std::string::npos) << error.what();
+      }
+    }
+    EXPECT_EQ(completed, c.completes);
+    EXPECT_EQ(::fcntl(fd, F_GETFD), FD_CLOEXEC) << "the descriptor is still open";
+    EXPECT_EQ(rfctest::readFile(file), c.written);
+    ::close(fd);
+  }
 }
 
 TEST(HttpDownloadClient, HttpsIsVerifiedAgainstTrustedCertificatesAndHostName) {

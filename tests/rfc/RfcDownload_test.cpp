@@ -4,6 +4,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <condition_variable>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -62,6 +62,25 @@ TEST_F(CheckOnlyTest, AnUpdateAsksAndYesOpensTheWebsite) {
   EXPECT_FALSE(fs::exists(m_module / "filelist.xml"));
 }
 
+// The main program starts a check at every start, also while an update of the same
+// installation runs and reads the list it downloaded beside the updater: the check takes
+// no lock, does not wait, and leaves those files as they are.
+TEST_F(CheckOnlyTest, TheListFilesOfARunningUpdateAreLeftAlone) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  const auto key = qvtest::makeSigningKey(m_root);
+  writeConfig(m_module, "Prod", product, {}, key.publicBase64);
+  CUpdateConfig::Destroy();
+  writeInstalled(m_module, "filelist.xml", "the running update's list");
+  writeInstalled(m_module, "filelist.xml.sig", "the running update's signature");
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  controller.CheckOnly();
+  EXPECT_EQ(controller.EmptyCheckStatus(), updater::kExitListRefused) << controller.LastCheckReport();
+  EXPECT_EQ(qvtest::readFile(m_module / "filelist.xml"), "the running update's list");
+  EXPECT_EQ(qvtest::readFile(m_module / "filelist.xml.sig"), "the running update's signature");
+}
+
 TEST_F(CheckOnlyTest, NoOrNothingNewOpensNothing) {
   const fs::path product = installProduct("product");
   const fs::path opener = m_root / "opener";

@@ -122,6 +122,43 @@ TEST_F(RollbackTest, RowsThatLeadOutOfTheirFolderAreNotRestoredAndStayListed) {
   EXPECT_EQ(runSqliteTool(database(), "SELECT id FROM backup_group; SELECT count(*) FROM backup_info;"), "1\n12\n");
 }
 
+// A copy is read and removed in the backup folder itself: a link in the folder's place
+// (or in the copy's) leads to files that are not the updater's, which are neither put in
+// the installation nor removed.
+TEST_F(RollbackTest, CopiesAreNeverReadOrRemovedThroughALink) {
+  std::string inFolder, linked;
+  {
+    CBackupDB db(m_module, true);
+    inFolder = backUp(db, "bin/tool", "old tool", 0644, m_install);
+    linked = backUp(db, "bin/lib.so", "old lib", 0644, m_install);
+  }
+  write(m_install / "bin" / "tool", "new tool");
+  write(m_install / "bin" / "lib.so", "new lib");
+  const fs::path backups = m_module / updater::kBackupFolderName;
+  // The copy named by the second row is a link to a file of the user's.
+  write(m_outside / linked, "the user's");
+  fs::remove(copyPath(linked));
+  fs::create_symlink(m_outside / linked, copyPath(linked));
+  EXPECT_EQ(updater::RollbackGroup(1, m_module), std::vector<std::string>{"bin/lib.so"});
+  EXPECT_EQ(qvtest::readFile(m_install / "bin" / "tool"), "old tool");
+  EXPECT_EQ(qvtest::readFile(m_install / "bin" / "lib.so"), "new lib");
+  EXPECT_EQ(qvtest::readFile(m_outside / linked), "the user's");
+
+  // Now the whole folder is a link to the user's folder, holding a file of the copy's name.
+  {
+    CBackupDB db(m_module, true);
+    inFolder = backUp(db, "bin/tool", "old tool", 0644, m_install);
+  }
+  write(m_install / "bin" / "tool", "new tool");
+  fs::rename(copyPath(inFolder), m_outside / inFolder);
+  write(m_outside / inFolder, "the user's");
+  fs::rename(backups, m_folder / "moved-backups");
+  fs::create_directory_symlink(m_outside, backups);
+  updater::RollbackGroup(2, m_module);
+  EXPECT_EQ(qvtest::readFile(m_outside / inFolder), "the user's");
+  EXPECT_EQ(qvtest::readFile(m_install / "bin" / "tool"), "new tool");
+}
+
 TEST_F(RollbackTest, AnOlderGroupTakesNewerGroupRowsButNotTheirFiles) {
   for (int group = 1; group <= 3; ++group) {
     CBackupDB db(m_module, true);

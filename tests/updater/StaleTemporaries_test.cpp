@@ -10,6 +10,7 @@
 #include "updater/MoveIntoPlace.h"
 
 #include <fstream>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -138,8 +139,11 @@ TEST(StaleTemporaries, ACopyAcrossFileSystemsKilledHalfWayLeavesATemporaryTheNex
   // The installed name is a link into a sub-folder: the copy is made where the link ends.
   writeFile(product / "sub/xdev.txt", "old");
   fs::create_symlink("sub/xdev.txt", product / "xdev.txt");
-  const fs::path downloaded = other.path() / "xdev.txt";
-  writeFile(downloaded, std::string(1 << 20, 'n'));
+  std::string made;
+  std::optional<updater::DownloadTarget> downloaded = updater::DownloadTarget::create(other.path(), "xdev.txt", made);
+  ASSERT_TRUE(downloaded) << made;
+  std::error_code written;
+  ASSERT_TRUE(platform::writeAllBytes(downloaded->descriptor(), std::string(1 << 20, 'n'), written)) << written;
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -151,7 +155,7 @@ TEST(StaleTemporaries, ACopyAcrossFileSystemsKilledHalfWayLeavesATemporaryTheNex
     std::string why;
     const auto destination = updater::openInstallDestination({}, product, product / "xdev.txt", false, why);
     if (!destination) _exit(2);
-    updater::moveIntoPlace(downloaded, destination->folder, destination->name, 0644, record, ec);
+    updater::moveIntoPlace(*downloaded, destination->folder, destination->name, 0644, record, ec);
     _exit(0);
   }
   int status = 0;

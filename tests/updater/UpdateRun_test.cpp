@@ -5,7 +5,9 @@
 #include "platform/InstanceChannel.h"
 #include "tests/database/SqliteTool.h"
 #include "tests/support/NoRoomForThreads.h"
+#include "tests/support/SigningKeys.h"
 #include "tests/updater/UpdateServerFixture.h"
+#include "updater/BackupLeftovers.h"
 #include "updater/CDoUpdate.h"
 #include "updater/Rollback.h"
 #include "updater/StaleTemporaries.h"
@@ -97,6 +99,26 @@ TEST_F(UpdateRunTest, TheProductListKeepsCompleteProductsWithUpdatesInRegistryOr
   EXPECT_EQ(controller.GetItems()[0]->GetName(), "Zed");
   controller.KeepOnly(5);  // out of range: nothing happens
   EXPECT_EQ(controller.GetItems().size(), 1u);
+}
+
+// A check downloads the list and its signature into temporary files of its own, never to
+// a name beside the updater: a link a list's action left there, leading to a file of the
+// user's, is not written through.
+TEST_F(UpdateRunTest, ACheckWritesNothingThroughALinkBesideTheUpdater) {
+  const auto key = qvtest::makeSigningKey(m_root);
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png", key.publicBase64);
+  const fs::path users = m_root / "home";
+  for (const char* name : {"filelist.xml", "filelist.xml.sig"}) {
+    writeInstalled(users, name, "the user's");
+    fs::create_symlink(users / name, m_module / name);
+  }
+  CDoUpdate controller;
+  controller.SetMessages(&m_messages);
+  EXPECT_FALSE(controller.LoadSoftwareList());  // the list is not signed: refused
+  EXPECT_EQ(controller.EmptyCheckStatus(), updater::kExitListRefused) << controller.LastCheckReport();
+  for (const char* name : {"filelist.xml", "filelist.xml.sig"}) EXPECT_EQ(qvtest::readFile(users / name), "the user's");
 }
 
 TEST_F(UpdateRunTest, AProductWithARelativeInstallationFolderIsNeverTouched) {
@@ -296,6 +318,54 @@ TEST_F(UpdateRunTest, DigestMismatchesAndUnsafeNamesInstallNothing) {
   EXPECT_TRUE(filesIn(outside).empty());
   EXPECT_FALSE(fs::exists(m_root / "escape.txt"));
   EXPECT_TRUE(filesIn(m_module / "UpdateBackup").empty());
+}
+
+// A list's pre-action runs before its file is downloaded into UpdateDownload/ and its
+// installed file backed up into UpdateBackup/ and UpdateBackup.db, and may turn any of
+// them, or a folder below, into a link elsewhere: the file then fails, and nothing is written
+// where the link leads (the user's file there keeps its content, and nothing is added).
+TEST_F(UpdateRunTest, AnUpdatersFolderALinkLeadsToIsNeverWritten) {
+  const fs::path outside = m_root / "outside";
+  const fs::path product = installProduct("product");
+  const std::string download = (product / "UpdateDownload").string();
+  const std::string backups = (m_module / "UpdateBackup").string();
+  const std::string database = (m_module / "UpdateBackup.db").string();
+  const struct {
+    const char* name;
+    std::string preCommand;
+    fs::path usersFile;  // where a write would land through the link
+    std::string said;
+  } cases[] = {
+      {"the download folder", "rm -rf " + download + "; ln -s " + outside.string() + " " + download,
+       outside / "bin" / "tool", "is a link or no folder"},
+      {"a folder below it",
+       "mkdir -p " + download + "; rm -rf " + download + "/bin; ln -s " + outside.string() + " " + download + "/bin",
+       outside / "tool", "is a link or no folder"},
+      {"the backup database", "rm -f " + database + "; ln -s " + (outside / "backup.db").string() + " " + database,
+       outside / "notes.txt", "could not be recorded in the backup database"},
+      {"the backup folder", "rm -rf " + backups + "; ln -s " + outside.string() + " " + backups,
+       outside / "notes.txt", "no backup copy could be made"},
+  };
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  const std::vector<updatertest::ListedFile> files = {{"bin/tool", m_newTool, md5(m_newTool)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(outside);
+    writeInstalled(outside, c.usersFile.lexically_relative(outside).string(), "the user's");
+    writeInstalled(product, "bin/tool", m_oldTool);
+    serveList(listText(m_server->port(), files, {{"bin/tool", c.preCommand}}), files);
+    CDoUpdate controller;
+    controller.SetMessages(&m_messages);
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+    EXPECT_FALSE(controller.AllSucceeded());
+    EXPECT_EQ(qvtest::readFile(c.usersFile), "the user's");
+    EXPECT_EQ(filesIn(outside), std::vector<fs::path>{c.usersFile});
+    EXPECT_TRUE(qvtest::readFile(product / "bin/tool") == m_oldTool) << "the tool was replaced";
+    ASSERT_FALSE(m_messages.shown().empty());
+    EXPECT_NE(m_messages.shown().back().text.find(c.said), std::string::npos) << m_messages.shown().back().text;
+  }
 }
 
 TEST_F(UpdateRunTest, ProductsFinishingTogetherRaiseOneCompletion) {
@@ -548,6 +618,33 @@ TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingEl
   EXPECT_TRUE(fs::exists(backups / "bakQ1w2E3.tmp.keep"));
   EXPECT_TRUE(fs::exists(backups / "notes.txt"));
   EXPECT_EQ(filesIn(backups).size(), 4u) << "the new run's own copy is kept";
+}
+
+// The leftovers are looked for in the backup folder itself: when a link stands in its
+// place (or in a copy's), the files it leads to are not the updater's and stay.
+TEST_F(UpdateRunTest, BackupLeftoversAreNeverLookedForThroughALink) {
+  const fs::path product = installProduct("product");
+  writeInstalled(product, "bin/tool", m_oldTool);
+  registerProduct("P", "P", listAddress(), product.string(), "p.png");
+  {
+    CDoUpdate controller;
+    ASSERT_TRUE(controller.LoadSoftwareList());
+    int completions = 0;
+    ASSERT_TRUE(runToCompletion(controller, completions));
+  }
+  const fs::path backups = m_module / "UpdateBackup";
+  const fs::path outside = m_root / "outside";
+  writeInstalled(outside, "bakQ1w2E3.tmp", "the user's");
+  writeInstalled(outside, "bakZ9y8X7.tmp", "the user's");
+  fs::create_symlink(outside / "bakZ9y8X7.tmp", backups / "bakZ9y8X7.tmp");
+  updater::removeUnlistedBackupCopies(m_module);
+  EXPECT_TRUE(fs::is_symlink(backups / "bakZ9y8X7.tmp")) << "a link is no copy";
+
+  fs::rename(backups, m_root / "moved-backups");
+  fs::create_directory_symlink(outside, backups);
+  updater::removeUnlistedBackupCopies(m_module);
+  EXPECT_EQ(qvtest::readFile(outside / "bakQ1w2E3.tmp"), "the user's");
+  EXPECT_EQ(qvtest::readFile(outside / "bakZ9y8X7.tmp"), "the user's");
 }
 
 TEST_F(UpdateRunTest, TheFirstFailureIsShownAtOnceAndTheLaterOnesTogetherAtTheEnd) {

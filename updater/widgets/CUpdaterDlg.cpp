@@ -5,6 +5,7 @@
 #include "resources/UpdaterStrings.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/EndingSignals.h"
 #include "updater/ExitStatus.h"
 #include "updater/widgets/AboutLibrary.h"
 #include "updater/widgets/CListCtrlX.h"
@@ -12,6 +13,7 @@
 #include "updater/widgets/UpdaterImages.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -410,6 +412,23 @@ std::string CUpdaterDlg::OnInstanceMessage(const std::string& message) {
     return "exit";
   }
   return "";
+}
+
+void CUpdaterDlg::OnEndingSignal(int signal) {
+  if (m_ended) return;
+  const std::string name = updater::EndingSignals::nameOf(signal);
+  // What the updater did before is said first; the status is the signal's, as a shell
+  // reports a program the signal ended.
+  m_endReason += m_controller.IsBusy() ? "Updater: ended by " + name + "; the running update was stopped and undone.\n"
+                                       : "Updater: ended by " + name + ".\n";
+  m_exitStatus = updater::EndingSignals::exitStatusOf(signal);
+  m_ended = true;
+  // Nobody may be there to answer a box a worker waits on: it is closed unanswered, so
+  // that the stop below does not wait for it.
+  if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget()); box != nullptr && box != this)
+    box->reject();
+  OnCancel();
+  framework::postPrivateMessage(this, kExitRequest);
 }
 
 QString CUpdaterDlg::ChangeLogHtml(const QString& log) {

@@ -74,6 +74,10 @@ class CUpdaterDlg : public QDialog {
   void OnLinkClicked(const QUrl& url);
   // The message a second updater sent ("check", "exit"); the answer to send back.
   std::string OnInstanceMessage(const std::string& message);
+  // A signal asked the updater to end (EndingSignals.h): a running update is stopped and
+  // undone as by Cancel, the reason is said, and the status is the signal's (128 + its
+  // number), whatever the updater did before. Later signals change nothing.
+  void OnEndingSignal(int signal);
 
   // For tests and the program's hook.
   CListCtrlX* FileList() const { return m_fileList; }

@@ -15,6 +15,7 @@
 #include "tests/updater/widgets/UpdaterWidgetsTests.h"
 #include "updater/CDoUpdate.h"
 #include "updater/CUpdateConfig.h"
+#include "updater/EndingSignals.h"
 #include "updater/ExitStatus.h"
 #include "updater/UserMessages.h"
 #include "updater/widgets/CListCtrlX.h"
@@ -33,7 +34,9 @@
 #include <atomic>
 #include <boost/thread/thread.hpp>
 #include <chrono>
+#include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace updatertest {
 namespace {
@@ -307,6 +310,40 @@ class UpdaterDlgTest : public QObject {
       QCOMPARE(dialog.ExitStatus(), int(updater::kExitCancelled));
       QCOMPARE(errors.text(), said);
       QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+      m_dialog.reset();
+      m_controller->SetMessages(nullptr);
+    }
+  }
+
+  // SIGTERM, SIGINT and SIGHUP end the updater as a cancelled run ends: the running update
+  // is stopped and what it replaced put back, the reason is said, and the status is the
+  // signal's, 128 + its number, as a shell reports it.
+  void aSignalDuringARunStopsItUndoesItAndEndsWithTheSignalsStatus() {
+    const auto product = m_site->addProduct("Alpha");
+    m_site->serve("Fixed things", {}, "<pre-action><action type='msgbox'>Wait</action></pre-action>");
+    const std::pair<int, std::string> cases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    for (const auto& [signal, name] : cases) {
+      HoldingMessages holding;
+      m_controller->SetMessages(&holding);
+      m_ends = 0;
+      CUpdaterDlg& dialog = makeDialog(m_site->configure("interval='600' showform='' trayicon=''"));
+      const updater::EndingSignals endings([&dialog](int number) { dialog.OnEndingSignal(number); });
+      framework::ScriptedMessages boxes;
+      answerPrompt([](CPromptDialog& prompt) { QTest::mouseClick(prompt.ViewAllButton(), Qt::LeftButton); });
+      QTRY_VERIFY_WITH_TIMEOUT(dialog.FileList()->topLevelItemCount() == 2, 20000);
+      QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(holding.held.load(), 20000);
+      QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kNewContent));
+      qvtest::StandardErrorCapture errors;
+      ::kill(::getpid(), signal);
+      ::kill(::getpid(), signal);  // a second one while the first is handled changes nothing
+      QTRY_COMPARE(m_ends, 1);
+      QTest::qWait(50);
+      QCOMPARE(m_ends, 1);
+      QCOMPARE(dialog.ExitStatus(), 128 + signal);
+      QCOMPARE(errors.text(), "Updater: ended by " + name + "; the running update was stopped and undone.\n");
+      QCOMPARE(qvtest::readFile(product / "bin" / "tool"), std::string(UpdateSite::kOldContent));
+      QVERIFY(!m_controller->IsBusy());
       m_dialog.reset();
       m_controller->SetMessages(nullptr);
     }
