@@ -150,7 +150,9 @@ TEST(DatabaseCommandFlow, DeletionsSayWhatAnotherProgramAddedBelowTheNodeAndWher
           CSqlite3Connect other;
           ASSERT_TRUE(other.Open(library.path.string(), {}, {}, {}));
           ASSERT_EQ((other.*kind.addStage)(3, "Added"), 6);
-          if (added > 1) ASSERT_EQ((other.*kind.addLeaf)(6, "added"), 7);
+          if (added > 1) {
+            ASSERT_EQ((other.*kind.addLeaf)(6, "added"), 7);
+          }
         }
         const DatabaseCommandFlow::ShownNode papers = Library::papers(QStringLiteral("Specs"));
         const Deletion deletion =
