@@ -4,6 +4,7 @@
 // and the mount it lies on (a folder or file on another mount than its folder is a mount
 // point, which may show a place that has a name of its own elsewhere).
 
+#include "platform/FileIdentity.h"
 #include "platform/FolderListing.h"
 
 #include <cstddef>
@@ -13,16 +14,6 @@
 #include <system_error>
 
 namespace platform {
-
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
-  bool operator<(const FileIdentity& other) const {
-    return device != other.device ? device < other.device : inode < other.inode;
-  }
-};
 
 struct FileIdentityHash {
   std::size_t operator()(const FileIdentity& identity) const {

@@ -6,6 +6,7 @@
 // One object per use; not shared between threads while it is moved.
 
 #include "platform/FileDescriptor.h"
+#include "platform/FileIdentity.h"
 
 #include <filesystem>
 #include <optional>
@@ -14,16 +15,6 @@
 #include <system_error>
 
 namespace platform {
-
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity& other) const { return device == other.device && inode == other.inode; }
-  bool operator!=(const FileIdentity& other) const { return !(*this == other); }
-  bool operator<(const FileIdentity& other) const {
-    return device != other.device ? device < other.device : inode < other.inode;
-  }
-};
 
 // The identity of an open file; nothing when it cannot be read.
 std::optional<FileIdentity> identityOf(int fd);

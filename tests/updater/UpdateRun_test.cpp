@@ -69,6 +69,19 @@ class UpdateRunTest : public UpdateServerFixture {
     return ::testing::AssertionSuccess();
   }
 
+  // Installs the old tool as the registered product "P" and updates it once, so that the
+  // backup folder holds one run's copy.
+  ::testing::AssertionResult installAndUpdateOnce(fs::path& product) {
+    product = installProduct("product");
+    writeInstalled(product, "bin/tool", m_oldTool);
+    registerProduct("P", "P", listAddress(), product.string(), "p.png");
+    CDoUpdate controller;
+    if (!controller.LoadSoftwareList()) return ::testing::AssertionFailure() << "no product has updates";
+    int completions = 0;
+    if (!runToCompletion(controller, completions)) return ::testing::AssertionFailure() << "the run did not complete";
+    return ::testing::AssertionSuccess();
+  }
+
   std::string backupRows() {
     return dbtest::runSqliteTool(m_module / "UpdateBackup.db", "select path from backup_info order by path;");
   }
@@ -591,15 +604,8 @@ TEST_F(UpdateRunTest, AListedNameThatEndsInAFolderRemovesNoneOfTheUsersFilesTher
 }
 
 TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingElse) {
-  const fs::path product = installProduct("product");
-  writeInstalled(product, "bin/tool", m_oldTool);
-  registerProduct("P", "P", listAddress(), product.string(), "p.png");
-  {
-    CDoUpdate controller;
-    ASSERT_TRUE(controller.LoadSoftwareList());
-    int completions = 0;
-    ASSERT_TRUE(runToCompletion(controller, completions));
-  }
+  fs::path product;
+  ASSERT_TRUE(installAndUpdateOnce(product));
   const auto listed = filesIn(m_module / "UpdateBackup");
   ASSERT_EQ(listed.size(), 1u);
   // What a run killed in the middle of a backup copy leaves, beside files of other kinds.
@@ -623,15 +629,8 @@ TEST_F(UpdateRunTest, ABackupCopyNoRowNamesIsRemovedBeforeTheNextRunAndNothingEl
 // The leftovers are looked for in the backup folder itself: when a link stands in its
 // place (or in a copy's), the files it leads to are not the updater's and stay.
 TEST_F(UpdateRunTest, BackupLeftoversAreNeverLookedForThroughALink) {
-  const fs::path product = installProduct("product");
-  writeInstalled(product, "bin/tool", m_oldTool);
-  registerProduct("P", "P", listAddress(), product.string(), "p.png");
-  {
-    CDoUpdate controller;
-    ASSERT_TRUE(controller.LoadSoftwareList());
-    int completions = 0;
-    ASSERT_TRUE(runToCompletion(controller, completions));
-  }
+  fs::path product;
+  ASSERT_TRUE(installAndUpdateOnce(product));
   const fs::path backups = m_module / "UpdateBackup";
   const fs::path outside = m_root / "outside";
   writeInstalled(outside, "bakQ1w2E3.tmp", "the user's");

@@ -15,6 +15,7 @@
 #include "tests/articles/widgets/ArticlePaneRig.h"
 #include "tests/articles/widgets/ArticleTests.h"
 #include "tests/panes/DeletionRefusals.h"
+#include "tests/panes/LabelEditLeftOpen.h"
 #include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
@@ -731,14 +732,9 @@ void ArticleTreeViewTest::aRenameLeftOpenOnAStageAnotherProgramDeletedThenADelet
       other.open(library.path);
       QCOMPARE(other.execute("DELETE FROM tree_table WHERE id IN (1, 2);"), 0);
     }
-    rig.frame.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
     library.select("Old");
-    rig.run(res::ID_ARTICLE_RENAME);
-    QVERIFY(rig.labelEditor() != nullptr);
-    rig.labelEditor()->setText(QStringLiteral("Renamed"));
-    rig.labelEditor()->setFocus();
-    QVERIFY(rig.labelEditor()->hasFocus());
+    const QString editorProblem = qvtest::leaveARenameOpen(rig, res::ID_ARTICLE_RENAME, QStringLiteral("Renamed"));
+    QVERIFY2(editorProblem.isEmpty(), qPrintable(editorProblem));
 
     ScriptedMessages messages;
     qvtest::RealBoxSeen seen;

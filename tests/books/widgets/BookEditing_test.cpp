@@ -8,6 +8,7 @@
 #include "resources/ResourceIds.h"
 #include "tests/books/widgets/BookPaneRig.h"
 #include "tests/books/widgets/BookTests.h"
+#include "tests/panes/LabelEditLeftOpen.h"
 #include "tests/panes/RealMessageBox.h"
 #include "tests/panes/ResultListAccess.h"
 #include "tests/support/TestEnvironment.h"
@@ -390,14 +391,9 @@ class BookEditingTest : public QObject {
         other.open(path);
         QCOMPARE(other.execute("DELETE FROM tree_table WHERE id IN (1, 2);"), 0);
       }
-      rig.frame.activateWindow();
-      QVERIFY(QTest::qWaitForWindowActive(&rig.frame));
       rig.select("Old");
-      rig.run(res::ID_BOOK_RENAME);
-      QVERIFY(rig.labelEditor() != nullptr);
-      rig.labelEditor()->setText(QStringLiteral("Renamed"));
-      rig.labelEditor()->setFocus();
-      QVERIFY(rig.labelEditor()->hasFocus());
+      const QString editorProblem = qvtest::leaveARenameOpen(rig, res::ID_BOOK_RENAME, QStringLiteral("Renamed"));
+      QVERIFY2(editorProblem.isEmpty(), qPrintable(editorProblem));
 
       ScriptedMessages messages;
       qvtest::RealBoxSeen seen;
