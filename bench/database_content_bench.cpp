@@ -56,8 +56,7 @@ void BM_LoadArticleContent10MB(benchmark::State& state) {
   const auto& out = setUp.folder.path();
   for (auto _ : state) {
     std::string language;
-    if (!setUp.db.LoadArticleContent(setUp.article, {out / "out.html", out / "out.rtf", out / "out.code"},
-                                     language)) {
+    if (!setUp.db.LoadArticleContent(setUp.article, {out / "out.html", out / "out.rtf", out / "out.code"}, language)) {
       state.SkipWithError("the load failed");
       break;
     }

@@ -54,7 +54,9 @@ class ImportedTree {
   }
 
   // False when the folder was taken already or holds the tree; it is taken when true.
-  bool takeFolder(const FileIdentity& folder) { return m_holders.count(folder) == 0 && m_folders.insert(folder).second; }
+  bool takeFolder(const FileIdentity& folder) {
+    return m_holders.count(folder) == 0 && m_folders.insert(folder).second;
+  }
 
   // The books of the folders reached by their own names are only gathered, with no lookup per
   // book: every one of them is imported (two hard links of one file among them too).

@@ -52,11 +52,11 @@ struct ImportReport {
   std::size_t entriesSeen = 0;
   // Set when the chosen folder is missing, no folder, or unreadable: nothing was imported.
   std::string folderError;
-  PathList unreadable;        // entries that could not be examined or listed
-  PathList notAdded;          // stages and books the target did not add
-  PathList badNames;          // names that are not valid UTF-8
-  PathList reachedAgain;      // second names of a folder or book imported already, or of a folder holding the tree
-  bool stopped = false;       // KeepGoing answered false
+  PathList unreadable;    // entries that could not be examined or listed
+  PathList notAdded;      // stages and books the target did not add
+  PathList badNames;      // names that are not valid UTF-8
+  PathList reachedAgain;  // second names of a folder or book imported already, or of a folder holding the tree
+  bool stopped = false;   // KeepGoing answered false
 
   // Whether anything is worth telling beyond the counts.
   bool hasProblems() const;

@@ -115,8 +115,7 @@ class CMySQLConnect : public CDatabaseLayer {
   std::optional<database::ContentHash> expectedContent(int nodeId) const;
   // For each article a checked save found changed elsewhere, what it found.
   KnownContent m_foundContent;
-  ContentSave storeContent(int nodeId, const ContentTexts& texts, const std::string& language,
-                           SaveCondition condition);
+  ContentSave storeContent(int nodeId, const ContentTexts& texts, const std::string& language, SaveCondition condition);
 };
 
 // The barrier every operation runs behind: the failure result without a message when not

@@ -76,8 +76,8 @@ CDatabaseLayer::ContentSave CMySQLConnect::SaveArticleContent(int nodeId, const 
   if (!isConnected()) return ContentSave::Failed;
   ContentTexts texts;
   // Nothing is written unless every file was read whole.
-  if (!database::readContentFile(files.html, texts.html) || !database::readContentFile(files.richText, texts.richText) ||
-      !database::readContentFile(files.code, texts.code))
+  if (!database::readContentFile(files.html, texts.html) ||
+      !database::readContentFile(files.richText, texts.richText) || !database::readContentFile(files.code, texts.code))
     return ContentSave::Failed;
   return whenConnected(ContentSave::Failed, [&] {
     try {

@@ -39,7 +39,8 @@ struct MySQLLogin {
 void prepareMySQLConnection(mysqlpp::Connection& connection, const MySQLTimeouts& timeouts = {});
 
 // Connects (database may be empty: none selected) after prepareMySQLConnection, then makes
-// the session strict and gives it the lock wait when one is set. Throws on failure, also for a login text holding a zero byte.
+// the session strict and gives it the lock wait when one is set. Throws on failure, also for a login text holding a
+// zero byte.
 void connectMySQL(mysqlpp::Connection& connection, const MySQLLogin& login, const std::string& database,
                   const MySQLTimeouts& timeouts = {});
 

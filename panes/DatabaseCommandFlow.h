@@ -71,8 +71,7 @@ class DatabaseCommandFlow {
     std::vector<int> subtreeIds;
   };
 
-  using BulkDeletion =
-      std::function<bool(CDatabaseLayer&, const std::function<void(std::size_t deleted)>& progress)>;
+  using BulkDeletion = std::function<bool(CDatabaseLayer&, const std::function<void(std::size_t deleted)>& progress)>;
 
   explicit DatabaseCommandFlow(Pane& pane) : m_pane(pane) {}
 

@@ -186,8 +186,7 @@ CDatabaseLayer::ContentSave CArticleDoc::StoreContent(CHtmlTextView& html, CCode
   const articles::ArticleTempFiles files;
   if (database == nullptr || !files.valid()) return ContentSave::Failed;
   if (!html.SaveHtml(files.html()) || !code.SaveFile(files.code())) return ContentSave::Failed;
-  return database->SaveArticleContent(m_articleId, files.paths(),
-                                      code.GetLanguage(), condition);
+  return database->SaveArticleContent(m_articleId, files.paths(), code.GetLanguage(), condition);
 }
 
 bool CArticleDoc::saveModified() { return SaveChanges(SaveOccasion::MayClose); }

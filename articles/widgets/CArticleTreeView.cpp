@@ -175,7 +175,7 @@ void CArticleTreeView::OnSaveArticleDatabase() {
   // changes the user drops may close meanwhile.
   if (framework::DocumentTemplate* articles = ArticleTemplate()) {
     const std::vector<QPointer<framework::Document>> documents(articles->documents().begin(),
-                                                              articles->documents().end());
+                                                               articles->documents().end());
     for (const QPointer<framework::Document>& document : documents) {
       if (!document || document->isClosing()) continue;
       auto* article = dynamic_cast<IArticleDocument*>(document.data());

@@ -33,8 +33,7 @@ ImportProgress::ImportProgress(QWidget* parent)
 void ImportProgress::update(std::size_t entriesSeen, const std::string& folder) {
   const QString path = m_label->fontMetrics().elidedText(QString::fromStdString(folder), Qt::ElideMiddle,
                                                          m_label->contentsRect().width());
-  m_label->setText(
-      QCoreApplication::translate("BookImport", "%1 entries examined\n%2").arg(entriesSeen).arg(path));
+  m_label->setText(QCoreApplication::translate("BookImport", "%1 entries examined\n%2").arg(entriesSeen).arg(path));
   m_dialog.setValue(0);
   // A busy dialog's setValue handles no events itself.
   QCoreApplication::processEvents();
