@@ -23,14 +23,14 @@
 #include <QMenu>
 #include <QMetaObject>
 #include <QStyle>
-#include <QTreeWidgetItemIterator>
 #include <QToolBar>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace panes {
@@ -138,8 +138,7 @@ DatabaseTreePane::DatabaseTreePane(OpenDatabase& database, Setup setup, QTreeVie
       m_wndTree(tree),
       m_wndToolBar(new QToolBar(this)),
       m_commands(
-          *this,
-          [this](int commandId) { RunCommand(commandId); },
+          *this, [this](int commandId) { RunCommand(commandId); },
           [this](int commandId) {
             framework::CommandUpdate update(commandId);
             handleUpdate(update);
@@ -208,7 +207,8 @@ void DatabaseTreePane::RunCommand(int commandId) {
 bool DatabaseTreePane::NoteGoneAfterEdit(int nodeId, const QString& name, const char* goneText) {
   if (!m_flow.NoteIfGoneAfterEdit(nodeId, name, goneText)) return false;
   // Queued: the editor closes after its commit; a command run meanwhile gives the notice first.
-  QMetaObject::invokeMethod(this, [this] { m_flow.DeliverPendingNotice(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { m_flow.DeliverPendingNotice(); }, Qt::QueuedConnection);
   return true;
 }
 

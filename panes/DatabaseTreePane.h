@@ -78,7 +78,7 @@ class DatabaseTreePane : public QWidget, public framework::CommandTarget {
     QString fileSuffix;      // added to a new file name without one
     const char* configKey;   // where the open database's path is remembered
     std::function<QIcon(int commandId, const QStyle& style)> commandIcon;
-    QImage treeImages;  // the strip of tree images, each as wide as it is high
+    QImage treeImages;    // the strip of tree images, each as wide as it is high
     int renameCommandId;  // run on the label being edited, it leaves that editor open
   };
 

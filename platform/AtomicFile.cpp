@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <charconv>
-#include <fcntl.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -91,8 +91,7 @@ bool replaceThroughTemporary(const fs::path& linkedTarget, mode_t mode, std::err
     ec = std::make_error_code(std::errc::is_a_directory);
     return false;
   }
-  const HeldFolder folder =
-      HeldFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
+  const HeldFolder folder = HeldFolder::open(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
   if (!folder.valid()) return false;
   return replaceInFolder(folder, target.filename().string(), mode, {}, ec, std::forward<Fill>(fill));
 }

@@ -4,15 +4,15 @@
 
 #include "tests/support/TestEnvironment.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <string>
-#include <cerrno>
-#include <cstring>
-#include <sys/mount.h>
 #include <pthread.h>
+#include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -254,7 +254,8 @@ TEST(FolderImport, AFileReachedByALinkAsWellAsByItsOwnNameIsImportedOnce) {
   RecordingTarget target;
   const books::ImportReport report = books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
   EXPECT_EQ(target.outline(tree), "book.pdf(0) hard.pdf(0) sub(0)");
-  EXPECT_EQ(below(tree, report.reachedAgain.first), (std::vector<std::string>{"0-first.pdf", "sub/far.pdf", "z-last.pdf"}));
+  EXPECT_EQ(below(tree, report.reachedAgain.first),
+            (std::vector<std::string>{"0-first.pdf", "sub/far.pdf", "z-last.pdf"}));
 }
 
 // Mounts `source` at `target` for the object's life.
@@ -322,7 +323,11 @@ TEST(FolderImport, AFolderSwappedForALinkDuringTheWalkCannotLeadItElsewhere) {
   };
   const std::vector<Case> cases = {
       {"before it is entered, for a link to the folder that holds the tree", "tree", 1, "..", "a.pdf(0)", {"sub"}},
-      {"while it is walked, for a link outside", "tree/sub", 2, "../outside", "a.pdf(0) sub(0) deeper(101) sub/deeper/d.pdf(102)",
+      {"while it is walked, for a link outside",
+       "tree/sub",
+       2,
+       "../outside",
+       "a.pdf(0) sub(0) deeper(101) sub/deeper/d.pdf(102)",
        {}},
   };
   for (const Case& test : cases) {
@@ -341,7 +346,8 @@ TEST(FolderImport, AFolderSwappedForALinkDuringTheWalkCannotLeadItElsewhere) {
       return true;
     };
     const fs::path tree = base / "tree";
-    const books::ImportReport report = books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
+    const books::ImportReport report =
+        books::importFolder(tree.string(), true, 0, books::ExtensionList(".pdf"), target);
     EXPECT_TRUE(swapped) << test.shape;
     EXPECT_EQ(target.outline(tree), test.outline) << test.shape;
     EXPECT_EQ(below(tree, report.reachedAgain.first), test.reachedAgain) << test.shape;

@@ -341,7 +341,10 @@ void ArticleNodeModelTest::anEditThatRunsOutOfMemoryMidwayEndsWhatItAnnouncedSho
     std::function<void(ArticleNodeModel&)> change;
   };
   const std::vector<Case> cases = {
-      {"an append", [](ArticleNodeModel& model) { model.appendRecord({5, 1, NODE_LEAF, "Treffer new"}); }},
+      {"an append",
+       [](ArticleNodeModel& model) {
+         model.appendRecord({5, 1, NODE_LEAF, "Treffer new"});
+       }},
       {"a removal", [](ArticleNodeModel& model) { model.removeRecords({2}); }},
       {"a stage removed, its children kept", [](ArticleNodeModel& model) { model.removeStageKeepingChildren(1); }},
   };

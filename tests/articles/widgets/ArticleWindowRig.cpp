@@ -63,12 +63,11 @@ ArticleWindowRig::ArticleWindowRig(const fs::path& testFolder)
       databasePath(testFolder / "articles.adb"),
       temporaryFolder(testFolder / "tmp"),
       previousTmpdir(qgetenv("TMPDIR")),
-      articleTemplate(
-          res::IDR_ARTICLE_TYPE,
-          articles::articleDocumentClasses(
-              shippedSchemeNames,
-              {&database, [this](framework::Document* document) { pane->ForgetArticleDocument(document); },
-               [this] { pane->ReloadTreeLater(); }})),
+      articleTemplate(res::IDR_ARTICLE_TYPE,
+                      articles::articleDocumentClasses(
+                          shippedSchemeNames,
+                          {&database, [this](framework::Document* document) { pane->ForgetArticleDocument(document); },
+                           [this] { pane->ReloadTreeLater(); }})),
       pane(new CArticleTreeView(database, &frame)) {
   fs::create_directories(temporaryFolder);
   qputenv("TMPDIR", QByteArray::fromStdString(temporaryFolder.string()));

@@ -443,7 +443,8 @@ class BookEditingTest : public QObject {
       rig.run(c.command);
       const QString what = QStringLiteral("command %1").arg(c.command);
       QStringList shown;
-      for (int i = 0; i < rig.pane->Tree()->topLevelItemCount(); ++i) shown << rig.pane->Tree()->topLevelItem(i)->text(0);
+      for (int i = 0; i < rig.pane->Tree()->topLevelItemCount(); ++i)
+        shown << rig.pane->Tree()->topLevelItem(i)->text(0);
       QVERIFY2(shown == c.topLevel, qPrintable(what + ": " + shown.join(' ')));
       QVERIFY2(rig.pane->Records().size() == booktest::storedBooks(library.path).size(), qPrintable(what));
       QVERIFY2(messages.texts().size() == 2, qPrintable(what + ": " + messages.texts().join('|')));

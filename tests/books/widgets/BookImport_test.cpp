@@ -252,7 +252,8 @@ class BookImportTest : public QObject {
   void theProgressWindowKeepsItsWidthAndCancelItsPlaceWhateverThePathShown() {
     // A chosen folder whose path is far wider than the screen.
     fs::path folder = qvtest::freshFolder(std::string(QTest::currentTestFunction()) + "-documents");
-    for (int level = 0; level < 8; ++level) folder /= "a folder name long enough to widen any window " + std::to_string(level);
+    for (int level = 0; level < 8; ++level)
+      folder /= "a folder name long enough to widen any window " + std::to_string(level);
     booktest::touch(folder / "a.pdf");
     booktest::touch(folder / "b.pdf");
     ImportRig fixture;
@@ -281,8 +282,7 @@ class BookImportTest : public QObject {
     };
     books::runImport(
         *pane->GetDatabase(), folder.string(), false, 0, books::ExtensionList(".pdf"),
-        [pane](int parentId, const std::string& name) { return pane->AddStageRecord(parentId, name); }, addBook,
-        pane);
+        [pane](int parentId, const std::string& name) { return pane->AddStageRecord(parentId, name); }, addBook, pane);
     QVERIFY(showing.place.has_value());
     QCOMPARE(samples.size(), std::size_t(2));
     for (const Sample& sample : samples) {
